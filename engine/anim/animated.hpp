@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+
+// Something the World advances in its animation step, on scaled time.
+class Animated {
+public:
+    virtual ~Animated() = default;
+    virtual void advance(double scaledSeconds) = 0;
+};
+
+}  // namespace engine

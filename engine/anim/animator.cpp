@@ -1,0 +1,129 @@
+#include "engine/anim/animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/world.hpp"
+
+namespace engine {
+
+void Animator::awake() { parameters_ = defaultParameters; }
+
+void Animator::onEnable() {
+    world().registerAnimated(this);
+    parameters_ = defaultParameters;
+    stopped_ = false;
+    speed = 1.0f;
+    if (!defaultState.empty()) enter(defaultState, 0.0f);
+}
+
+void Animator::onDisable() { world().unregisterAnimated(this); }
+
+void Animator::setBool(const std::string& name, bool value) {
+    parameters_[name] = value;
+    checkTransitions();
+}
+
+bool Animator::getBool(const std::string& name) const {
+    auto it = parameters_.find(name);
+    return it != parameters_.end() && it->second;
+}
+
+bool Animator::hasParameter(const std::string& name) const {
+    return parameters_.count(name) || defaultParameters.count(name);
+}
+
+void Animator::play(const std::string& state, float normalizedTime) {
+    auto it = states.find(state);
+    if (it == states.end()) return;
+    stopped_ = false;
+    enter(state, normalizedTime * (it->second ? it->second->length : 0.0f));
+}
+
+float Animator::normalizedTime() const {
+    auto it = states.find(current_);
+    if (it == states.end() || !it->second || it->second->length <= 0) return 0.0f;
+    return time_ / it->second->length;
+}
+
+void Animator::enter(const std::string& state, float time) {
+    current_ = state;
+    time_ = time;
+    auto it = states.find(state);
+    if (it == states.end() || !it->second) return;
+    it->second->apply(gameObject(), time_);
+    it->second->fireEvents(gameObject(), time_ - 1e-6f, time_);
+}
+
+void Animator::checkTransitions() {
+    auto clipIt = states.find(current_);
+    const AnimationClip* clip = clipIt != states.end() ? clipIt->second.get() : nullptr;
+    bool ended = !clip || (!clip->loop && time_ >= clip->length);
+    for (const auto& t : transitions) {
+        if (!t.from.empty() && t.from != current_) continue;
+        if (t.from.empty() && t.to == current_) continue;
+        if (t.atEnd && !ended) continue;
+        bool ok = std::all_of(t.conditions.begin(), t.conditions.end(),
+                              [&](const AnimCondition& c) { return getBool(c.parameter) == c.value; });
+        if (ok) {
+            enter(t.to, 0.0f);
+            return;
+        }
+    }
+}
+
+void Animator::advance(double scaledSeconds) {
+    if (stopped_ || !isActiveAndEnabled()) return;
+    auto it = states.find(current_);
+    if (it == states.end() || !it->second) {
+        checkTransitions();
+        return;
+    }
+    const AnimationClip& clip = *it->second;
+    float from = time_;
+    float to = from + static_cast<float>(scaledSeconds) * speed;
+    if (clip.loop && clip.length > 0 && to > clip.length) {
+        clip.fireEvents(gameObject(), from, clip.length);
+        to = std::fmod(to, clip.length);
+        clip.fireEvents(gameObject(), -1e-6f, to);
+    } else {
+        to = std::min(to, clip.length);
+        clip.fireEvents(gameObject(), from, to);
+    }
+    time_ = to;
+    clip.apply(gameObject(), time_);
+    checkTransitions();
+}
+
+void ClipAnimation::onEnable() { world().registerAnimated(this); }
+void ClipAnimation::onDisable() {
+    world().unregisterAnimated(this);
+    playing_ = nullptr;
+}
+
+bool ClipAnimation::play(const std::string& name) {
+    auto it = clips.find(name);
+    if (it == clips.end() || !it->second) return false;
+    playing_ = it->second.get();
+    lastPlayed_ = name;
+    time_ = 0.0f;
+    playing_->apply(gameObject(), 0.0f);
+    playing_->fireEvents(gameObject(), -1e-6f, 0.0f);
+    return true;
+}
+
+void ClipAnimation::advance(double scaledSeconds) {
+    if (!playing_ || !isActiveAndEnabled()) return;
+    const AnimationClip* clip = playing_;
+    float from = time_;
+    float to = std::min(clip->length, from + static_cast<float>(scaledSeconds));
+    clip->fireEvents(gameObject(), from, to);
+    time_ = to;
+    clip->apply(gameObject(), time_);
+    if (time_ >= clip->length && playing_ == clip) {
+        if (clip->loop) time_ = 0.0f;
+        else playing_ = nullptr;
+    }
+}
+
+}  // namespace engine

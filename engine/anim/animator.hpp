@@ -1,0 +1,85 @@
+#pragma once
+
+// The animation controller: bool parameters, states that each play a clip, and
+// transitions between states on parameter values or at the end of a clip.
+// When its object is reactivated it starts again from the default state with the
+// parameters at their defaults, as a freshly created controller would.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animated.hpp"
+#include "engine/anim/clip.hpp"
+
+namespace engine {
+
+struct AnimCondition {
+    std::string parameter;
+    bool value = true;
+};
+
+struct AnimTransition {
+    std::string from;  // empty: from any state
+    std::string to;
+    std::vector<AnimCondition> conditions;  // all must hold
+    bool atEnd = false;  // also requires the current clip to have played to its end
+};
+
+class Animator : public Component, public Animated {
+public:
+    // Set up by the scene or template.
+    std::map<std::string, std::shared_ptr<const AnimationClip>> states;
+    std::string defaultState;
+    std::vector<AnimTransition> transitions;
+    std::map<std::string, bool> defaultParameters;
+
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name) const;
+    bool hasParameter(const std::string& name) const;
+
+    // Plays a state from a normalised time (0 = start, 1 = end of its clip).
+    void play(const std::string& state, float normalizedTime = 0.0f);
+    void stopPlayback() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+    float speed = 1.0f;
+
+    const std::string& currentState() const { return current_; }
+    float normalizedTime() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void advance(double scaledSeconds) override;
+
+private:
+    void enter(const std::string& state, float time);
+    void checkTransitions();
+
+    std::map<std::string, bool> parameters_;
+    std::string current_;
+    float time_ = 0.0f;
+    bool stopped_ = false;
+};
+
+// Plays clips by name on its object (the menu's sliding buttons).
+class ClipAnimation : public Component, public Animated {
+public:
+    std::map<std::string, std::shared_ptr<const AnimationClip>> clips;
+
+    bool play(const std::string& name);
+    bool isPlaying() const { return playing_ != nullptr; }
+    const std::string& lastPlayed() const { return lastPlayed_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void advance(double scaledSeconds) override;
+
+private:
+    const AnimationClip* playing_ = nullptr;
+    std::string lastPlayed_;
+    float time_ = 0.0f;
+};
+
+}  // namespace engine

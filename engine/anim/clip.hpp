@@ -1,0 +1,47 @@
+#pragma once
+
+// Animation clips: keyframed tracks on the animated object or its descendants, and
+// events that call named operations on the animated object at set times.
+
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+
+namespace engine {
+
+enum class AnimProperty { PositionX, PositionY, Rotation, ScaleX, ScaleY, Active, ColliderEnabled };
+
+struct Keyframe {
+    float time;
+    float value;
+};
+
+struct AnimTrack {
+    std::string path;  // child path from the animated object; empty for the object itself
+    AnimProperty property;
+    std::vector<Keyframe> keys;  // sorted by time; Active and ColliderEnabled step, others interpolate linearly
+
+    float sample(float t) const;
+};
+
+struct AnimEvent {
+    float time;
+    std::string operation;
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1.0f;
+    bool loop = false;
+    std::vector<AnimTrack> tracks;
+    std::vector<AnimEvent> events;
+
+    // Applies every track at time t to `root`'s tree.
+    void apply(GameObject& root, float t) const;
+    // Calls the events in (from, to] on `root` (to >= from; a looping clip passes the
+    // wrapped interval in two calls).
+    void fireEvents(GameObject& root, float from, float to) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+enum class Key { Space, Up, Down, Left, Right, Escape, Return, Backspace, Other };
+
+// Named input buttons. A press makes its button "down" for one physics step (the next
+// one, which may come a few frames later, or never while the time scale is 0) and,
+// separately, for the update of the next frame, so that a pause key still works while
+// the game is frozen.
+class Input {
+public:
+    void mapKey(std::string button, Key key) { keyMap_.emplace_back(std::move(button), key); }
+    void keyDown(Key key) {
+        for (auto& [button, k] : keyMap_)
+            if (k == key) press(button);
+    }
+    void press(std::string_view button) {
+        pendingPhysics_.emplace(button);
+        pendingFrame_.emplace(button);
+    }
+    bool getButtonDown(std::string_view button) const {
+        const auto& set = inPhysics_ ? physicsDown_ : frameDown_;
+        return set.find(std::string(button)) != set.end();
+    }
+
+    // Driven by the World.
+    void beginPhysicsStep() {
+        inPhysics_ = true;
+        physicsDown_ = std::move(pendingPhysics_);
+        pendingPhysics_.clear();
+    }
+    void endPhysicsStep() {
+        inPhysics_ = false;
+        physicsDown_.clear();
+    }
+    void beginFrame() {
+        frameDown_ = std::move(pendingFrame_);
+        pendingFrame_.clear();
+    }
+
+private:
+    std::vector<std::pair<std::string, Key>> keyMap_;
+    std::set<std::string> pendingPhysics_, physicsDown_, pendingFrame_, frameDown_;
+    bool inPhysics_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+// A weak handle to a game object or component. It reads as null once its target has
+// been destroyed (at the end of the frame of the destroy call), so game code never
+// holds a pointer that can dangle. T must expose lifeToken().
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : ptr_(target) {
+        if (target) life_ = target->lifeToken();
+    }
+    Ref(T& target) : Ref(&target) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return life_.expired() ? nullptr : ptr_; }
+    T* operator->() const {
+        T* p = get();
+        assert(p && "dereferenced a null or destroyed Ref");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return get() != nullptr; }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    void reset() { *this = Ref(); }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<const void> life_;
+};
+
+}  // namespace engine

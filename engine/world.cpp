@@ -1,0 +1,503 @@
+#include "engine/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/anim/animated.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/log.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/ui/widgets.hpp"
+
+namespace engine {
+
+double routineTime(World& world) { return world.time(); }
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+}
+
+World::World(std::uint64_t seed) : random_(seed) {
+    input_.mapKey("Frontfoot", Key::Space);
+    input_.mapKey("Frontfoot", Key::Up);
+    input_.mapKey("Cancel", Key::Escape);
+    input_.mapKey("Submit", Key::Return);
+}
+
+World::~World() {
+    // Tear down without lifecycle calls: the program is ending.
+    routines_.clear();
+    invocations_.clear();
+    colliders_.clear();
+    animated_.clear();
+    objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& World::create(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
+    GameObject& o = *owned;
+    objects_.push_back(std::move(owned));
+    if (parent) o.setParent(parent);
+    if (building_ > 0) builtObjects_.push_back(&o);
+    return o;
+}
+
+GameObject& World::instantiate(const Template& tmpl, Vec2 position, GameObject* parent) {
+    beginBuild();
+    GameObject& o = tmpl(*this);
+    if (parent) o.setParent(parent);
+    o.setPosition(position);
+    endBuild();
+    return o;
+}
+
+void World::endBuild() {
+    if (--building_ > 0) return;
+    auto built = std::move(builtObjects_);
+    builtObjects_.clear();
+    for (GameObject* o : built)
+        if (!o->isDestroyed() && o->activeInHierarchy()) awakeObject(*o);
+}
+
+void World::adopt(std::unique_ptr<Component>& c, GameObject& owner) {
+    c->creationIndex_ = nextComponentIndex_++;
+    if (building_ > 0) return;  // awoken when the build ends
+    if (owner.isDestroyed() || !owner.activeInHierarchy()) return;  // awoken when first active
+    Component& comp = *c;
+    comp.awoken_ = true;
+    comp.awake();
+    if (comp.enabled_ && !owner.isDestroyed() && owner.activeInHierarchy()) enableComponent(comp);
+}
+
+void World::awakeObject(GameObject& o) {
+    // Index loop: awake may add components to this object.
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.awoken_) continue;
+        c.awoken_ = true;
+        c.awake();
+        // An object destroyed during its own creation gets no further calls.
+        if (c.enabled_ && !o.isDestroyed() && o.activeInHierarchy()) enableComponent(c);
+    }
+}
+
+void World::enableComponent(Component& c) {
+    if (c.enableCalled_) return;
+    c.enableCalled_ = true;
+    c.onEnable();
+    if (!c.started_) pendingStart_.push_back(&c);
+}
+
+void World::disableComponent(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    c.onDisable();
+}
+
+void World::onActiveChanged(GameObject& root, bool nowActive) {
+    // Visit the subtree whose hierarchy-active state changed with `root`.
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o != &root && !o->activeSelf_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (nowActive) {
+                if (o->isDestroyed()) continue;
+                if (!c.awoken_) {
+                    if (building_ > 0) continue;
+                    c.awoken_ = true;
+                    c.awake();
+                }
+                if (c.enabled_ && !o->isDestroyed() && o->activeInHierarchy()) enableComponent(c);
+            } else {
+                killRoutines(c);
+                disableComponent(c);
+            }
+        }
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+    }
+}
+
+void World::destroy(GameObject& object) {
+    if (object.destroyRequested_) return;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->destroyRequested_ = true;
+        for (auto& c : o->components_) killRoutines(*c);
+        for (auto* ch : o->children_) stack.push_back(ch);
+    }
+    destroyPending_ = true;
+}
+
+void World::dontDestroyOnLoad(GameObject& object) { object.root().persistent_ = true; }
+
+void World::flushDestroyed() {
+    while (destroyPending_) {
+        destroyPending_ = false;
+        std::vector<GameObject*> doomed;
+        for (auto& o : objects_)
+            if (o->destroyRequested_) doomed.push_back(o.get());
+        for (GameObject* o : doomed) {
+            for (auto& c : o->components_) disableComponent(*c);
+            for (auto& c : o->components_)
+                if (c->awoken_) c->onDestroy();
+        }
+        std::set<const Component*> dead;
+        for (GameObject* o : doomed)
+            for (auto& c : o->components_) dead.insert(c.get());
+        std::erase_if(invocations_, [&](const Invocation& i) { return dead.count(i.owner) > 0; });
+        std::erase_if(routines_, [&](const std::unique_ptr<RoutineEntry>& r) { return dead.count(r->owner) > 0; });
+        std::erase_if(pendingStart_, [&](Component* c) { return dead.count(c) > 0; });
+        for (GameObject* o : doomed)
+            if (o->parent_ && !o->parent_->destroyRequested_) std::erase(o->parent_->children_, o);
+        std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
+            return o->destroyRequested_ && std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
+        });
+    }
+}
+
+GameObject* World::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (!o->isDestroyed() && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->isDestroyed() && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+GameObject* World::findByName(std::string_view name) const { return findByName(name, false); }
+
+GameObject* World::findByName(std::string_view name, bool includeInactive) const {
+    for (auto& o : objects_)
+        if (!o->isDestroyed() && o->name() == name && (includeInactive || o->activeInHierarchy()))
+            return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::roots() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->parent_) out.push_back(o.get());
+    return out;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool World::hasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+void World::loadScene(std::string name) {
+    if (!hasScene(name)) {
+        log::error("loadScene: no scene named " + name);
+        return;
+    }
+    pendingScene_ = std::move(name);
+}
+
+int World::addSceneLoadedListener(SceneListener listener) {
+    int id = nextListenerId_++;
+    sceneListeners_[id] = std::move(listener);
+    return id;
+}
+
+void World::removeSceneLoadedListener(int id) { sceneListeners_.erase(id); }
+
+void World::applySceneLoad() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::exchange(pendingScene_, {});
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->persistent_) destroy(*o);
+    flushDestroyed();
+    activeScene_ = name;
+    beginBuild();
+    scenes_.at(name)(*this);
+    endBuild();
+    auto listeners = sceneListeners_;
+    for (auto& [id, fn] : listeners)
+        if (sceneListeners_.count(id)) fn(name);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::step(double frameSeconds) {
+    applySceneLoad();
+
+    unscaledDelta_ = frameSeconds;
+    deltaTime_ = frameSeconds * timeScale_;
+    unscaledTime_ += frameSeconds;
+    time_ += deltaTime_;
+    ++frameCount_;
+
+    runStarts();
+    physicsStep();
+
+    input_.beginFrame();
+    runUpdates();
+
+    runAnimations();
+    runInvocations();
+    runRoutines();
+
+    if (renderer_) renderer_(*this);
+    flushDestroyed();
+}
+
+void World::runStarts() {
+    auto pending = std::move(pendingStart_);
+    pendingStart_.clear();
+    std::stable_sort(pending.begin(), pending.end(), [](Component* a, Component* b) {
+        if (a->startOrder() != b->startOrder()) return a->startOrder() < b->startOrder();
+        return a->creationIndex_ < b->creationIndex_;
+    });
+    for (Component* c : pending) {
+        if (c->started_ || !c->enableCalled_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->start();
+    }
+}
+
+namespace {
+template <class Fn>
+void forEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
+    std::vector<Component*> snapshot;
+    snapshot.reserve(objects.size());
+    for (auto& o : objects) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) snapshot.push_back(c.get());
+    }
+    for (Component* c : snapshot) fn(*c);
+}
+}  // namespace
+
+void World::physicsStep() {
+    fixedAccumulator_ += deltaTime_;
+    while (fixedAccumulator_ + kEpsilon >= kFixedStep) {
+        fixedAccumulator_ -= kFixedStep;
+        input_.beginPhysicsStep();
+        forEachLiveBehaviour(objects_, [](Component& c) {
+            if (c.started_ && c.isActiveAndEnabled()) c.fixedUpdate();
+        });
+        detectTriggers();
+        input_.endPhysicsStep();
+    }
+}
+
+void World::detectTriggers() {
+    std::vector<Collider2D*> live;
+    for (Collider2D* c : colliders_)
+        if (c->isActiveAndEnabled()) live.push_back(c);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    std::vector<std::pair<Collider2D*, Collider2D*>> entered;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        for (std::size_t j = i + 1; j < live.size(); ++j) {
+            Collider2D* a = live[i];
+            Collider2D* b = live[j];
+            if (&a->receiver() == &b->receiver()) continue;
+            if (!a->overlaps(*b)) continue;
+            std::pair<std::uint64_t, std::uint64_t> key{std::min(a->creationIndex(), b->creationIndex()),
+                                                     std::max(a->creationIndex(), b->creationIndex())};
+            now.insert(key);
+            if (std::find(overlaps_.begin(), overlaps_.end(), key) == overlaps_.end())
+                entered.emplace_back(a, b);
+        }
+    }
+    overlaps_.assign(now.begin(), now.end());
+    auto notify = [](Collider2D* self, Collider2D* other) {
+        GameObject& receiver = self->receiver();
+        GameObject& otherObject = other->gameObject();
+        if (receiver.isDestroyed() || otherObject.isDestroyed()) return;
+        std::vector<Component*> list;
+        for (auto& c : receiver.components()) list.push_back(c.get());
+        for (Component* c : list)
+            if (c->started_ && c->isActiveAndEnabled()) c->onTriggerEnter(otherObject);
+    };
+    for (auto [a, b] : entered) {
+        notify(a, b);
+        notify(b, a);
+    }
+}
+
+void World::runUpdates() {
+    forEachLiveBehaviour(objects_, [](Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) c.update();
+    });
+}
+
+void World::runAnimations() {
+    auto animated = animated_;
+    for (Animated* a : animated)
+        if (std::find(animated_.begin(), animated_.end(), a) != animated_.end()) a->advance(deltaTime_);
+
+    for (auto& t : tweens_) {
+        GameObject* o = t.object.get();
+        if (!o) continue;
+        t.elapsed += deltaTime_;
+        double u = t.duration > 0 ? std::min(1.0, t.elapsed / t.duration) : 1.0;
+        // Sine ease-in: slow start, full speed at the end.
+        float eased = static_cast<float>(1.0 - std::cos(u * 3.14159265358979 / 2.0));
+        o->localScale = t.from + (t.to - t.from) * eased;
+        if (u >= 1.0) o->localScale = t.to;
+    }
+    std::erase_if(tweens_, [](const Tween& t) { return !t.object || t.elapsed >= t.duration; });
+}
+
+void World::tweenScale(GameObject& object, Vec2 target, double duration) {
+    std::erase_if(tweens_, [&](const Tween& t) { return t.object.get() == &object; });
+    tweens_.push_back({object.ref(), object.localScale, target, duration, 0.0});
+}
+
+void World::runInvocations() {
+    std::uint64_t seqLimit = nextInvocationSeq_;
+    std::vector<std::pair<double, std::uint64_t>> due;
+    for (auto& i : invocations_)
+        if (i.seq < seqLimit && i.due <= time_ + kEpsilon) due.emplace_back(i.due, i.seq);
+    std::sort(due.begin(), due.end());
+    for (auto [when, seq] : due) {
+        auto it = std::find_if(invocations_.begin(), invocations_.end(),
+                               [seq = seq](const Invocation& i) { return i.seq == seq; });
+        if (it == invocations_.end()) continue;  // cancelled by an earlier call
+        Invocation call = *it;
+        invocations_.erase(it);
+        if (call.life.expired() || call.owner->gameObject().isDestroyed()) continue;
+        call.owner->callOperation(call.name);
+    }
+}
+
+int World::addFrameHook(std::function<void()> hook) {
+    int id = nextHookId_++;
+    frameHooks_[id] = std::move(hook);
+    return id;
+}
+
+void World::removeFrameHook(int id) { frameHooks_.erase(id); }
+
+void World::startRoutine(Component& owner, Routine r) {
+    if (!r.valid()) return;
+    if (owner.gameObject().isDestroyed() || !owner.gameObject().activeInHierarchy()) {
+        log::warning("routine not started: " + owner.gameObject().name() + " is inactive");
+        return;
+    }
+    r.handle().promise().world = this;
+    auto entry = std::make_unique<RoutineEntry>(RoutineEntry{&owner, owner.lifeToken(), std::move(r)});
+    RoutineEntry* e = entry.get();
+    routines_.push_back(std::move(entry));
+    e->routine.handle().resume();
+    auto& p = e->routine.handle().promise();
+    if (p.failure) {
+        e->dead = true;
+        try { std::rethrow_exception(p.failure); } catch (const std::exception& ex) {
+            log::error(std::string("routine failed: ") + ex.what());
+        } catch (...) { log::error("routine failed"); }
+    }
+    if (e->routine.done()) e->dead = true;
+}
+
+void World::killRoutines(Component& owner) {
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->dead = true;
+}
+
+void World::runRoutines() {
+    auto hooks = frameHooks_;
+    for (auto& [id, fn] : hooks)
+        if (frameHooks_.count(id)) fn();
+
+    std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry* e = routines_[i].get();
+        if (e->dead) continue;
+        if (e->life.expired() || e->owner->gameObject().isDestroyed() ||
+            !e->owner->gameObject().activeInHierarchy()) {
+            e->dead = true;
+            continue;
+        }
+        auto& p = e->routine.handle().promise();
+        bool go = (p.resumeAt >= 0 && time_ + kEpsilon >= p.resumeAt) || (p.ready && p.ready());
+        if (!go) continue;
+        p.resumeAt = -1.0;
+        p.ready = nullptr;
+        e->routine.handle().resume();
+        if (p.failure) {
+            e->dead = true;
+            try { std::rethrow_exception(p.failure); } catch (const std::exception& ex) {
+                log::error(std::string("routine failed: ") + ex.what());
+            } catch (...) { log::error("routine failed"); }
+        }
+        if (e->routine.done()) e->dead = true;
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
+}
+
+// ---------------------------------------------------------------- services
+
+void World::setAudioPaused(bool paused) {
+    audioPaused_ = paused;
+    if (audioDevice_) audioDevice_->setPaused(paused);
+}
+
+void World::registerCollider(Collider2D* c) {
+    if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
+}
+
+void World::unregisterCollider(Collider2D* c) {
+    std::erase(colliders_, c);
+    std::erase_if(overlaps_, [&](auto& p) { return p.first == c->creationIndex() || p.second == c->creationIndex(); });
+}
+
+void World::registerAnimated(Animated* a) {
+    if (std::find(animated_.begin(), animated_.end(), a) == animated_.end()) animated_.push_back(a);
+}
+
+void World::unregisterAnimated(Animated* a) { std::erase(animated_, a); }
+
+GameObject* World::raycast(Vec2 point) const {
+    std::vector<std::pair<int, GameObject*>> canvases;
+    for (auto& o : objects_) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (auto* c = o->getComponent<Canvas>()) canvases.emplace_back(c->sortOrder, o.get());
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    GameObject* top = nullptr;
+    for (auto& [order, canvas] : canvases) {
+        std::vector<GameObject*> stack{canvas};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->isDestroyed() || !o->activeSelf()) continue;
+            if (o != canvas && o->getComponent<Canvas>()) continue;  // nested canvases draw by their own order
+            for (auto& c : o->components()) {
+                auto* g = dynamic_cast<Graphic*>(c.get());
+                if (g && g->enabled() && g->raycastTarget && canvasRect(*o).contains(point)) top = o;
+            }
+            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+    return top;
+}
+
+GameObject* World::click(Vec2 point) {
+    GameObject* target = raycast(point);
+    if (!target) return nullptr;
+    for (GameObject* o = target; o; o = o->parent()) {
+        if (auto* b = o->getComponent<Button>(); b && b->enabled()) {
+            b->click();
+            break;
+        }
+    }
+    return target;
+}
+
+}  // namespace engine
