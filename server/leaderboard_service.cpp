@@ -1,0 +1,250 @@
+#include "leaderboard_service.hpp"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "log.hpp"
+#include "signature.hpp"
+#include "validation.hpp"
+
+namespace leaderboard {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+// The levels the game's personal board screen shows, and how many entries each list holds.
+constexpr std::array<int, 3> shown_levels{1, 3, 5};
+constexpr int shown_entries = 10;
+
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+std::string refusal_body(const std::string& message) {
+  return ordered_json{{"result", false}, {"message", message}}.dump();
+}
+
+std::string success(ordered_json data) { return ordered_json{{"result", true}, {"data", std::move(data)}}.dump(); }
+
+bool is_write(Endpoint endpoint) {
+  return endpoint == Endpoint::register_player || endpoint == Endpoint::update_score ||
+         endpoint == Endpoint::update_score_cwc || endpoint == Endpoint::update_score_personal;
+}
+
+const char* path_of(Endpoint endpoint) {
+  switch (endpoint) {
+    case Endpoint::register_player: return "/register";
+    case Endpoint::update_score: return "/update_score";
+    case Endpoint::get_leaderboard: return "/get_leaderboard";
+    case Endpoint::update_score_cwc: return "/update_score_cwc";
+    case Endpoint::get_leaderboard_cwc: return "/get_leaderboard_cwc";
+    case Endpoint::update_score_personal: return "/update_score_personal";
+    case Endpoint::get_leaderboard_personal: return "/get_leaderboard_personal";
+  }
+  return "?";
+}
+
+std::int64_t whole_number(const std::string& text, const char* member, std::int64_t min, std::int64_t max) {
+  const auto value = parse_whole_number(text, min, max);
+  if (!value) {
+    throw Refusal{200, std::string(member) + " must be a whole number from " + std::to_string(min) + " to " +
+                           std::to_string(max)};
+  }
+  return *value;
+}
+
+ordered_json personal_entry(const PersonalEntry& entry) {
+  return ordered_json{{"name", entry.name},
+                      {"highscore", std::to_string(entry.runs)},
+                      {"balls", std::to_string(entry.balls)}};
+}
+
+ordered_json period_json(const std::vector<PersonalBoard>& boards) {
+  ordered_json period = ordered_json::object();
+  for (std::size_t i = 0; i < shown_levels.size(); ++i) {
+    const std::string level = "level" + std::to_string(shown_levels[i]);
+    ordered_json list = ordered_json::array();
+    for (const auto& entry : boards.at(i).top) list.push_back(personal_entry(entry));
+    period[level] = std::move(list);
+  }
+  for (std::size_t i = 0; i < shown_levels.size(); ++i) {
+    const std::string position = "level" + std::to_string(shown_levels[i]) + "position";
+    const auto& own = boards.at(i).own;
+    if (own) {
+      auto entry = personal_entry(own->entry);
+      entry["rank"] = std::to_string(own->rank);
+      period[position] = std::move(entry);
+    } else {
+      period[position] = nullptr;
+    }
+  }
+  return period;
+}
+
+}  // namespace
+
+// The request body as a JSON object, with member access that refuses what is missing or mistyped.
+class LeaderboardService::Request {
+ public:
+  explicit Request(std::string_view body) : doc_(json::parse(body, nullptr, false)) {
+    if (doc_.is_discarded()) throw Refusal{400, "request body is not valid JSON"};
+    if (!doc_.is_object()) throw Refusal{400, "request body must be a JSON object"};
+  }
+
+  // A member that must be present as a string.
+  const std::string& text(const char* member) const {
+    const auto it = doc_.find(member);
+    if (it == doc_.end()) throw Refusal{400, std::string("member \"") + member + "\" is missing"};
+    if (!it->is_string()) throw Refusal{400, std::string("member \"") + member + "\" must be a string"};
+    return it->get_ref<const std::string&>();
+  }
+
+  // A member the service does not use: allowed to be absent, but not to be something else.
+  void optional_text(const char* member) const {
+    const auto it = doc_.find(member);
+    if (it != doc_.end() && !it->is_string()) {
+      throw Refusal{400, std::string("member \"") + member + "\" must be a string"};
+    }
+  }
+
+ private:
+  json doc_;
+};
+
+LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Clock& clock, WriteLimits limits)
+    : store_(store),
+      teams_(std::move(teams)),
+      clock_(clock),
+      keys_(100000),
+      per_player_(limits.per_player),
+      per_address_(limits.per_address) {}
+
+Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const std::string& client_address) {
+  try {
+    if (is_write(endpoint) && !per_address_.allow(client_address)) {
+      throw Refusal{429, "too many writes from this address; try again later"};
+    }
+    const Request request(body);
+    switch (endpoint) {
+      case Endpoint::register_player: return Reply{200, register_player(request)};
+      case Endpoint::update_score: return Reply{200, add_team_score(request, TeamBoard::league)};
+      case Endpoint::update_score_cwc: return Reply{200, add_team_score(request, TeamBoard::worldcup)};
+      case Endpoint::get_leaderboard:
+      case Endpoint::get_leaderboard_cwc:
+        for (const char* member : {"dId", "hash", "pName"}) request.optional_text(member);
+        return Reply{200, team_board(endpoint == Endpoint::get_leaderboard ? TeamBoard::league : TeamBoard::worldcup)};
+      case Endpoint::update_score_personal: return Reply{200, add_personal_score(request)};
+      case Endpoint::get_leaderboard_personal: return Reply{200, personal_boards(request)};
+    }
+    throw Refusal{404, "no such endpoint"};
+  } catch (const Refusal& refusal) {
+    log_info(std::string("refused ") + path_of(endpoint) + " from " + client_address + ": " + refusal.message);
+    return Reply{refusal.status, refusal_body(refusal.message)};
+  } catch (const StoreError& e) {
+    log_error(std::string(path_of(endpoint)) + ": store failed: " + e.what());
+    return Reply{503, refusal_body("leaderboard store unavailable")};
+  }
+}
+
+std::string LeaderboardService::register_player(const Request& request) {
+  const auto& uid = request.text("uid");
+  const auto& raw_name = request.text("pName");
+  if (!valid_device_id(uid)) throw Refusal{200, "uid must be 1 to 128 printable characters without spaces"};
+  std::string why;
+  const auto name = clean_player_name(raw_name, why);
+  if (!name) throw Refusal{200, why};
+  const auto player = store_.register_device(uid, *name, random_key_hex());
+  keys_.put(player.id, player.key);
+  log_info("registered player " + player.id);
+  return success(ordered_json{{"key", player.key}, {"dId", player.id}, {"name", player.name}});
+}
+
+std::string LeaderboardService::verified_key(const std::string& player_id, const std::string& signed_text,
+                                             const std::string& hash) {
+  if (const auto cached = keys_.get(player_id)) {
+    if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return *cached;
+  }
+  // Not cached, or the player may have been issued a new key by another process.
+  const auto key = store_.player_key(player_id);
+  if (!key) throw Refusal{200, "unknown player"};
+  keys_.put(player_id, *key);
+  if (!constant_time_equal(sha1_hex(signed_text + *key), hash)) throw Refusal{200, "signature does not match"};
+  return *key;
+}
+
+void LeaderboardService::check_player_rate(const std::string& player_id) {
+  // After the signature check, so forged requests cannot spend another player's allowance.
+  if (!per_player_.allow(player_id)) throw Refusal{429, "too many submissions from this player; try again later"};
+}
+
+std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board) {
+  const auto& player_id = request.text("dId");
+  const auto& hash = request.text("hash");
+  const auto& score_text = request.text("score");
+  const auto& team_name = request.text("tName");
+  request.optional_text("pName");
+  const auto score = whole_number(score_text, "score", 0, max_runs);
+  const auto* team = find_team(teams_.of(board), team_name);
+  if (!team) throw Refusal{200, "unknown team"};
+  if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
+  const auto key = verified_key(player_id, score_text, hash);
+  check_player_rate(player_id);
+  if (!store_.add_team_score(board, *team, score, player_id, key)) {
+    keys_.forget(player_id);
+    throw Refusal{200, "signature does not match"};
+  }
+  return team_board(board);
+}
+
+std::string LeaderboardService::team_board(TeamBoard board) {
+  const auto& teams = teams_.of(board);
+  std::vector<std::int64_t> totals(teams.size(), 0);
+  for (const auto& stored : store_.team_board(board)) {
+    if (const auto* team = find_team(teams, stored.team)) totals[static_cast<std::size_t>(team - teams.data())] += stored.score;
+  }
+  std::vector<std::size_t> order(teams.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+  ordered_json rows = ordered_json::array();
+  for (const auto i : order) rows.push_back(ordered_json{{"Team", teams[i]}, {"Score", std::to_string(totals[i])}});
+  return success(ordered_json{{"leaderboard", std::move(rows)}});
+}
+
+std::string LeaderboardService::add_personal_score(const Request& request) {
+  const auto& player_id = request.text("dId");
+  const auto& hash = request.text("hash");
+  const auto& score_text = request.text("score");
+  const auto& balls_text = request.text("ball");
+  const auto& level_text = request.text("level");
+  request.optional_text("pName");
+  request.optional_text("daily");
+  const auto runs = whole_number(score_text, "score", 0, max_runs);
+  const auto balls = whole_number(balls_text, "ball", 0, max_balls);
+  const auto level = static_cast<int>(whole_number(level_text, "level", 1, max_level));
+  if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
+  const auto key = verified_key(player_id, score_text, hash);
+  check_player_rate(player_id);
+  const auto day = utc_day(clock_.now_utc_seconds());
+  const auto written = store_.add_personal_score(player_id, key, level, runs, balls, day);
+  if (!written) {
+    keys_.forget(player_id);
+    throw Refusal{200, "signature does not match"};
+  }
+  return success(ordered_json{{"dailyBest", written->daily_best}, {"allTimeBest", written->all_time_best}});
+}
+
+std::string LeaderboardService::personal_boards(const Request& request) {
+  const auto& player_id = request.text("dId");
+  const auto day = utc_day(clock_.now_utc_seconds());
+  // An unregistered player (empty or unknown id) still sees the boards, with no own entries.
+  const auto boards =
+      store_.personal_boards(valid_player_id(player_id) ? player_id : std::string(), day, shown_levels, shown_entries);
+  return success(ordered_json{{"leaderboardDaily", period_json(boards.daily)},
+                              {"leaderboard", period_json(boards.all_time)}});
+}
+
+}  // namespace leaderboard

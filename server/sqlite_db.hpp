@@ -1,0 +1,78 @@
+#pragma once
+// A thin RAII layer over the SQLite C API: a connection with a cache of prepared statements,
+// and a statement handle that resets itself when it goes out of scope. Only prepared
+// statements with bound parameters touch request data.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace leaderboard::sqlite {
+
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, std::string_view value);
+
+  // True while there is a row to read; throws StoreError on failure.
+  bool step();
+  void run();  // steps to completion, ignoring rows
+
+  std::int64_t integer(int column) const;
+  std::string text(int column) const;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::string& path);
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // sql must outlive the connection (a string literal): it keys the statement cache.
+  Statement prepare(const char* sql);
+  void exec(const char* sql);  // fixed SQL only, never request data
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<const char*, sqlite3_stmt*> cache_;
+};
+
+// BEGIN IMMEDIATE ... COMMIT; rolls back unless commit() was reached.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(Connection& db);
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction();
+  void commit();
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
+// A read snapshot: every query between begin and end sees the same committed state.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Connection& db);
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  ~ReadTransaction();
+
+ private:
+  Connection& db_;
+};
+
+}  // namespace leaderboard::sqlite

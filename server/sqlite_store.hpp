@@ -1,0 +1,46 @@
+#pragma once
+// The default store: one SQLite file in WAL mode. One writer connection behind a mutex (SQLite
+// takes one writer at a time anyway) and a pool of reader connections that read snapshots
+// alongside it. Each write is one transaction; synchronous=NORMAL with WAL makes a committed
+// write survive the process being killed (not a power cut), and a write is acknowledged only
+// after its commit returned.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sqlite_db.hpp"
+#include "store.hpp"
+
+namespace leaderboard {
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(std::string path);
+
+  PlayerRecord register_device(const std::string& uid, const std::string& name, const std::string& key) override;
+  std::optional<std::string> player_key(const std::string& player_id) override;
+  std::optional<std::vector<TeamTotal>> add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                                       const std::string& player_id, const std::string& key) override;
+  std::vector<TeamTotal> team_board(TeamBoard board) override;
+  std::optional<PersonalWrite> add_personal_score(const std::string& player_id, const std::string& key, int level,
+                                                  std::int64_t runs, std::int64_t balls, std::int64_t day) override;
+  PersonalBoards personal_boards(const std::string& player_id, std::int64_t day, std::span<const int> levels,
+                                 int top) override;
+  void seed_players(std::int64_t count, int level, std::int64_t day) override;
+
+ private:
+  class Reader;  // a pooled reader connection, returned on destruction
+  Reader reader();
+  std::unique_ptr<sqlite::Connection> open_connection();
+  void prune_old_days(std::int64_t day);  // caller holds write_mutex_ inside a transaction
+
+  std::string path_;
+  std::mutex write_mutex_;
+  std::unique_ptr<sqlite::Connection> writer_;
+  std::int64_t pruned_before_day_ = 0;
+  std::mutex readers_mutex_;
+  std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
+};
+
+}  // namespace leaderboard
