@@ -17,6 +17,11 @@ enum class Key { Space, Up, Down, Left, Right, Escape, Return, Backspace, Other 
 class Input {
 public:
     void mapKey(std::string button, Key key) { keyMap_.emplace_back(std::move(button), key); }
+    bool hasButton(std::string_view button) const {
+        for (auto& [name, k] : keyMap_)
+            if (name == button) return true;
+        return false;
+    }
     void keyDown(Key key) {
         for (auto& [button, k] : keyMap_)
             if (k == key) press(button);

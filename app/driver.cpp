@@ -1,0 +1,158 @@
+#include "app/driver.hpp"
+
+#include <cmath>
+#include <iostream>
+
+#include "engine/backend/headless/headless_backend.hpp"
+#include "engine/ui/widgets.hpp"
+#include "platform/automation.hpp"
+
+namespace app {
+
+using platform::CommandArgs;
+using platform::CommandError;
+using platform::Json;
+
+Driver::Driver(engine::World& world, engine::Backend& backend) : world_(world), backend_(backend) {
+    registerCommands();
+}
+
+Driver::~Driver() = default;
+
+void Driver::stepFrame() {
+    backend_.pumpEvents(world_);
+    world_.step(engine::HeadlessBackend::kFrame);
+}
+
+std::string Driver::execute(const std::string& line) { return platform::Automation::instance().execute(line); }
+
+int Driver::run(std::istream& in, std::ostream& out) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        out << execute(line) << '\n';
+        out.flush();
+    }
+    return 0;
+}
+
+// "A/B/C": C under B under the first active object named A; a plain name: the first
+// active object of that name (or, when `requireActive` is false, any object of that name).
+engine::GameObject& Driver::resolve(const std::string& name, bool requireActive) const {
+    if (name.empty()) throw CommandError("missing object name");
+    auto slash = name.find('/');
+    std::string head = name.substr(0, slash);
+    engine::GameObject* o = world_.findByName(head);
+    if (!o && !requireActive) o = world_.findByName(head, true);
+    if (!o) throw CommandError("no " + std::string(requireActive ? "active " : "") + "object named " + head);
+    if (slash != std::string::npos) {
+        engine::GameObject* c = o->find(name.substr(slash + 1));
+        if (!c || c->isDestroyed()) throw CommandError("no object at " + name);
+        o = c;
+    }
+    if (requireActive && !o->activeInHierarchy()) throw CommandError(name + " is not active");
+    return *o;
+}
+
+namespace {
+double rounded(double v) { return std::round(v * 1e6) / 1e6; }
+}  // namespace
+
+void Driver::registerCommands() {
+    auto& port = platform::Automation::instance();
+
+    auto frameAnswer = [this] {
+        Json j = Json::object();
+        j["frame"] = world_.frameCount();
+        j["time"] = rounded(world_.unscaledTime());
+        j["scene"] = world_.activeScene();
+        return j;
+    };
+
+    port.addCommand("run", [this, frameAnswer](const CommandArgs& a) {
+        double seconds = a.number(0, "seconds");
+        if (seconds < 0 || seconds > 86400) throw CommandError("seconds out of range (0 to 86400): " + a.at(0, "seconds"));
+        auto frames = static_cast<long long>(std::llround(seconds * 60.0));
+        for (long long i = 0; i < frames && !quit_; ++i) stepFrame();
+        return frameAnswer();
+    }, "run S: advance S seconds in frames of 1/60 s");
+
+    port.addCommand("frames", [this, frameAnswer](const CommandArgs& a) {
+        long long n = a.integer(0, "frame count");
+        if (n < 0 || n > 5'184'000) throw CommandError("frame count out of range (0 to 5184000): " + a.at(0, "frame count"));
+        for (long long i = 0; i < n && !quit_; ++i) stepFrame();
+        return frameAnswer();
+    }, "frames N: advance N frames");
+
+    port.addCommand("tap", [this](const CommandArgs& a) {
+        engine::GameObject& o = resolve(a.rest, true);
+        if (!engine::isUIObject(o)) throw CommandError(a.rest + " is not a UI object");
+        if (!engine::isOnScreen(o)) throw CommandError(a.rest + " is not on screen");
+        engine::GameObject* target = world_.click(engine::canvasRect(o).center);
+        if (!target) throw CommandError("nothing takes a click at " + a.rest);
+        Json j = Json::object();
+        j["target"] = target->name();
+        return j;
+    }, "tap NAME|A/B/C: click at the centre of an active UI object");
+
+    port.addCommand("press", [this](const CommandArgs& a) {
+        const std::string& button = a.at(0, "button");
+        if (!world_.input().hasButton(button)) throw CommandError("unknown input button: " + button);
+        world_.input().press(button);
+        return Json::object();
+    }, "press BUTTON: the input button goes down in the next physics step");
+
+    port.addCommand("type", [this](const CommandArgs& a) {
+        const std::string& name = a.at(0, "input field name");
+        std::string text = a.rest.size() > name.size() ? a.rest.substr(name.size() + 1) : std::string();
+        engine::GameObject& o = resolve(name, true);
+        auto* field = o.getComponentInChildren<engine::InputField>();
+        if (!field) throw CommandError(name + " has no input field");
+        field->setTextAndNotify(text);
+        return Json::object();
+    }, "type NAME TEXT...: replace an input field's text and fire its edit callback");
+
+    port.addCommand("text", [this](const CommandArgs& a) {
+        engine::GameObject& o = resolve(a.rest, false);
+        auto* label = o.getComponentInChildren<engine::Text>(true);
+        if (!label) throw CommandError(a.rest + " has no text label");
+        Json j = Json::object();
+        j["text"] = label->text;
+        return j;
+    }, "text NAME: the text of a label or of the label among its children");
+
+    port.addCommand("find", [this](const CommandArgs& a) {
+        Json j = Json::object();
+        engine::GameObject* o = nullptr;
+        try {
+            o = &resolve(a.rest, false);
+        } catch (const CommandError&) {
+            if (a.rest.empty()) throw;
+        }
+        j["exists"] = o != nullptr;
+        j["active"] = o && o->activeInHierarchy();
+        j["on_screen"] = o && engine::isOnScreen(*o);
+        return j;
+    }, "find NAME: whether it exists, is active in the hierarchy and is on screen");
+
+    port.addCommand("state", [this](const CommandArgs&) {
+        Json j = Json::object();
+        j["scene"] = world_.activeScene();
+        j["time_scale"] = world_.timeScale();
+        for (auto& [k, v] : platform::Automation::instance().state().items()) j[k] = v;
+        return j;
+    }, "state: scene, time scale and the game's state");
+
+    port.addCommand("screenshot", [this](const CommandArgs& a) {
+        std::string error;
+        if (!backend_.screenshot(world_, a.at(0, "file"), error)) throw CommandError(error);
+        return Json::object();
+    }, "screenshot FILE: a PNG of the last frame (window mode)");
+
+    port.addCommand("quit", [this](const CommandArgs&) {
+        quit_ = true;
+        return Json::object();
+    }, "quit: exit 0");
+}
+
+}  // namespace app
