@@ -1,0 +1,99 @@
+#pragma once
+// Test support: the real cricket-leaderboard binary and a private redis-server, each started in
+// its own temporary folder on a free loopback port and stopped when the test ends.
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace service_test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct HttpReply {
+  int status = 0;  // 0: no reply at all
+  nlohmann::json body;
+};
+
+class ServiceProcess {
+ public:
+  // Starts the service with --listen 127.0.0.1:0 and args; stderr goes to stderr_path when given.
+  // Fails the test (throws) when it does not print its port within a few seconds.
+  explicit ServiceProcess(std::vector<std::string> args, std::string stderr_path = {});
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  int port() const { return port_; }
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  HttpReply post(const std::string& path, const std::string& body) const;
+  HttpReply post(const std::string& path, const nlohmann::json& body) const { return post(path, body.dump()); }
+
+  void kill_now();  // SIGKILL and reap
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Runs the binary to completion with args; returns its exit status and its stderr text.
+struct RunResult {
+  int exit_code = -1;
+  std::string stderr_text;
+};
+RunResult run_service_to_exit(const std::vector<std::string>& args);
+
+class RedisProcess {
+ public:
+  RedisProcess();  // throws with a clear message when redis-server is missing or does not start
+  ~RedisProcess();
+  RedisProcess(const RedisProcess&) = delete;
+  RedisProcess& operator=(const RedisProcess&) = delete;
+  std::string store_spec() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A registered player as the game keeps one.
+struct Player {
+  std::string id;
+  std::string key;
+  std::string name;
+};
+
+std::string sha1_hex(const std::string& text);  // independent of the service's own digest code
+
+class Client {
+ public:
+  explicit Client(const ServiceProcess& service) : service_(service) {}
+
+  Player register_player(const std::string& uid, const std::string& name) const;
+  HttpReply team_score(bool world_cup, const Player& player, const std::string& score, const std::string& team) const;
+  HttpReply personal_score(const Player& player, int runs, int balls, int level) const;
+  HttpReply team_board(bool world_cup) const;
+  HttpReply personal_boards(const std::string& player_id) const;
+
+ private:
+  const ServiceProcess& service_;
+};
+
+}  // namespace service_test

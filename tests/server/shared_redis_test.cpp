@@ -1,0 +1,39 @@
+// Several service processes on one Redis serve the same boards and honour each other's keys.
+
+#include <gtest/gtest.h>
+
+#include "store_fixture.hpp"
+
+namespace service_test {
+namespace {
+
+TEST(SharedRedis, TwoProcessesAgreeOnPlayersBoardsAndKeys) {
+  const RedisProcess redis;
+  const std::vector<std::string> args{"--store", redis.store_spec(), "--player-rate", "0", "--address-rate", "0"};
+  const ServiceProcess first(args);
+  const ServiceProcess second(args);
+  const Client one(first);
+  const Client two(second);
+
+  const auto player = one.register_player("device-1", "shared");
+  ASSERT_TRUE(accepted(two.team_score(false, player, "25", "Pune")));
+  ASSERT_TRUE(accepted(one.team_score(false, player, "5", "Pune")));
+  ASSERT_TRUE(accepted(two.personal_score(player, 60, 30, 5)));
+  EXPECT_EQ(team_rows(one.team_board(false)), team_rows(two.team_board(false)));
+  EXPECT_EQ(team_rows(one.team_board(false))[0], (TeamRow{"Pune", "30"}));
+  EXPECT_EQ(one.personal_boards(player.id).body, two.personal_boards(player.id).body);
+  EXPECT_EQ(own_position(one.personal_boards(player.id), "leaderboard", 5).at("highscore"), "60");
+
+  // Re-registered through the second process: the first has the old key cached, and must
+  // neither accept it any more nor refuse the new one.
+  const auto renewed = two.register_player("device-1", "renamed");
+  EXPECT_EQ(renewed.id, player.id);
+  EXPECT_FALSE(accepted(one.team_score(false, player, "100", "Pune")));
+  ASSERT_TRUE(accepted(one.team_score(false, renewed, "1", "Pune")));
+  EXPECT_EQ(team_rows(two.team_board(false))[0], (TeamRow{"Pune", "31"}));
+  EXPECT_EQ(personal_rows(one.personal_boards(""), "leaderboard", 5),
+            (std::vector<PersonalRow>{{"renamed", "60", "30"}}));
+}
+
+}  // namespace
+}  // namespace service_test
