@@ -139,7 +139,8 @@ void Driver::registerCommands() {
         Json j = Json::object();
         j["scene"] = world_.activeScene();
         j["time_scale"] = world_.timeScale();
-        for (auto& [k, v] : platform::Automation::instance().state().items()) j[k] = v;
+        Json sections = platform::Automation::instance().state();
+        for (auto& [k, v] : sections.items()) j[k] = v;
         return j;
     }, "state: scene, time scale and the game's state");
 
