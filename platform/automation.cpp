@@ -39,6 +39,15 @@ void Automation::addCommand(std::string name, CommandHandler handler, std::strin
     commands_[std::move(name)] = std::move(handler);
 }
 
+void Automation::removeCommand(const std::string& name) {
+    commands_.erase(name);
+    usage_.erase(name);
+}
+
+void Automation::removeStateSection(const std::string& key) {
+    std::erase_if(state_, [&](auto& section) { return section.first == key; });
+}
+
 void Automation::addStateSection(std::string key, std::function<Json()> fn) {
     for (auto& [k, f] : state_)
         if (k == key) {

@@ -43,8 +43,10 @@ public:
 
     void addCommand(std::string name, CommandHandler handler, std::string usage = {});
     bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
+    void removeCommand(const std::string& name);
     // Members of the `state` answer, in registration order (a section may add several members).
     void addStateSection(std::string key, std::function<Json()> fn);
+    void removeStateSection(const std::string& key);
     Json state() const;
 
     // Runs one command line and returns its answer line (without the newline).

@@ -1,0 +1,102 @@
+#include "platform/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errnoText(("open " + tmp.string()).c_str());
+    if (!writeAll(fd, content)) {
+        std::string e = errnoText(("write " + tmp.string()).c_str());
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    if (::fsync(fd) != 0) {
+        std::string e = errnoText(("fsync " + tmp.string()).c_str());
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    if (::close(fd) != 0) {
+        std::string e = errnoText(("close " + tmp.string()).c_str());
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::string e = errnoText(("rename to " + path.string()).c_str());
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The new content is in place either way; a failed directory flush only weakens
+        // durability across a power cut, so it is not reported as a failed write.
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error) {
+    error.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) error = errnoText(("open " + path.string()).c_str());
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errnoText(("read " + path.string()).c_str());
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view tag) {
+    for (int n = 1; n < 10000; ++n) {
+        std::filesystem::path target = path;
+        target += "." + std::string(tag) + "-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec)) continue;
+        std::filesystem::rename(path, target, ec);
+        return ec ? std::filesystem::path{} : target;
+    }
+    return {};
+}
+
+}  // namespace platform
