@@ -23,6 +23,7 @@ Services::Services(engine::World& world, Options options) : world_(world), optio
     prepareDataDir(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(options_.dataDir / "prefs.json");
     device_ = std::make_unique<Device>(options_.dataDir, options_.forceNetwork, options_.headless);
+    http_ = std::make_unique<HttpClient>();
     frameHook_ = world_.addFrameHook([this] { frame(); });
     registerCommands();
     live = this;
@@ -47,7 +48,10 @@ void Services::flush() {
     log_->flush();
 }
 
-void Services::frame() { device_->poll(); }
+void Services::frame() {
+    http_->poll();
+    device_->poll();
+}
 
 void Services::addCommand(const std::string& name, std::string usage, CommandHandler fn) {
     Automation::instance().addCommand(name, std::move(fn), std::move(usage));

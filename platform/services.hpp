@@ -13,6 +13,7 @@
 
 #include "platform/automation.hpp"
 #include "platform/device.hpp"
+#include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
 
@@ -43,6 +44,7 @@ public:
     Log& log() { return *log_; }
     Prefs& prefs() { return *prefs_; }
     Device& device() { return *device_; }
+    HttpClient& http() { return *http_; }
     const Options& options() const { return options_; }
 
     // The app going to the background or quitting: everything that keeps state on disk
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<Log> log_;
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Device> device_;
+    std::unique_ptr<HttpClient> http_;
     int frameHook_ = 0;
     std::vector<std::string> commands_;
 };

@@ -1,0 +1,210 @@
+#include "platform/http.hpp"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/world.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::HttpClient;
+using platform::HttpReply;
+
+// A real HTTP server on 127.0.0.1 and an ephemeral port, serving the cases the client
+// must tell apart.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("no such board", "text/plain");
+        });
+        server_.Post("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("{\"result\":false}", "application/json");
+        });
+        server_.Get("/slow", [this](const httplib::Request& req, httplib::Response& res) {
+            int ms = std::stoi(req.get_param_value("ms"));
+            for (int i = 0; i < ms / 10 && !stopping_; ++i) std::this_thread::sleep_for(10ms);
+            res.set_content("slow " + std::to_string(ms), "text/plain");
+        });
+        server_.Get("/bytes", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "application/octet-stream");
+        });
+        server_.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
+            std::size_t n = std::stoul(req.get_param_value("n"));
+            res.set_chunked_content_provider("application/octet-stream", [n](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= n) {
+                    sink.done();
+                    return true;
+                }
+                std::string chunk(std::min<std::size_t>(65536, n - offset), 'y');
+                return sink.write(chunk.data(), chunk.size());
+            });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackServer() {
+        stopping_ = true;
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+private:
+    httplib::Server server_;
+    std::atomic<bool> stopping_{false};
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A port on which nothing listens: bound once, then closed.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+HttpReply await(HttpClient& client, const engine::Completion<HttpReply>& c) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!c.done() && std::chrono::steady_clock::now() < deadline) {
+        client.poll();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(c.done()) << "request did not finish";
+    return c.done() ? c.value() : HttpReply{};
+}
+
+TEST(Http, RepliesAndErrorsAreToldApart) {
+    LoopbackServer server;
+    HttpClient client;
+    HttpReply good = await(client, client.post(server.url("/echo"), "{\"dId\":\"7\"}", "Content-Type", "application/json"));
+    EXPECT_TRUE(good.ok) << good.error;
+    EXPECT_EQ(good.status, 200);
+    EXPECT_EQ(good.body, "application/json|{\"dId\":\"7\"}");
+    EXPECT_EQ(good.error, "");
+
+    struct Case {
+        const char* what;
+        engine::Completion<HttpReply> request;
+        long status;
+        const char* errorPart;
+    };
+    std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    Case cases[] = {
+        {"404", client.get(server.url("/missing")), 404, "HTTP error 404"},
+        {"500", client.post(server.url("/broken"), "{}", "Content-Type", "application/json"), 500, "HTTP error 500"},
+        {"refused", client.get(refused), 0, "connect"},
+        {"not http", client.get("file:///etc/passwd"), 0, "not an http or https address"},
+        {"header injection", client.post(server.url("/echo"), "", "X-A", "1\r\nX-B: 2"), 0, "malformed header"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpReply r = await(client, c.request);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(client.inFlight(), 0u);
+}
+
+TEST(Http, ASlowServerHitsTheTotalTimeOut) {
+    LoopbackServer server;
+    platform::HttpSettings settings;
+    settings.totalTimeout = 0.3;
+    HttpClient client(settings);
+    auto start = std::chrono::steady_clock::now();
+    HttpReply r = await(client, client.get(server.url("/slow?ms=3000")));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("Timeout"), std::string::npos) << r.error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
+}
+
+TEST(Http, BodiesOverTheCapAreErrors) {
+    LoopbackServer server;
+    HttpClient client;
+    struct Case {
+        const char* what;
+        bool image;
+        std::string path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"text at the cap", false, "/bytes?n=1048576", true},
+        {"text over the cap", false, "/bytes?n=1048577", false},
+        {"text over the cap, no length given", false, "/chunked?n=2000000", false},
+        {"image over the text cap", true, "/bytes?n=3000000", true},
+        {"image over its cap", true, "/bytes?n=4194305", false},
+        {"image over its cap, no length given", true, "/chunked?n=5000000", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpReply r = await(client, c.image ? client.getImage(server.url(c.path)) : client.get(server.url(c.path)));
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok) {
+            EXPECT_GT(r.body.size(), 1000000u);
+        } else {
+            EXPECT_NE(r.error.find("larger than"), std::string::npos) << r.error;
+            EXPECT_TRUE(r.body.empty());
+        }
+    }
+}
+
+// Two requests in flight in routines of a World: each resumes on the main thread in the
+// frame after its reply, in the order the replies arrive.
+TEST(Http, RoutinesAwaitRepliesInTheOrderTheyFinish) {
+    LoopbackServer server;
+    HttpClient client;
+    engine::World world;
+    world.addFrameHook([&] { client.poll(); });
+    std::vector<std::string> order;
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool onMain = true;
+
+    struct Fetcher : engine::Component {
+        HttpClient* client = nullptr;
+        std::vector<std::string>* order = nullptr;
+        std::thread::id mainThread;
+        bool* onMain = nullptr;
+        engine::Routine Fetch(std::string url) {
+            HttpReply r = co_await client->get(url);
+            if (std::this_thread::get_id() != mainThread) *onMain = false;
+            order->push_back(r.ok ? r.body : r.error);
+        }
+    };
+    auto& fetcher = world.create("fetcher").addComponent<Fetcher>();
+    fetcher.client = &client;
+    fetcher.order = &order;
+    fetcher.mainThread = mainThread;
+    fetcher.onMain = &onMain;
+    fetcher.startRoutine(fetcher.Fetch(server.url("/slow?ms=400")));
+    fetcher.startRoutine(fetcher.Fetch(server.url("/slow?ms=50")));
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (order.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        world.step(1.0 / 60);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"slow 50", "slow 400"}));
+    EXPECT_TRUE(onMain);
+}
+
+}  // namespace
