@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <unordered_set>
 
 #include "engine/anim/animated.hpp"
 #include "engine/audio/audio.hpp"
@@ -144,22 +145,32 @@ void World::flushDestroyed() {
         std::vector<GameObject*> doomed;
         for (auto& o : objects_)
             if (o->destroyRequested_) doomed.push_back(o.get());
+        // A child created under (or moved to) an object after its destroy call goes with
+        // it: it must not outlive its parent with a dangling parent pointer.
+        for (std::size_t i = 0; i < doomed.size(); ++i)
+            for (GameObject* ch : doomed[i]->children_)
+                if (!ch->destroyRequested_) {
+                    ch->destroyRequested_ = true;
+                    for (auto& c : ch->components_) killRoutines(*c);
+                    doomed.push_back(ch);
+                }
+        const std::unordered_set<const GameObject*> doomedSet(doomed.begin(), doomed.end());
         for (GameObject* o : doomed) {
             for (auto& c : o->components_) disableComponent(*c);
             for (auto& c : o->components_)
                 if (c->awoken_) c->onDestroy();
         }
-        std::set<const Component*> dead;
+        std::unordered_set<const Component*> dead;
         for (GameObject* o : doomed)
             for (auto& c : o->components_) dead.insert(c.get());
         std::erase_if(invocations_, [&](const Invocation& i) { return dead.count(i.owner) > 0; });
         std::erase_if(routines_, [&](const std::unique_ptr<RoutineEntry>& r) { return dead.count(r->owner) > 0; });
         std::erase_if(pendingStart_, [&](Component* c) { return dead.count(c) > 0; });
+        // Unlink from every parent that stays, including one destroyed by an onDestroy
+        // above: it lives until the next round and must not keep a freed child.
         for (GameObject* o : doomed)
-            if (o->parent_ && !o->parent_->destroyRequested_) std::erase(o->parent_->children_, o);
-        std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) {
-            return o->destroyRequested_ && std::find(doomed.begin(), doomed.end(), o.get()) != doomed.end();
-        });
+            if (o->parent_ && !doomedSet.count(o->parent_)) std::erase(o->parent_->children_, o);
+        std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return doomedSet.count(o.get()) > 0; });
     }
 }
 
@@ -238,6 +249,7 @@ void World::step(double frameSeconds) {
     deltaTime_ = frameSeconds * timeScale_;
     unscaledTime_ += frameSeconds;
     time_ += deltaTime_;
+    if (!audioPaused_) audioTime_ += frameSeconds;
     ++frameCount_;
 
     runStarts();

@@ -136,6 +136,9 @@ public:
     // The global listener pause: while set, no source plays and isPlaying reads false.
     bool audioPaused() const { return audioPaused_; }
     void setAudioPaused(bool paused);
+    // Unscaled seconds during which the listener was not paused: a paused source resumes
+    // where it stopped, so its remaining length is measured on this clock.
+    double audioTime() const { return audioTime_; }
 
     // UI: a click at a canvas point goes to the topmost raycast target under it and from
     // there to the nearest button at or above it. Returns the object that took the click.
@@ -229,6 +232,7 @@ private:
     Camera camera_;
     AudioDevice* audioDevice_ = nullptr;
     bool audioPaused_ = false;
+    double audioTime_ = 0;
 };
 
 }  // namespace engine

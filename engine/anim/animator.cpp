@@ -47,12 +47,14 @@ float Animator::normalizedTime() const {
 }
 
 void Animator::enter(const std::string& state, float time) {
+    ++entries_;
     current_ = state;
     time_ = time;
     auto it = states.find(state);
     if (it == states.end() || !it->second) return;
-    it->second->apply(gameObject(), time_);
-    it->second->fireEvents(gameObject(), time_ - 1e-6f, time_);
+    auto clip = it->second;
+    clip->apply(gameObject(), time_);
+    clip->fireEvents(gameObject(), time_ - 2 * AnimationClip::kTimeTolerance, time_);
 }
 
 void Animator::checkTransitions() {
@@ -79,16 +81,26 @@ void Animator::advance(double scaledSeconds) {
         checkTransitions();
         return;
     }
-    const AnimationClip& clip = *it->second;
+    const auto clipOwner = it->second;
+    const AnimationClip& clip = *clipOwner;
+    // An event may play another state or set a parameter that leaves this one; the new
+    // state has then set the pose and the time, and this clip must not overwrite them.
+    const std::uint64_t entry = entries_;
+    auto left = [&] { return entries_ != entry; };
+    constexpr float tol = AnimationClip::kTimeTolerance;
     float from = time_;
     float to = from + static_cast<float>(scaledSeconds) * speed;
     if (clip.loop && clip.length > 0 && to > clip.length) {
         clip.fireEvents(gameObject(), from, clip.length);
+        if (left()) return;
         to = std::fmod(to, clip.length);
-        clip.fireEvents(gameObject(), -1e-6f, to);
+        clip.fireEvents(gameObject(), -2 * tol, to);
+        if (left()) return;
     } else {
+        if (!clip.loop && to + tol >= clip.length) to = clip.length;
         to = std::min(to, clip.length);
         clip.fireEvents(gameObject(), from, to);
+        if (left()) return;
     }
     time_ = to;
     clip.apply(gameObject(), time_);
@@ -104,20 +116,26 @@ void ClipAnimation::onDisable() {
 bool ClipAnimation::play(const std::string& name) {
     auto it = clips.find(name);
     if (it == clips.end() || !it->second) return false;
+    ++plays_;
     playing_ = it->second.get();
     lastPlayed_ = name;
     time_ = 0.0f;
     playing_->apply(gameObject(), 0.0f);
-    playing_->fireEvents(gameObject(), -1e-6f, 0.0f);
+    playing_->fireEvents(gameObject(), -2 * AnimationClip::kTimeTolerance, 0.0f);
     return true;
 }
 
 void ClipAnimation::advance(double scaledSeconds) {
     if (!playing_ || !isActiveAndEnabled()) return;
     const AnimationClip* clip = playing_;
+    const std::uint64_t play = plays_;
     float from = time_;
-    float to = std::min(clip->length, from + static_cast<float>(scaledSeconds));
+    float to = from + static_cast<float>(scaledSeconds);
+    if (to + AnimationClip::kTimeTolerance >= clip->length) to = clip->length;
     clip->fireEvents(gameObject(), from, to);
+    // An event that played a clip (this one again, or another) or stopped this one has
+    // set what plays now.
+    if (plays_ != play || playing_ != clip) return;
     time_ = to;
     clip->apply(gameObject(), time_);
     if (time_ >= clip->length && playing_ == clip) {

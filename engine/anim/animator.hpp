@@ -5,6 +5,7 @@
 // When its object is reactivated it starts again from the default state with the
 // parameters at their defaults, as a freshly created controller would.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@ private:
     std::string current_;
     float time_ = 0.0f;
     bool stopped_ = false;
+    std::uint64_t entries_ = 0;  // counts state entries, so advance sees an event change the state
 };
 
 // Plays clips by name on its object (the menu's sliding buttons).
@@ -80,6 +82,7 @@ private:
     const AnimationClip* playing_ = nullptr;
     std::string lastPlayed_;
     float time_ = 0.0f;
+    std::uint64_t plays_ = 0;  // counts play calls, so advance sees an event start a clip
 };
 
 }  // namespace engine

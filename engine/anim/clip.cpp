@@ -6,9 +6,11 @@ namespace engine {
 
 float AnimTrack::sample(float t) const {
     if (keys.empty()) return 0.0f;
+    bool step = property == AnimProperty::Active || property == AnimProperty::ColliderEnabled;
+    // A switch keyed at 0.4 s takes effect in the frame that reaches 0.4 s.
+    if (step) t += AnimationClip::kTimeTolerance;
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    bool step = property == AnimProperty::Active || property == AnimProperty::ColliderEnabled;
     for (std::size_t i = 1; i < keys.size(); ++i) {
         if (t < keys[i].time) {
             const auto& a = keys[i - 1];
@@ -43,7 +45,7 @@ void AnimationClip::apply(GameObject& root, float t) const {
 
 void AnimationClip::fireEvents(GameObject& root, float from, float to) const {
     for (const auto& e : events)
-        if (e.time > from && e.time <= to) root.sendMessage(e.operation);
+        if (e.time > from + kTimeTolerance && e.time <= to + kTimeTolerance) root.sendMessage(e.operation);
 }
 
 }  // namespace engine

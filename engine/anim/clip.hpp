@@ -31,6 +31,10 @@ struct AnimEvent {
 };
 
 struct AnimationClip {
+    // Clip time is a sum of float frame steps (60 steps of 1/60 s come to 0.9999997), so
+    // a time within this of a key, an event or the end counts as having reached it.
+    static constexpr float kTimeTolerance = 1e-5f;
+
     std::string name;
     float length = 1.0f;
     bool loop = false;
@@ -40,7 +44,7 @@ struct AnimationClip {
     // Applies every track at time t to `root`'s tree.
     void apply(GameObject& root, float t) const;
     // Calls the events in (from, to] on `root` (to >= from; a looping clip passes the
-    // wrapped interval in two calls).
+    // wrapped interval in two calls), both ends moved up by kTimeTolerance.
     void fireEvents(GameObject& root, float from, float to) const;
 };
 

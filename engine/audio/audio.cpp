@@ -13,7 +13,7 @@ void AudioSource::onDisable() { stop(); }
 void AudioSource::play() {
     if (!clip) return;
     playing_ = true;
-    startedAt_ = world().unscaledTime();
+    startedAt_ = world().audioTime();
     length_ = clip->duration();
     lastPlayed_ = clip;
     ++playCount_;
@@ -36,7 +36,7 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || world().audioPaused()) return false;
-    return loop || world().unscaledTime() - startedAt_ < length_;
+    return loop || world().audioTime() - startedAt_ < length_;
 }
 
 }  // namespace engine

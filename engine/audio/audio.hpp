@@ -49,7 +49,7 @@ public:
     void onDisable() override;
 
 private:
-    double startedAt_ = 0.0;  // unscaled time
+    double startedAt_ = 0.0;  // on the world's audio clock
     double length_ = 0.0;
     bool playing_ = false;
     int playCount_ = 0;

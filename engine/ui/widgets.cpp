@@ -15,8 +15,18 @@ void Button::click() {
 }
 
 namespace {
+// Keeps the first `limit` characters. The limit counts UTF-8 code points, not bytes, so a
+// name is never cut inside a letter.
 std::string clip(std::string value, int limit) {
-    if (limit > 0 && static_cast<int>(value.size()) > limit) value.resize(static_cast<std::size_t>(limit));
+    if (limit <= 0) return value;
+    int count = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        bool startsCharacter = (static_cast<unsigned char>(value[i]) & 0xC0) != 0x80;
+        if (startsCharacter && ++count > limit) {
+            value.resize(i);
+            break;
+        }
+    }
     return value;
 }
 }  // namespace

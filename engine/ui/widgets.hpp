@@ -71,7 +71,7 @@ class InputField : public Component {
 public:
     std::string text;
     std::string placeholder;
-    int characterLimit = 0;  // 0: no limit
+    int characterLimit = 0;  // in characters (UTF-8 code points); 0: no limit
     bool focused = false;
     std::function<void(const std::string&)> onValueChanged;
     std::function<void(const std::string&)> onEndEdit;
