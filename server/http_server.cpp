@@ -11,6 +11,18 @@ namespace leaderboard {
 
 namespace {
 
+// cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and the
+// dropped ones wait a second for the SYN to be resent. Linux lets a listening socket's backlog
+// be raised by calling listen() again.
+class Server final : public httplib::Server {
+ public:
+  void widen_backlog(int backlog) {
+    if (::listen(svr_sock_, backlog) != 0) log_warning("could not widen the listen backlog");
+  }
+};
+
+constexpr int listen_backlog = 1024;
+
 std::string refusal(const char* message) {
   return nlohmann::ordered_json{{"result", false}, {"message", message}}.dump();
 }
@@ -28,7 +40,7 @@ const char* message_for(int status) {
 }  // namespace
 
 HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOptions options)
-    : server_(std::make_unique<httplib::Server>()), options_(std::move(options)) {
+    : server_(std::make_unique<Server>()), options_(std::move(options)) {
   auto& svr = *server_;
   const auto threads = static_cast<std::size_t>(std::max(options_.threads, 1));
   svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -97,6 +109,7 @@ int HttpServer::bind() {
     port_ = options_.listen.port;
   }
   if (port_ <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(options_.listen.port));
+  static_cast<Server&>(*server_).widen_backlog(listen_backlog);
   return port_;
 }
 

@@ -7,7 +7,8 @@
 // descending order is "more runs, then fewer balls": runs * 131072 + (131071 - balls).
 // The member is "<999999999999999 - seq>:<player id>", seq a counter bumped on every record,
 // so among equal scores (ordered by member, descending) the earlier record comes first.
-// A hash per board maps player id -> member to find a player's own entry.
+// A hash per board maps player id -> "<score>|<member>" to find a player's own entry.
+// A daily board's keys expire two days after they were first written.
 
 namespace leaderboard::redis_scripts {
 
@@ -31,23 +32,27 @@ return redis.call('ZRANGE', KEYS[2], 0, -1, 'WITHSCORES')
 inline constexpr const char* add_personal_score = R"lua(
 if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then return false end
 local score = tonumber(ARGV[3]) * 131072 + (131071 - tonumber(ARGV[4]))
-local seq = redis.call('INCR', KEYS[2])
-local member = string.format('%015d:%s', 999999999999999 - seq, ARGV[1])
-local function offer(z, m)
+local member
+local function offer(z, m, expires)
   local old = redis.call('HGET', m, ARGV[1])
   if old then
-    local held = tonumber(redis.call('ZSCORE', z, old))
-    if held and held >= score then return 0 end
-    redis.call('ZREM', z, old)
+    local held, old_member = string.match(old, '^(%d+)|(.*)$')
+    if tonumber(held) >= score then return 0 end
+    redis.call('ZREM', z, old_member)
+  end
+  if not member then
+    member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[2]), ARGV[1])
   end
   redis.call('ZADD', z, score, member)
-  redis.call('HSET', m, ARGV[1], member)
+  redis.call('HSET', m, ARGV[1], string.format('%d|%s', score, member))
+  if expires and not old then
+    redis.call('EXPIRE', z, ARGV[5])
+    redis.call('EXPIRE', m, ARGV[5])
+  end
   return 1
 end
-local daily = offer(KEYS[5], KEYS[6])
-local all_time = offer(KEYS[3], KEYS[4])
-redis.call('EXPIRE', KEYS[5], ARGV[5])
-redis.call('EXPIRE', KEYS[6], ARGV[5])
+local daily = offer(KEYS[5], KEYS[6], true)
+local all_time = offer(KEYS[3], KEYS[4], false)
 return {daily, all_time}
 )lua";
 
@@ -72,11 +77,11 @@ for i = 2, #KEYS, 2 do
   end
   local own = {}
   if pid ~= '' then
-    local member = redis.call('HGET', m, pid)
-    if member then
+    local held = redis.call('HGET', m, pid)
+    if held then
+      local score, member = string.match(held, '^(%d+)|(.*)$')
       local rank = redis.call('ZREVRANK', z, member)
-      local held = redis.call('ZSCORE', z, member)
-      if rank and held then own = {redis.call('HGET', KEYS[1], pid) or '', held, rank + 1} end
+      if rank then own = {redis.call('HGET', KEYS[1], pid) or '', score, rank + 1} end
     end
   end
   out[#out + 1] = list

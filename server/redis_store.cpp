@@ -19,7 +19,7 @@ constexpr const char* keys_key = "{lb}:keys";
 constexpr const char* names_key = "{lb}:names";
 constexpr const char* next_id_key = "{lb}:next_id";
 constexpr const char* seq_key = "{lb}:seq";
-constexpr std::int64_t daily_ttl_seconds = 2 * 86400;  // refreshed by every write of the day
+constexpr std::int64_t daily_ttl_seconds = 2 * 86400;  // from the day's first write
 
 std::string team_key(TeamBoard board) {
   return board == TeamBoard::league ? "{lb}:team:league" : "{lb}:team:worldcup";
@@ -52,6 +52,30 @@ std::int64_t reply_number(const redisReply* reply) {
 const redisReply& element(const redisReply* reply, std::size_t i) {
   if (reply->type != REDIS_REPLY_ARRAY || i >= reply->elements) throw StoreError("short reply from Redis");
   return *reply->element[i];
+}
+
+// A script and its digest, worked out once.
+struct Script {
+  explicit Script(const char* source) : text(source), digest(sha1_hex(source)) {}
+  const char* text;
+  std::string digest;
+};
+
+const Script& register_script() {
+  static const Script script(redis_scripts::register_device);
+  return script;
+}
+const Script& team_score_script() {
+  static const Script script(redis_scripts::add_team_score);
+  return script;
+}
+const Script& personal_score_script() {
+  static const Script script(redis_scripts::add_personal_score);
+  return script;
+}
+const Script& personal_boards_script() {
+  static const Script script(redis_scripts::personal_boards);
+  return script;
 }
 
 PersonalEntry decode_entry(std::string name, std::int64_t packed) {
@@ -134,8 +158,8 @@ class RedisStore::Connection {
   }
 
   // Runs a script by its digest, sending the text only when this Redis has not seen it yet.
-  Reply eval(const char* script, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
-    std::vector<std::string> call{"EVALSHA", sha1_hex(script), std::to_string(keys.size())};
+  Reply eval(const Script& script, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
+    std::vector<std::string> call{"EVALSHA", script.digest, std::to_string(keys.size())};
     call.insert(call.end(), keys.begin(), keys.end());
     call.insert(call.end(), args.begin(), args.end());
     try {
@@ -144,7 +168,7 @@ class RedisStore::Connection {
       if (broken_ || std::string_view(e.what()).find("NOSCRIPT") == std::string_view::npos) throw;
     }
     call[0] = "EVAL";
-    call[1] = script;
+    call[1] = script.text;
     return command(call);
   }
 
@@ -194,7 +218,7 @@ RedisStore::Lease RedisStore::lease() {
 PlayerRecord RedisStore::register_device(const std::string& uid, const std::string& name, const std::string& key) {
   auto redis = lease();
   const auto reply =
-      redis->eval(redis_scripts::register_device, {devices_key, keys_key, names_key, next_id_key}, {uid, name, key});
+      redis->eval(register_script(), {devices_key, keys_key, names_key, next_id_key}, {uid, name, key});
   return PlayerRecord{reply_text(reply.get()), name, key};
 }
 
@@ -209,7 +233,7 @@ std::optional<std::vector<TeamTotal>> RedisStore::add_team_score(TeamBoard board
                                                                  std::int64_t score, const std::string& player_id,
                                                                  const std::string& key) {
   auto redis = lease();
-  const auto reply = redis->eval(redis_scripts::add_team_score, {keys_key, team_key(board)},
+  const auto reply = redis->eval(team_score_script(), {keys_key, team_key(board)},
                                  {player_id, key, team, std::to_string(score)});
   if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
   return decode_totals(reply.get());
@@ -226,7 +250,7 @@ std::optional<PersonalWrite> RedisStore::add_personal_score(const std::string& p
                                                             std::int64_t day) {
   auto redis = lease();
   const auto reply = redis->eval(
-      redis_scripts::add_personal_score,
+      personal_score_script(),
       {keys_key, seq_key, all_time_board(level), all_time_members(level), daily_board(day, level),
        daily_members(day, level)},
       {player_id, key, std::to_string(runs), std::to_string(balls), std::to_string(daily_ttl_seconds)});
@@ -244,7 +268,7 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
     keys.push_back(all_time_members(level));
   }
   auto redis = lease();
-  const auto reply = redis->eval(redis_scripts::personal_boards, keys, {player_id, std::to_string(top)});
+  const auto reply = redis->eval(personal_boards_script(), keys, {player_id, std::to_string(top)});
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     boards.daily.push_back(decode_board(element(reply.get(), 4 * i), element(reply.get(), 4 * i + 1)));
@@ -274,9 +298,10 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
       keys.insert(keys.end(), {id, random_key_hex()});
       names.insert(names.end(), {id, "Player " + id});
       all_z.insert(all_z.end(), {score, member});
-      all_m.insert(all_m.end(), {id, member});
+      const auto held = score + "|" + member;
+      all_m.insert(all_m.end(), {id, held});
       day_z.insert(day_z.end(), {score, member});
-      day_m.insert(day_m.end(), {id, member});
+      day_m.insert(day_m.end(), {id, held});
     }
     for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m}) redis->append(*command);
     for (int k = 0; k < 6; ++k) redis->read();

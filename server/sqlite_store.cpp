@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "log.hpp"
 #include "signature.hpp"
 
 namespace leaderboard {
@@ -31,6 +32,12 @@ CREATE TABLE IF NOT EXISTS personal_best(
   seq INTEGER NOT NULL,
   PRIMARY KEY(period, level, player)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS personal_rank ON personal_best(period, level, runs DESC, balls, seq);
+CREATE TABLE IF NOT EXISTS personal_runs_count(
+  period INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  runs INTEGER NOT NULL,
+  entries INTEGER NOT NULL,
+  PRIMARY KEY(period, level, runs)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS record_sequence(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   next INTEGER NOT NULL);
@@ -39,9 +46,11 @@ INSERT OR IGNORE INTO record_sequence(id, next) VALUES(1, 0);
 
 constexpr const char* select_key = "SELECT key FROM players WHERE id = ?1";
 
-// Better means more runs, then fewer balls, then the earlier record (lower seq).
+// Better means more runs, then fewer balls, then the earlier record (lower seq). Entries with
+// more runs are summed from the per-runs counts, so the cost grows with the number of distinct
+// run values above and the entries tied on runs, not with the size of the board.
 constexpr const char* count_better = R"sql(
-SELECT (SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs > ?3)
+SELECT (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count WHERE period = ?1 AND level = ?2 AND runs > ?3)
      + (SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs = ?3 AND balls < ?4)
      + (SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs = ?3 AND balls = ?4 AND seq < ?5)
 )sql";
@@ -70,6 +79,14 @@ std::vector<TeamTotal> read_team_totals(sqlite::Connection& db, TeamBoard board)
   return totals;
 }
 
+void count_runs(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs, std::int64_t change) {
+  auto count = db.prepare(
+      "INSERT INTO personal_runs_count(period, level, runs, entries) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(period, level, runs) DO UPDATE SET entries = entries + excluded.entries");
+  count.bind(1, period).bind(2, level).bind(3, runs).bind(4, change);
+  count.run();
+}
+
 // Writes the score as the player's best for the period unless the stored best is as good.
 bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int64_t player, std::int64_t runs,
                 std::int64_t balls, std::int64_t seq) {
@@ -80,6 +97,12 @@ bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int
       const auto old_runs = old.integer(0);
       const auto old_balls = old.integer(1);
       if (old_runs > runs || (old_runs == runs && old_balls <= balls)) return false;
+      if (old_runs != runs) {
+        count_runs(db, period, level, old_runs, -1);
+        count_runs(db, period, level, runs, +1);
+      }
+    } else {
+      count_runs(db, period, level, runs, +1);
     }
   }
   auto put = db.prepare(
@@ -132,10 +155,44 @@ class SqliteStore::Reader {
   std::unique_ptr<sqlite::Connection> db_;
 };
 
+namespace {
+
+// Rebuilds the per-runs counts of one period and level from the bests themselves.
+void recount_runs(sqlite::Connection& db, std::int64_t period, int level) {
+  auto clear = db.prepare("DELETE FROM personal_runs_count WHERE period = ?1 AND level = ?2");
+  clear.bind(1, period).bind(2, level);
+  clear.run();
+  auto fill = db.prepare(
+      "INSERT INTO personal_runs_count(period, level, runs, entries) "
+      "SELECT period, level, runs, COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 GROUP BY runs");
+  fill.bind(1, period).bind(2, level);
+  fill.run();
+}
+
+}  // namespace
+
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
   writer_ = open_connection();
   writer_->exec("PRAGMA journal_mode=WAL");
   writer_->exec(schema);
+  // The per-runs counts must agree with the bests; a file from before they existed is recounted.
+  std::lock_guard lock(write_mutex_);
+  sqlite::WriteTransaction tx(*writer_);
+  auto check = writer_->prepare(
+      "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count)");
+  if (!check.step()) throw StoreError("count check returned no row");
+  const bool agree = check.integer(0) == check.integer(1);
+  while (check.step()) {
+  }
+  if (!agree) {
+    log_warning("recounting the personal boards' rank counts");
+    std::vector<std::pair<std::int64_t, int>> boards;
+    auto list = writer_->prepare("SELECT DISTINCT period, level FROM personal_best");
+    while (list.step()) boards.emplace_back(list.integer(0), static_cast<int>(list.integer(1)));
+    writer_->exec("DELETE FROM personal_runs_count");
+    for (const auto& [period, level] : boards) recount_runs(*writer_, period, level);
+  }
+  tx.commit();
 }
 
 std::unique_ptr<sqlite::Connection> SqliteStore::open_connection() {
@@ -206,6 +263,9 @@ void SqliteStore::prune_old_days(std::int64_t day) {
   auto prune = writer_->prepare("DELETE FROM personal_best WHERE period >= 0 AND period < ?1");
   prune.bind(1, day - 1);
   prune.run();
+  auto prune_counts = writer_->prepare("DELETE FROM personal_runs_count WHERE period >= 0 AND period < ?1");
+  prune_counts.bind(1, day - 1);
+  prune_counts.run();
   pruned_before_day_ = day - 1;
 }
 
@@ -277,6 +337,8 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
       put.run();
     }
   }
+  recount_runs(*writer_, day, level);
+  recount_runs(*writer_, all_time_period, level);
   tx.commit();
 }
 

@@ -111,6 +111,11 @@ TEST_P(Protocol, PersonalBoardsRankByRunsThenBallsThenTheEarlierRecord) {
   EXPECT_EQ(personal_rows(anonymous, "leaderboard", 1), top);
   EXPECT_TRUE(own_position(anonymous, "leaderboard", 1).is_null());
   EXPECT_TRUE(own_position(client.personal_boards("424242"), "leaderboardDaily", 1).is_null());
+
+  // A best that moves up passes the players between.
+  ASSERT_TRUE(accepted(client.personal_score(players[0], 95, 50, 1)));
+  EXPECT_EQ(own_position(client.personal_boards(players[0].id), "leaderboard", 1).at("rank"), "4");
+  EXPECT_EQ(own_position(client.personal_boards(players[1].id), "leaderboardDaily", 1).at("rank"), "12");
 }
 
 RUN_ON_BOTH_STORES(Protocol);

@@ -1,0 +1,48 @@
+-- wrk script: POSTs the request lines of a file in turn ("PATH<TAB>JSON body" per line; each
+-- wrk thread starts at its own offset) and counts replies that carry "result":true, so a run
+-- that is quietly refused shows up in the figures. The file is given after "--".
+
+local lines = {}
+local next_index = 1
+accepted = 0
+refused = 0
+local threads = {}
+
+function setup(thread)
+  thread:set("id", #threads)
+  table.insert(threads, thread)
+end
+
+function init(args)
+  local file = assert(io.open(args[1], "r"))
+  for line in file:lines() do
+    local tab = line:find("\t", 1, true)
+    lines[#lines + 1] = wrk.format("POST", line:sub(1, tab - 1) .. "?unq=1", {["Content-Type"] = "application/json"},
+                                   line:sub(tab + 1))
+  end
+  file:close()
+  next_index = (id * 7919) % #lines + 1
+end
+
+function request()
+  local r = lines[next_index]
+  next_index = next_index % #lines + 1
+  return r
+end
+
+function response(status, headers, body)
+  if status == 200 and body:find('"result":true', 1, true) then
+    accepted = accepted + 1
+  else
+    refused = refused + 1
+  end
+end
+
+function done(summary, latency, requests)
+  local ok, bad = 0, 0
+  for _, thread in ipairs(threads) do
+    ok = ok + thread:get("accepted")
+    bad = bad + thread:get("refused")
+  end
+  io.write(string.format("accepted %d refused %d\n", ok, bad))
+end

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Benchmarks cricket-leaderboard (release build) with wrk at 64 keep-alive connections:
+# the bare health endpoint, signed team and personal submissions, and board reads with 1,000
+# and 1,000,000 players, on SQLite and on a private Redis, all against the same binary.
+# Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
+#
+# Usage: bench/leaderboard/run.sh [seconds per run, default 10]
+# Rate limits are switched off: every request comes from one address and a few hundred players.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+SECONDS_PER_RUN="${1:-10}"
+CONNECTIONS=64
+WRK_THREADS=4
+PLAYERS=256
+BIG=1000000
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target cricket-leaderboard >/dev/null
+SERVICE="$PWD/build/release/server/cricket-leaderboard"
+LUA="$PWD/bench/leaderboard/requests.lua"
+
+WORK="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 40000))
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return; fi
+  done
+}
+
+# Starts the service on a store; sets BASE and SERVICE_PID.
+start_service() {
+  local store="$1" out="$WORK/port.$RANDOM"
+  "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
+    >"$out" 2>>"$WORK/service.log" &
+  SERVICE_PID=$!
+  pids+=("$SERVICE_PID")
+  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
+  BASE="http://127.0.0.1:$(head -1 "$out")"
+}
+
+# Registers players and writes signed submissions: PATH<TAB>BODY lines.
+make_submissions() {
+  local team_file="$1" personal_file="$2" i reply id key score hash
+  : >"$team_file"
+  : >"$personal_file"
+  for i in $(seq "$PLAYERS"); do
+    reply="$(curl -s -X POST "$BASE/register" -d "{\"uid\":\"bench-$i-$RANDOM\",\"pName\":\"bench $i\"}")"
+    id="$(sed -E 's/.*"dId":"([0-9]+)".*/\1/' <<<"$reply")"
+    key="$(sed -E 's/.*"key":"([0-9a-f]+)".*/\1/' <<<"$reply")"
+    for score in $((RANDOM % 300)) $((RANDOM % 300)) $((RANDOM % 300)) $((RANDOM % 300)); do
+      hash="$(printf '%s' "$score$key" | sha1sum | cut -d' ' -f1)"
+      printf '/update_score\t{"dId":"%s","hash":"%s","score":"%s","pName":"bench","tName":"Mumbai"}\n' \
+        "$id" "$hash" "$score" >>"$team_file"
+      printf '/update_score_personal\t{"dId":"%s","hash":"%s","pName":"bench","score":"%s","ball":"%s","level":"1","daily":"1"}\n' \
+        "$id" "$hash" "$score" "$((6 + RANDOM % 200))" >>"$personal_file"
+    done
+  done
+}
+
+# Board requests by players drawn from 1..$1.
+make_reads() {
+  local players="$1" file="$2"
+  : >"$file"
+  for _ in $(seq 2000); do
+    printf '/get_leaderboard_personal\t{"dId":"%s"}\n' "$(( (RANDOM * 32768 + RANDOM) % players + 1 ))" >>"$file"
+  done
+}
+
+run_wrk() {
+  local label="$1" out
+  shift
+  out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
+  local rps p99 counts
+  rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
+  p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
+  counts="$(grep -E '^accepted' <<<"$out" || echo "-")"
+  printf '%-44s %12s req/s   p99 %9s   %s\n' "$label" "$rps" "$p99" "$counts"
+}
+
+bench_store() {
+  local name="$1" store="$2"
+  start_service "$store"
+  run_wrk "$name: GET /health" "$BASE/health"
+  make_submissions "$WORK/team.txt" "$WORK/personal.txt"
+  run_wrk "$name: signed team submissions" -s "$LUA" "$BASE" -- "$WORK/team.txt"
+  run_wrk "$name: signed personal submissions" -s "$LUA" "$BASE" -- "$WORK/personal.txt"
+
+  local seeded=$((1000 - PLAYERS))
+  local t0=$SECONDS
+  "$SERVICE" --store "$store" --seed-players "$seeded" 2>>"$WORK/service.log"
+  make_reads 1000 "$WORK/reads.txt"
+  run_wrk "$name: personal boards, 1,000 players" -s "$LUA" "$BASE" -- "$WORK/reads.txt"
+  printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
+  run_wrk "$name: league board" -s "$LUA" "$BASE" -- "$WORK/team-read.txt"
+
+  t0=$SECONDS
+  "$SERVICE" --store "$store" --seed-players $((BIG - 1000)) 2>>"$WORK/service.log"
+  echo "$name: seeded $((BIG - 1000)) more players in $((SECONDS - t0)) s"
+  make_reads "$BIG" "$WORK/reads.txt"
+  run_wrk "$name: personal boards, 1,000,000 players" -s "$LUA" "$BASE" -- "$WORK/reads.txt"
+  kill "$SERVICE_PID"
+  wait "$SERVICE_PID" 2>/dev/null || true
+}
+
+echo "cricket-leaderboard, $CONNECTIONS connections, ${SECONDS_PER_RUN}s per run, $(nproc) cores"
+bench_store sqlite "sqlite:$WORK/bench.db"
+
+REDIS_PORT="$(free_port)"
+redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+  --dir "$WORK" >"$WORK/redis.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break; sleep 0.05; done
+bench_store redis "redis://127.0.0.1:$REDIS_PORT"
