@@ -1,0 +1,39 @@
+#include "match/Singleton.hpp"
+
+#include "engine/log.hpp"
+#include "engine/world.hpp"
+
+namespace game {
+
+engine::Ref<Singleton> Singleton::instance;
+bool Singleton::isFirstTime = true;
+
+void Singleton::awake() {
+    world().dontDestroyOnLoad(gameObject());
+    // The menu scene holds a game state, so every return to the menu builds a copy; the
+    // first one stays with all its values and the copy removes itself.
+    if (instance && instance.get() != this) {
+        world().destroy(gameObject());
+        return;
+    }
+    instance = this;
+    sceneListener_ = world().addSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
+    userNamePanel = world().findWithTag("UserNamePanel");
+    // Analytics: LorietManager.SetActiveScreenProperty("Home") once that service lands.
+}
+
+void Singleton::onDestroy() {
+    if (sceneListener_) world().removeSceneLoadedListener(sceneListener_);
+    sceneListener_ = 0;
+}
+
+void Singleton::OnSceneLoaded(const std::string& sceneName) {
+    // The three board screens: HideLeaderBoardUI of LeaderBoardUIManager,
+    // CWC_LeaderboardUIManager and Personal_LeaderboardUIManager once they land.
+    bool inGame = sceneName == "GameScene";
+    if (auto* panel = userNamePanel.get()) panel->setActive(!inGame);
+    engine::log::info(std::string("active screen: ") + (inGame ? "GamePlay" : "Home"));
+    // Analytics: LorietManager.SetActiveScreenProperty(inGame ? "GamePlay" : "Home").
+}
+
+}  // namespace game

@@ -1,0 +1,113 @@
+#include "match/Stumps.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/log.hpp"
+#include "match/GameData.hpp"
+#include "match/Singleton.hpp"
+#include "platform/services.hpp"
+
+namespace game {
+
+namespace {
+void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
+    if (auto* p = o.get()) p->setActive(on);
+}
+}  // namespace
+
+Stumps::Stumps() {
+    defineOperation("GetReadyForNextBall", [this] { GetReadyForNextBall(); });
+    defineOperation("GameOver", [this] { GameOver(); });
+    defineOperation("ShowLeaderBoardUI", [this] { ShowLeaderBoardUI(); });
+    defineOperation("ResetPlayer", [this] { ResetPlayer(); });
+}
+
+void Stumps::update() {
+    auto& s = *Singleton::instance;
+    if (!s.player_loaded) return;
+    s.player_loaded = false;
+    if (auto* p = GameData::Player.get()) player = p->getComponent<engine::Animator>();
+    if (auto* t = txt_wicket.get()) t->text = std::to_string(s.wickets);
+}
+
+void Stumps::onTriggerEnter(engine::GameObject& other) {
+    if (other.tag != "Ball") return;
+    auto& s = *Singleton::instance;
+    if (auto* source = gameObject().getComponent<engine::AudioSource>()) source->play();
+    if (auto* anim = gameObject().getComponent<engine::Animator>()) anim->setBool("out", true);
+    s.wickets += 1;
+    s.score_list.push_back("W");
+    ShowOverResult(scoreText_list);
+    setActive(scrOut, true);
+    if (s.isThisTopMatch)
+        if (auto* t = txt_toWin.get())
+            t->text = "need " + std::to_string(s.target_score - s.score) + " runs in " + std::to_string(s.balls_left);
+    if (s.wickets == s.wicket_limit) {
+        s.game_over = true;
+        setActive(btn_hit, false);
+        if (auto* a = player.get()) a->stopPlayback();
+        invoke("GameOver", 1.0);
+    } else {
+        invoke("GetReadyForNextBall", 1.0);
+    }
+    if (auto* t = currWicket_score.get()) t->text = "Last wicket score: " + std::to_string(s.currWicket_score);
+    s.currWicket_score = 0;
+    if (auto* t = txt_wicket.get()) t->text = std::to_string(s.wickets);
+    world().destroy(other);
+}
+
+void Stumps::GetReadyForNextBall() {
+    setActive(scrOut, false);
+    Singleton::instance->startBall = true;
+}
+
+void Stumps::GameOver() {
+    auto& s = *Singleton::instance;
+    engine::log::info("Stumps GameOver ");
+    GameData::SaveCoins();
+    setActive(scrOut, false);
+
+    if (s.isThisTopMatch) {
+        setActive(panel_gameOverTopMatch, true);
+        if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
+            for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
+                if (auto* c = panel->find(name)) c->setActive(on);
+        }
+        return;
+    }
+
+    if (auto* disable = panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable")
+                                                        : nullptr)
+        disable->setActive(GameData::coins < 100);
+    setActive(panel_gameOverteamSupport, true);
+
+    if (platform::Services::get().device().isOnline()) {
+        setActive(panel_gameOverteamSupport_btnHome, false);
+        setActive(panel_gameOverteamSupport_btnRestart, false);
+        setActive(panel_gameOverteamSupport_btnClose, true);
+        // Placeholder rows and the side's score: dummyLeaderBoardData of
+        // CWC_LeaderboardUIManager / LeaderBoardUIManager and m_SubmitScore_CWC /
+        // m_SubmitScore of LeaderBoardManager once the leaderboards land.
+        engine::log::info("score, Team, Balls :" + std::to_string(s.score) + " ::: " + s.curr_teamName + " ::: " +
+                          std::to_string(s.noOfBalls));
+        // Personal score: LeaderBoardManager.m_SubmitScore_Personal(score,
+        // noOfBalls + 6 * noOfOvers, wicket_limit) once the leaderboards land.
+    } else {
+        setActive(panel_gameOverteamSupport_btnHome, true);
+        setActive(panel_gameOverteamSupport_btnRestart, true);
+        setActive(panel_gameOverteamSupport_btnClose, false);
+    }
+}
+
+void Stumps::ShowLeaderBoardUI() {
+    // LeaderBoardUIManager.ShowLeaderBoardUI once the league board screen lands.
+}
+
+void Stumps::ResetPlayer() {
+    if (auto* a = player.get()) {
+        a->play("idle");
+        for (const char* p : {"SittingHit", "StandingHit", "Plate", "Scoop"}) a->setBool(p, false);
+        a->speed = 1.0f;
+    }
+}
+
+}  // namespace game
