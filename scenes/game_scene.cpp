@@ -1,0 +1,315 @@
+#include "scenes/game_scene.hpp"
+
+#include <string>
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/physics/collider.hpp"
+#include "match/BallBehaviour.hpp"
+#include "match/BehindWicket.hpp"
+#include "match/GameData.hpp"
+#include "match/Hitter.hpp"
+#include "match/Scorer.hpp"
+#include "match/Stumps.hpp"
+#include "scenes/autoplay.hpp"
+#include "scenes/sounds.hpp"
+#include "scenes/stored_values.hpp"
+#include "scenes/teams.hpp"
+#include "scenes/templates/balls.hpp"
+#include "scenes/templates/shapes.hpp"
+#include "scenes/templates/timing.hpp"
+#include "scenes/ui_parts.hpp"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::ShapeKind;
+using engine::Vec2;
+using shapes::shape;
+
+constexpr Color kPanel{0.05f, 0.1f, 0.2f, 0.85f};
+constexpr Color kButton = Color::rgb(30, 110, 200);
+constexpr Color kGold = Color::rgb(250, 200, 40);
+
+// ---------------------------------------------------------------- the field
+
+void buildField(engine::World& w) {
+    auto& field = w.create("Field");
+    shape(w, "outfield", &field, ShapeKind::Rect, {0, 0}, {22.0f, 12.0f}, Color::rgb(46, 139, 60), -100);
+    shape(w, "sky", &field, ShapeKind::Rect, {0, 5.4f}, {22.0f, 1.2f}, Color::rgb(120, 190, 240), -99);
+    shape(w, "stands", &field, ShapeKind::Rect, {0, 4.7f}, {22.0f, 0.3f}, Color::rgb(90, 70, 60), -98);
+    shape(w, "rope", &field, ShapeKind::Rect, {0, 4.45f}, {22.0f, 0.06f}, Color::white(), -97);
+    for (int i = 0; i < 6; ++i)  // mown stripes
+        shape(w, "stripe" + std::to_string(i), &field, ShapeKind::Rect, {-9.0f + 3.6f * i, 0.8f}, {1.8f, 7.2f},
+              Color::rgb(52, 150, 66), -96);
+    shape(w, "pitch", &field, ShapeKind::Rect, {1.0f, -3.5f}, {19.0f, 1.6f}, Color::rgb(176, 136, 84), -90);
+    // Creases at both ends.
+    shape(w, "poppingCrease", &field, ShapeKind::Rect, {-6.95f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
+    shape(w, "bowlingCrease", &field, ShapeKind::Rect, {timing::kStumpsPos.x, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
+    shape(w, "returnCrease", &field, ShapeKind::Rect, {-7.2f, -4.25f}, {1.2f, 0.06f}, Color::white(), -89);
+    shape(w, "farCrease", &field, ShapeKind::Rect, {9.4f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
+    for (int i = 0; i < 3; ++i)
+        shape(w, "farStump" + std::to_string(i), &field, ShapeKind::Rect, {9.7f + 0.09f * i, -3.0f}, {0.05f, 0.7f},
+              Color::rgb(240, 230, 200), -88);
+}
+
+GameObject& buildStumps(engine::World& w) {
+    auto& stumps = w.create("Stumps");
+    stumps.localPosition = timing::kStumpsPos;
+    const float h = timing::kStumpsSize.y;
+    for (int i = 0; i < 3; ++i)
+        shape(w, "stump" + std::to_string(i + 1), &stumps, ShapeKind::Rect, {-0.12f + 0.12f * i, 0}, {0.07f, h},
+              Color::rgb(245, 235, 205), 20);
+    shape(w, "bails", &stumps, ShapeKind::Rect, {0, h / 2 + 0.03f}, {0.34f, 0.05f}, Color::rgb(245, 235, 205), 21);
+
+    auto standing = std::make_shared<engine::AnimationClip>();
+    standing->name = "standing";
+    standing->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, h / 2 + 0.03f}}},
+                        {"bails", engine::AnimProperty::Rotation, {{0, 0}}},
+                        {"stump2", engine::AnimProperty::Rotation, {{0, 0}}}};
+    auto broken = std::make_shared<engine::AnimationClip>();
+    broken->name = "broken";
+    broken->length = 0.4f;
+    broken->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, h / 2 + 0.03f}, {0.4f, h / 2 + 0.6f}}},
+                      {"bails", engine::AnimProperty::Rotation, {{0, 0}, {0.4f, 120}}},
+                      {"stump2", engine::AnimProperty::Rotation, {{0, 0}, {0.2f, 14}}}};
+    auto& anim = stumps.addComponent<engine::Animator>();
+    anim.states["standing"] = standing;
+    anim.states["broken"] = broken;
+    anim.defaultState = "standing";
+    anim.defaultParameters["out"] = false;
+    anim.transitions.push_back({"standing", "broken", {{"out", true}}, false});
+    anim.transitions.push_back({"broken", "standing", {{"out", false}}, false});
+
+    stumps.addComponent<engine::BoxCollider2D>().size = timing::kStumpsSize;
+    stumps.addComponent<engine::AudioSource>().clip = sounds::wicket();
+    return stumps;
+}
+
+GameObject& buildKeeper(engine::World& w) {
+    // The trigger covers everything behind the wicket, so no ball that passes the bat
+    // can leave the field unsettled.
+    auto& keeper = w.create("BehindWicket");
+    keeper.localPosition = timing::kKeeperZonePos;
+    keeper.addComponent<engine::BoxCollider2D>().size = timing::kKeeperZoneSize;
+    auto& figure = w.create("keeper", &keeper);
+    figure.localPosition = Vec2{-9.7f, -2.6f} - timing::kKeeperZonePos;
+    shape(w, "shadow", &figure, ShapeKind::Circle, {0, -0.9f}, {1.3f, 0.22f}, Color{0, 0, 0, 0.35f}, 8);
+    shape(w, "legs", &figure, ShapeKind::Rect, {0, -0.55f}, {0.55f, 0.55f}, Color::rgb(240, 240, 240), 9);
+    shape(w, "body", &figure, ShapeKind::Rect, {0.05f, 0.05f}, {0.65f, 0.75f}, Color::rgb(30, 60, 140), 10);
+    shape(w, "head", &figure, ShapeKind::Circle, {0.1f, 0.65f}, {0.4f, 0.4f}, Color::rgb(200, 150, 110), 11);
+    shape(w, "cap", &figure, ShapeKind::Rect, {0.12f, 0.82f}, {0.45f, 0.12f}, Color::rgb(30, 60, 140), 12);
+    shape(w, "gloves", &figure, ShapeKind::Circle, {0.45f, 0.9f}, {0.32f, 0.32f}, Color::rgb(240, 240, 240), 13);
+    return keeper;
+}
+
+// ---------------------------------------------------------------- the scoreboard and panels
+
+struct Hud {
+    GameObject* btn_hit;
+    engine::Text *txt_score, *txt_wicket, *txt_balls, *txt_toWin, *txt_coins, *txt_lastWicketScore,
+        *txt_teamName, *currWicket_score;
+    engine::Image* img_teamLogo;
+    OverDisplay scoreText_list;
+    GameObject *scr1, *scr2, *scr3, *scr4, *scr6, *scrOut;
+    GameObject *panel_gameOverTopMatch, *panel_gameOverteamSupport;
+    GameObject *btnHome, *btnClose, *btnRestart;
+};
+
+GameObject& popup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
+    auto& o = ui::image(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
+    o.getComponent<engine::Image>()->raycastTarget = false;
+    auto& t = ui::label(w, "Text", o, {0, 0}, {360, 110}, text, 72, color);
+    t.bold = true;
+    o.setActive(false);
+    return o;
+}
+
+Hud buildHud(engine::World& w) {
+    Hud h{};
+    auto& canvas = ui::canvas(w, "Canvas", 0);
+
+    // Scoreboard, top left: logo, side, score/wickets, overs.
+    auto& board = ui::image(w, "scoreboard", canvas, {-440, 300}, {380, 110}, kPanel);
+    board.getComponent<engine::Image>()->raycastTarget = false;
+    auto& logo = ui::image(w, "img_teamLogo", board, {-140, 0}, {84, 84}, Color::white(), ShapeKind::Circle);
+    logo.getComponent<engine::Image>()->raycastTarget = false;
+    h.img_teamLogo = logo.getComponent<engine::Image>();
+    h.txt_teamName = &ui::label(w, "txt_teamName", board, {10, 30}, {200, 36}, "", 28, kGold, engine::TextAlign::Left);
+    h.txt_score = &ui::label(w, "txt_score", board, {-10, -18}, {120, 50}, "", 44, Color::white(), engine::TextAlign::Right);
+    h.txt_wicket = &ui::label(w, "txt_wicket", board, {80, -18}, {60, 50}, "0", 44, Color::white(), engine::TextAlign::Left);
+    ui::label(w, "oversCaption", board, {130, 30}, {100, 30}, "Overs", 22, Color::white());
+    h.txt_balls = &ui::label(w, "txt_balls", board, {130, -18}, {100, 44}, "0.0", 36, Color::white());
+    h.txt_lastWicketScore =
+        &ui::label(w, "txt_lastWicketScore", canvas, {-440, 225}, {380, 30}, "", 22, Color::white(), engine::TextAlign::Left);
+    h.currWicket_score =
+        &ui::label(w, "currWicket_score", canvas, {-440, 195}, {380, 30}, "", 22, Color::white(), engine::TextAlign::Left);
+
+    // Target, top centre; coins, top right.
+    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {0, 320}, {520, 44}, "", 34, kGold);
+    ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, kGold, ShapeKind::Circle)
+        .getComponent<engine::Image>()->raycastTarget = false;
+    h.txt_coins = &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
+    ui::button(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
+    ui::button(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);
+    ui::button(w, "soundBtn", canvas, {520, 250}, {64, 64}, "S", kButton, {}, ShapeKind::Circle);
+
+    // The over display: six balls, bottom centre.
+    auto& over = ui::image(w, "overDisplay", canvas, {0, -320}, {420, 64}, kPanel);
+    over.getComponent<engine::Image>()->raycastTarget = false;
+    for (int i = 0; i < 6; ++i) {
+        auto& slot = ui::image(w, "scoreText_list" + std::to_string(i + 1), over, {-175.0f + 70.0f * i, 0}, {54, 54},
+                               Color::white(), ShapeKind::Circle);
+        slot.getComponent<engine::Image>()->raycastTarget = false;
+        ui::label(w, "Text", slot, {0, 0}, {54, 54}, "", 28, Color::black()).bold = true;
+        slot.setActive(false);
+        h.scoreText_list[static_cast<std::size_t>(i)] = slot.ref();
+    }
+
+    // The hit button, bottom right.
+    h.btn_hit = &ui::button(w, "btn_hit", canvas, {500, -230}, {190, 190}, "HIT", Color::rgb(220, 60, 40),
+                            [] {
+                                if (auto* p = GameData::Player.get())
+                                    if (auto* hitter = p->getComponent<Hitter>()) hitter->Hit();
+                            },
+                            ShapeKind::Circle);
+    h.btn_hit->getComponentInChildren<engine::Text>()->fontSize = 48;
+
+    h.scr1 = &popup(w, "scr1", canvas, "1 RUN", Color::white());
+    h.scr2 = &popup(w, "scr2", canvas, "2 RUNS", Color::white());
+    h.scr3 = &popup(w, "scr3", canvas, "3 RUNS", Color::white());
+    h.scr4 = &popup(w, "scr4", canvas, "FOUR!", kGold);
+    h.scr6 = &popup(w, "scr6", canvas, "SIX!", kGold);
+    h.scrOut = &popup(w, "scrOut", canvas, "OUT!", Color::rgb(255, 80, 60));
+
+    // Pause panel (its buttons are handled by the in-game controller).
+    auto& pause = ui::image(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    ui::label(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
+    ui::button(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
+    ui::button(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
+    pause.setActive(false);
+
+    // Top-match result panel.
+    auto& topOver = ui::image(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kPanel);
+    ui::label(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
+    ui::label(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
+    ui::button(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
+    ui::button(w, "btn_restart", topPanel, {0, -20}, {300, 80}, "Restart", kButton);
+    ui::button(w, "GoToMainMenu", topPanel, {0, -130}, {300, 80}, "Home", kButton);
+    topOver.setActive(false);
+    h.panel_gameOverTopMatch = &topOver;
+
+    // Challenge game-over panel.
+    auto& support = ui::image(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 480}, kPanel);
+    ui::label(w, "title", supportPanel, {0, 170}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
+    auto& pay = ui::button(w, "PayCoins", supportPanel, {-150, 40}, {260, 90}, "Continue: 100 coins", kButton);
+    pay.getComponentInChildren<engine::Text>()->fontSize = 22;
+    // Covers the pay button when the balance is below the cost: it takes the click.
+    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f});
+    auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 40}, {260, 90}, "Continue: watch video", kButton);
+    video.getComponentInChildren<engine::Text>()->fontSize = 22;
+    h.btnHome = &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -120}, {240, 80}, "Home", kButton);
+    h.btnRestart =
+        &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -120}, {240, 80}, "Restart", kButton);
+    h.btnClose = &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -120}, {240, 80}, "Close", kButton);
+    support.setActive(false);
+    h.panel_gameOverteamSupport = &support;
+
+    auto& loading = ui::label(w, "loadingText", canvas, {0, 0}, {400, 60}, "Loading...", 40);
+    loading.gameObject().setActive(false);
+    return h;
+}
+
+}  // namespace
+
+void BuildGameScene(engine::World& w) {
+    w.create("StoredValues").addComponent<StoredValues>();
+    buildField(w);
+    GameObject& stumpsObject = buildStumps(w);
+    GameObject& keeperObject = buildKeeper(w);
+    Hud hud = buildHud(w);
+
+    // The match director.
+    auto& directorObject = w.create("GameData");
+    directorObject.addComponent<engine::AudioSource>();
+    auto& director = directorObject.addComponent<GameData>();
+    director.btn_hit = hud.btn_hit;
+    director.panel_gameOverTopMatch = hud.panel_gameOverTopMatch;
+    // Run points, index 1 is the one used: short for a single, deeper for more runs,
+    // the rope for a four and over the stands for a six.
+    director.run1 = {Vec2{-3.0f, -0.8f}, Vec2{-2.6f, 0.4f}, Vec2{-1.8f, -1.4f}};
+    director.run2 = {Vec2{0.5f, 2.8f}, Vec2{1.4f, 2.4f}, Vec2{2.2f, 0.8f}};
+    director.run3 = {Vec2{4.0f, 3.6f}, Vec2{5.4f, 3.4f}, Vec2{6.5f, 2.0f}};
+    director.run4 = {Vec2{6.0f, 4.45f}, Vec2{9.4f, 4.45f}, Vec2{-1.0f, 4.45f}};
+    director.run6 = {Vec2{-2.0f, 7.5f}, Vec2{2.5f, 7.5f}, Vec2{7.0f, 7.5f}};
+    director.behindRun = {-11.5f, 0.6f};
+    director.player_pos = timing::kPlayerPos;
+    director.txt_score = hud.txt_score;
+    director.txt_toWin = hud.txt_toWin;
+    director.txt_coins = hud.txt_coins;
+    director.txt_lastWicketScore = hud.txt_lastWicketScore;
+    director.txt_teamName = hud.txt_teamName;
+    director.scoreText_list = hud.scoreText_list;
+    director.img_teamLogo = hud.img_teamLogo;
+    director.scr1 = hud.scr1;
+    director.scr2 = hud.scr2;
+    director.scr3 = hud.scr3;
+    director.scr4 = hud.scr4;
+    director.scr6 = hud.scr6;
+    director.clip1 = sounds::batKnock();
+    director.clip2 = sounds::cheer();
+    applyTeams(director);
+
+    // The bowler's end.
+    auto& bowling = w.create("BallBehaviour").addComponent<BallBehaviour>();
+    for (int c = 0; c < 8; ++c) {
+        bowling.ballTemplates[static_cast<std::size_t>(c)] = templates::BallTemplate(c);
+        bowling.marker_pos[static_cast<std::size_t>(c)] = templates::deliveries()[static_cast<std::size_t>(c)].markerX;
+    }
+    bowling.markerTemplate = templates::Marker;
+    bowling.stump_anim = stumpsObject.getComponent<engine::Animator>();
+    bowling.panel_gameOver = hud.panel_gameOverTopMatch;
+    bowling.txt_balls = hud.txt_balls;
+    bowling.scoreText_list = hud.scoreText_list;
+
+    // Run zones on the rope and beyond the stands: a four or a six ends there.
+    for (auto [name, pos, size] : {std::tuple{"Scorer4", Vec2{9.4f, 4.45f}, Vec2{1.2f, 0.8f}},
+                                   std::tuple{"Scorer6", Vec2{2.5f, 7.0f}, Vec2{1.2f, 0.8f}}}) {
+        auto& zone = w.create(name);
+        zone.localPosition = pos;
+        zone.addComponent<engine::BoxCollider2D>().size = size;
+        zone.addComponent<engine::AudioSource>().clip = sounds::cheer();
+        auto& scorer = zone.addComponent<Scorer>();
+        scorer.scr1 = hud.scr1;
+        scorer.scr2 = hud.scr2;
+        scorer.scr3 = hud.scr3;
+        scorer.scr4 = hud.scr4;
+        scorer.scr6 = hud.scr6;
+    }
+
+    auto& keeper = keeperObject.addComponent<BehindWicket>();
+    keeper.scoreText_list = hud.scoreText_list;
+    keeper.txt_toWin = hud.txt_toWin;
+
+    auto& stumps = stumpsObject.addComponent<Stumps>();
+    stumps.txt_wicket = hud.txt_wicket;
+    stumps.txt_toWin = hud.txt_toWin;
+    stumps.currWicket_score = hud.currWicket_score;
+    stumps.panel_gameOverTopMatch = hud.panel_gameOverTopMatch;
+    stumps.panel_gameOverteamSupport = hud.panel_gameOverteamSupport;
+    stumps.panel_gameOverteamSupport_btnHome = hud.btnHome;
+    stumps.panel_gameOverteamSupport_btnClose = hud.btnClose;
+    stumps.panel_gameOverteamSupport_btnRestart = hud.btnRestart;
+    stumps.btn_hit = hud.btn_hit;
+    stumps.scrOut = hud.scrOut;
+    stumps.scoreText_list = hud.scoreText_list;
+
+    w.create("AutoPlay").addComponent<AutoPlay>();
+}
+
+}  // namespace game

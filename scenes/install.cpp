@@ -1,0 +1,24 @@
+#include "scenes/install.hpp"
+
+#include "match/LoadXml.hpp"
+#include "match/Resources.hpp"
+#include "platform/fields.hpp"
+#include "scenes/game_scene.hpp"
+#include "scenes/match_commands.hpp"
+#include "scenes/menu_placeholder.hpp"
+#include "scenes/templates/empty1.hpp"
+
+namespace game {
+
+void install(engine::World& world) {
+    resources::registerTemplate("Empty1", templates::Empty1);
+    platform::Config::instance().registerClass("LoadXml", [](platform::Fields& f) {
+        LoadXml scratch;
+        LoadXml::fields(f, scratch);
+    });
+    world.registerScene("MenuScene", BuildMenuScene);
+    world.registerScene("GameScene", BuildGameScene);
+    registerMatchCommands(world);
+}
+
+}  // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+
+// The table of teams: kit, name and logo by team number (1-based). 1 to 10 league
+// teams, 11 the practice kit, 12 to 29 world-cup teams. The menus use the same table.
+
+#include <array>
+#include <string>
+
+#include "engine/color.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace game {
+
+class GameData;
+
+struct Team {
+    const char* kitField;  // the director's kit field, and the short name
+    const char* name;      // display name
+    std::array<engine::Color, 5> kit;  // helmet, shirt, trousers, pads, gloves
+};
+
+inline constexpr int kTeamCount = 29;
+const std::array<Team, kTeamCount>& teams();
+// The logo of team n (a badge of its colours and short name); the default badge for
+// any number outside the table.
+engine::SpriteRef teamLogo(int n);
+engine::SpriteRef defaultTeamLogo();
+
+// Fills the director's kit fields, names and logos from the table.
+void applyTeams(GameData& director);
+
+}  // namespace game

@@ -1,0 +1,145 @@
+#include "scenes/templates/empty1.hpp"
+
+#include <memory>
+
+#include "engine/anim/animator.hpp"
+#include "engine/physics/collider.hpp"
+#include "match/Hitter.hpp"
+#include "scenes/templates/shapes.hpp"
+#include "scenes/templates/struck_ball.hpp"
+#include "scenes/templates/timing.hpp"
+
+namespace game::templates {
+
+namespace {
+
+using engine::AnimationClip;
+using engine::AnimProperty;
+using engine::AnimTrack;
+using engine::Color;
+using engine::ShapeKind;
+
+// The bat at rest: raised behind the shoulder.
+constexpr engine::Vec2 kBatRest{-0.35f, 0.75f};
+constexpr float kBatRestAngle = 40.0f;
+// The bat in the hitting window: in front of the pads, across the bat line.
+constexpr float kBatHitX = timing::kBatLineX - timing::kPlayerPos.x;
+
+AnimTrack track(std::string path, AnimProperty p, std::vector<engine::Keyframe> keys) {
+    return AnimTrack{std::move(path), p, std::move(keys)};
+}
+
+// A stance: the bat held at rest with a slight waggle, its trigger off.
+std::shared_ptr<AnimationClip> stance(std::string name, float batX, float waggle) {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = std::move(name);
+    c->length = 1.0f;
+    c->loop = true;
+    c->tracks = {
+        track("bat", AnimProperty::PositionX, {{0, batX}}),
+        track("bat", AnimProperty::PositionY, {{0, kBatRest.y}}),
+        track("bat", AnimProperty::Rotation, {{0, kBatRestAngle}, {0.5f, kBatRestAngle + waggle}, {1.0f, kBatRestAngle}}),
+        track("bat", AnimProperty::ColliderEnabled, {{0, 0}}),
+        track("shirt", AnimProperty::PositionY, {{0, 0.45f}}),
+        track("face", AnimProperty::PositionY, {{0, 1.05f}}),
+        track("helmet", AnimProperty::PositionY, {{0, 1.2f}}),
+    };
+    return c;
+}
+
+// How a swing looks; its timing is the same for every swing.
+struct SwingStyle {
+    const char* name;
+    float bodyDip;      // crouch of the upper body through the shot
+    float finishAngle;  // bat angle at the end of the follow-through
+    engine::Vec2 finish;
+};
+
+std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
+    using timing::kBatWindowEnd;
+    using timing::kBatWindowStart;
+    const float len = timing::kSwingLength;
+    auto c = std::make_shared<AnimationClip>();
+    c->name = s.name;
+    c->length = len;
+    c->loop = false;
+    c->tracks = {
+        // Back-lift, down through the line of the ball while the trigger is on, follow-through, back to rest.
+        track("bat", AnimProperty::PositionX,
+              {{0, kBatRest.x}, {0.18f, kBatRest.x - 0.1f}, {kBatWindowStart, kBatHitX}, {kBatWindowEnd, kBatHitX + 0.05f},
+               {0.62f, s.finish.x}, {1.0f, s.finish.x}, {len, kBatRest.x}}),
+        track("bat", AnimProperty::PositionY,
+              {{0, kBatRest.y}, {0.18f, kBatRest.y + 0.2f}, {kBatWindowStart, -0.05f}, {kBatWindowEnd, -0.15f},
+               {0.62f, s.finish.y}, {1.0f, s.finish.y}, {len, kBatRest.y}}),
+        track("bat", AnimProperty::Rotation,
+              {{0, kBatRestAngle}, {0.18f, kBatRestAngle + 25}, {kBatWindowStart, -5}, {kBatWindowEnd, -35},
+               {0.62f, s.finishAngle}, {1.0f, s.finishAngle}, {len, kBatRestAngle}}),
+        track("bat", AnimProperty::ColliderEnabled, {{0, 0}, {kBatWindowStart, 1}, {kBatWindowEnd, 0}}),
+        track("shirt", AnimProperty::PositionY, {{0, 0.45f}, {kBatWindowStart, 0.45f - s.bodyDip}, {1.0f, 0.45f - s.bodyDip}, {len, 0.45f}}),
+        track("face", AnimProperty::PositionY, {{0, 1.05f}, {kBatWindowStart, 1.05f - s.bodyDip}, {1.0f, 1.05f - s.bodyDip}, {len, 1.05f}}),
+        track("helmet", AnimProperty::PositionY, {{0, 1.2f}, {kBatWindowStart, 1.2f - s.bodyDip}, {1.0f, 1.2f - s.bodyDip}, {len, 1.2f}}),
+    };
+    // Poses held after the contact: a single freezes at the first two, a two at the third,
+    // a three at the fourth (the batting component decides by the runs).
+    c->events = {{0.50f, "Pos1"}, {0.55f, "Pos2"}, {0.62f, "Pos3"}, {0.70f, "Pos4"}};
+    return c;
+}
+
+const SwingStyle kSwings[] = {
+    {"Plate", 0.05f, 10.0f, {0.7f, -0.3f}},        // a dab into the off side
+    {"Scoop", 0.35f, 160.0f, {-0.3f, 1.1f}},       // over the shoulder, behind the wicket
+    {"helicopter", 0.1f, -300.0f, {0.2f, 1.3f}},   // whipped round over the head
+    {"backfoot", 0.0f, -100.0f, {0.6f, 0.9f}},     // pull off the back foot
+    {"SittingHit", 0.3f, -80.0f, {0.8f, 0.6f}},    // down on one knee
+    {"StandingHit", 0.0f, -120.0f, {0.5f, 1.1f}},  // drive, standing tall
+};
+
+const char* const kParameters[] = {"Plate", "Scoop", "helicopter", "backfoot", "SittingHit", "StandingHit", "hit", "frontfoot"};
+
+}  // namespace
+
+engine::GameObject& Empty1(engine::World& w) {
+    using shapes::shape;
+    auto& root = w.create("Empty1");
+    root.tag = "Player";
+
+    // Renderers in hierarchy order: 0 and 1 keep their colours, 2 to 6 take the kit.
+    shape(w, "shadow", &root, ShapeKind::Circle, {0.1f, -1.0f}, {1.4f, 0.25f}, Color{0, 0, 0, 0.35f}, 10);
+    shape(w, "face", &root, ShapeKind::Circle, {0.05f, 1.05f}, {0.4f, 0.42f}, Color::rgb(214, 166, 122), 14);
+    shape(w, "helmet", &root, ShapeKind::Circle, {0.0f, 1.2f}, {0.5f, 0.32f}, Color::rgb(20, 40, 120), 15);
+    shape(w, "shirt", &root, ShapeKind::Rect, {0.0f, 0.45f}, {0.6f, 0.9f}, Color::rgb(40, 90, 200), 12);
+    shape(w, "trousers", &root, ShapeKind::Rect, {0.0f, -0.25f}, {0.52f, 0.6f}, Color::rgb(230, 230, 230), 11);
+    shape(w, "pads", &root, ShapeKind::Rect, {0.06f, -0.72f}, {0.5f, 0.5f}, Color::rgb(245, 245, 245), 13);
+    shape(w, "gloves", &root, ShapeKind::Circle, {0.3f, 0.35f}, {0.24f, 0.24f}, Color::rgb(250, 200, 40), 16);
+
+    auto& bat = shape(w, "bat", &root, ShapeKind::Rect, kBatRest, {0.16f, 1.1f}, Color::rgb(222, 184, 120), 17);
+    bat.localRotation = kBatRestAngle;
+    shape(w, "grip", &bat, ShapeKind::Rect, {0.0f, 0.65f}, {0.1f, 0.3f}, Color::rgb(30, 30, 30), 18);
+    // The bat's trigger covers the heights at which the balls cross the bat line; the
+    // swing clips switch it on only for the hitting window.
+    auto& trigger = bat.addComponent<engine::BoxCollider2D>();
+    trigger.size = {0.5f, 1.9f};
+    trigger.reportTo = root.ref();
+    trigger.setEnabled(false);
+
+    auto& anim = root.addComponent<engine::Animator>();
+    anim.states["idle"] = stance("idle", kBatRest.x, 4.0f);
+    anim.states["FrontfootIdle"] = stance("FrontfootIdle", kBatRest.x + 0.15f, 8.0f);
+    for (const auto& s : kSwings) {
+        anim.states[s.name] = swing(s);
+        anim.transitions.push_back({"", s.name, {{s.name, true}}, false});
+        anim.transitions.push_back({s.name, "idle", {{s.name, false}}, false});
+    }
+    anim.transitions.push_back({"idle", "FrontfootIdle", {{"frontfoot", true}}, false});
+    anim.transitions.push_back({"FrontfootIdle", "idle", {{"frontfoot", false}}, false});
+    for (const char* p : kParameters) anim.defaultParameters[p] = false;
+    anim.defaultState = "idle";
+
+    auto& hitter = root.addComponent<Hitter>();
+    hitter.player_anim = anim;
+    hitter.player = root.ref();
+    hitter.hitBallTemplate = HitBall;
+    return root;
+}
+
+}  // namespace game::templates

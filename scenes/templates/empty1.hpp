@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/world.hpp"
+
+namespace game::templates {
+
+// The batsman "Empty1": nine shapes in hierarchy order (shadow, face, then helmet, shirt,
+// trousers, pads and gloves in the kit colours, then bat and grip), the batting
+// component, and the animation controller with the stance and the six swings.
+engine::GameObject& Empty1(engine::World& w);
+
+}  // namespace game::templates

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/world.hpp"
+
+namespace game::templates {
+
+// The struck ball, tagged "HitBalls" so that the run-zone triggers know it. The match
+// director moves it; it has no motion of its own.
+engine::GameObject& HitBall(engine::World& w);
+
+}  // namespace game::templates

@@ -1,0 +1,47 @@
+#include "scenes/ui_parts.hpp"
+
+namespace game::ui {
+
+engine::GameObject& canvas(engine::World& w, std::string name, int sortOrder) {
+    auto& o = w.create(std::move(name));
+    o.size = {engine::Canvas::kWidth, engine::Canvas::kHeight};
+    o.addComponent<engine::Canvas>().sortOrder = sortOrder;
+    return o;
+}
+
+engine::GameObject& image(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                          engine::Vec2 size, engine::Color color, engine::ShapeKind shape) {
+    auto& o = w.create(std::move(name), &parent);
+    o.localPosition = pos;
+    o.size = size;
+    auto& img = o.addComponent<engine::Image>();
+    img.color = color;
+    img.shape = shape;
+    return o;
+}
+
+engine::Text& label(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                    engine::Vec2 size, std::string text, float fontSize, engine::Color color, engine::TextAlign align) {
+    auto& o = w.create(std::move(name), &parent);
+    o.localPosition = pos;
+    o.size = size;
+    auto& t = o.addComponent<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.color = color;
+    t.align = align;
+    return t;
+}
+
+engine::GameObject& button(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                           engine::Vec2 size, std::string caption, engine::Color color, std::function<void()> onClick,
+                           engine::ShapeKind shape) {
+    auto& o = image(w, std::move(name), parent, pos, size, color, shape);
+    auto& b = o.addComponent<engine::Button>();
+    if (onClick) b.onClick.push_back(std::move(onClick));
+    auto& t = label(w, "Text", o, {0, 0}, size, std::move(caption), 26.0f);
+    t.bold = true;
+    return o;
+}
+
+}  // namespace game::ui
