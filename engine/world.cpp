@@ -65,7 +65,14 @@ void World::endBuild() {
 
 void World::adopt(std::unique_ptr<Component>& c, GameObject& owner) {
     c->creationIndex_ = nextComponentIndex_++;
-    if (building_ > 0) return;  // awoken when the build ends
+    if (building_ > 0) {
+        // Awoken when the build ends, with the build's objects; that includes an object
+        // from before the build (a persistent root) that gets a component during it.
+        if (owner.id() < buildFirstId_ &&
+            std::find(builtObjects_.begin(), builtObjects_.end(), &owner) == builtObjects_.end())
+            builtObjects_.push_back(&owner);
+        return;
+    }
     if (owner.isDestroyed() || !owner.activeInHierarchy()) return;  // awoken when first active
     Component& comp = *c;
     comp.awoken_ = true;

@@ -192,13 +192,16 @@ private:
     void destroyNow(GameObject& o);
     void startRoutine(Component& owner, Routine r);
     void killRoutines(Component& owner);
-    void beginBuild() { ++building_; }
+    void beginBuild() {
+        if (building_++ == 0) buildFirstId_ = nextId_;
+    }
     void endBuild();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t nextId_ = 1;
     std::uint64_t nextComponentIndex_ = 1;
     int building_ = 0;
+    std::uint64_t buildFirstId_ = 0;  // objects with a lower id existed before the build
     std::vector<GameObject*> builtObjects_;
     std::vector<Component*> pendingStart_;
     bool destroyPending_ = false;

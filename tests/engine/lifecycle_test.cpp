@@ -142,4 +142,28 @@ TEST(Lifecycle, TemplateAwakesAfterTheWholeTreeIsBuilt) {
     EXPECT_EQ(log, (Log{"awake:Batsman", "onEnable:Batsman", "awake:Bat", "onEnable:Bat"}));
 }
 
+TEST(Lifecycle, ComponentAddedDuringABuildToAnOlderObjectAwakesWithTheBuild) {
+    World world;
+    Log log;
+    auto& services = world.create("Services");  // a persistent root from an earlier scene
+    world.dontDestroyOnLoad(services);
+    world.registerScene("Menu", [&](World& w) {
+        w.create("Title").addComponent<Probe>(log, "Title").logFrames = false;
+        services.addComponent<Probe>(log, "Handler").logFrames = false;
+    });
+    world.loadScene("Menu");
+    steps(world, 1);
+    EXPECT_EQ(log, (Log{"awake:Title", "onEnable:Title", "awake:Handler", "onEnable:Handler", "start:Title",
+                        "start:Handler"}));
+
+    log.clear();
+    Template marker = [&](World& w) -> GameObject& {
+        services.addComponent<Probe>(log, "FromTemplate").logFrames = false;
+        return w.create("Marker");
+    };
+    world.instantiate(marker, {0, 0});
+    steps(world, 1);
+    EXPECT_EQ(log, (Log{"awake:FromTemplate", "onEnable:FromTemplate", "start:FromTemplate"}));
+}
+
 }  // namespace
