@@ -1,0 +1,154 @@
+#include "leaderboards/RegesterUserScreen.hpp"
+
+#include "engine/log.hpp"
+#include "engine/ui/widgets.hpp"
+#include "engine/world.hpp"
+#include "leaderboards/OutsideCalls.hpp"
+#include "leaderboards/ServiceCall.hpp"
+#include "leaderboards/ServiceEnvelope.hpp"
+#include "leaderboards/ShortName.hpp"
+#include "platform/device.hpp"
+#include "platform/fields.hpp"
+#include "platform/services.hpp"
+#include "services/DataGame.hpp"
+
+namespace game {
+
+namespace {
+const engine::Vec2 kOnScreen{0.0f, 0.0f};
+const engine::Vec2 kOffScreen{10000.0f, 10000.0f};
+}  // namespace
+
+RegesterUserScreen::RegesterUserScreen() {
+    defineOperation("m_RegisterGamer", [this] { m_RegisterGamer(); });
+    defineOperation("EditNameHanlder", [this] { EditNameHanlder(); });
+}
+
+void RegesterUserScreen::fields(platform::Fields& f) {
+    f.field("filterStr", filterStr);
+    f.field("link_register_user", link_register_user);
+}
+
+void RegesterUserScreen::registerSettings() {
+    platform::Config::instance().registerClass("RegesterUserScreen", [](platform::Fields& f) {
+        RegesterUserScreen defaults;
+        defaults.fields(f);
+    });
+}
+
+void RegesterUserScreen::awake() {
+    platform::Config::instance().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
+    if (!dataGame) dataGame = &DataGame::shared();
+    SetUp();
+}
+
+std::string RegesterUserScreen::FirstCharToUpper(const std::string& input) { return platform::Device::titleCase(input); }
+
+bool RegesterUserScreen::isPanelShown() const { return gameObject().localPosition == kOnScreen; }
+
+void RegesterUserScreen::SetUp() {
+    auto& prefs = platform::Services::get().prefs();
+    engine::log::info(filterStr + ": set-up, b_editName " + (dataGame->b_editName ? "true" : "false"));
+    if (!prefs.hasKey("P_REGISTEREDUSER")) {
+        // First start: ask for a name. Reachability is tested only when it is confirmed.
+        ShowEnterNameBg_DJ();
+        HideUserName();
+        return;
+    }
+    if (prefs.getInt("P_REGISTEREDUSER") != 0) {
+        ShowUserName();
+        HideEnterNameBg_DJ();
+        return;
+    }
+    // A stored 0 (never written by this game): register the stored name again.
+    std::string stored = prefs.getString("m_pname");
+    if (utf8Length(stored) >= 3) {
+        dataGame->m_userName = stored;
+        HideEnterNameBg_DJ();
+        if (deviceOnline())
+            m_RegisterGamer();
+        else
+            showOfflinePopup(kRegisterOffline);
+    } else if (deviceOnline()) {
+        ShowEnterNameBg_DJ();
+        HideUserName();
+    } else {
+        showOfflinePopup(kRegisterOffline);
+    }
+}
+
+void RegesterUserScreen::m_RegisterGamer() {
+    if (deviceOnline())
+        startRoutine(RegisterUser());
+    else
+        showOfflinePopup(kRegisterOffline);
+}
+
+void RegesterUserScreen::EditNameHanlder() {
+    if (deviceOnline()) {
+        ShowEnterNameBg_DJ();
+        HideUserName();
+    } else {
+        showOfflinePopup(kEditOffline);
+    }
+}
+
+engine::Routine RegesterUserScreen::RegisterUser() {
+    m_uID = platform::Services::get().device().uniqueId();
+    std::string body = envelope::requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});
+    platform::HttpReply http = co_await postToService(filterStr, link_register_user, std::move(body));
+
+    ServiceReply reply = readServiceReply(filterStr, http, ReplyLog::maskSigningKey);
+    if (reply.failed) co_return;
+    if (!envelope::resultIsTrue(reply.json)) {
+        engine::log::warning(filterStr + ": registration refused: " + reply.json["message"].text());
+        co_return;
+    }
+    // Members that are missing store empty texts.
+    platform::JsonReader data = reply.json["data"];
+    auto& prefs = platform::Services::get().prefs();
+    prefs.setSecret("m_key", platform::Secret(data["key"].text()));
+    prefs.setString("m_did", data["dId"].text());
+    prefs.setString("m_pname", data["name"].text());
+    prefs.setInt("P_REGISTEREDUSER", 1);
+    prefs.save();
+    engine::log::info(filterStr + ": registered as player " + data["dId"].text());
+    HideEnterNameBg_DJ();
+    ShowUserName();
+}
+
+void RegesterUserScreen::ShowEnterNameBg_DJ() {
+    gameObject().localPosition = kOnScreen;
+    if (auto* b = EditButn.get()) b->setActive(false);
+    if (auto* w = WelcomeText.get()) w->setActive(false);
+}
+
+void RegesterUserScreen::HideEnterNameBg_DJ() {
+    gameObject().localPosition = kOffScreen;
+    if (auto* b = EditButn.get()) b->setActive(true);
+    if (auto* w = WelcomeText.get()) w->setActive(true);
+}
+
+void RegesterUserScreen::ShowUserName() {
+    if (world().activeScene() != "MenuScene") return;
+    std::string name = shortName(FirstCharToUpper(platform::Services::get().prefs().getString("m_pname")),
+                                 dataGame->maxNameLength);
+    if (auto* b = EditButn.get()) b->setActive(true);
+    if (auto* w = WelcomeText.get()) {
+        if (auto* label = w->getComponentInChildren<engine::Text>(true)) label->text = name;
+        w->setActive(true);
+    }
+    reportDisplayedName(name);
+}
+
+void RegesterUserScreen::HideUserName() {
+    if (auto* b = EditButn.get()) b->setActive(false);
+    if (auto* w = WelcomeText.get()) {
+        if (auto* label = w->getComponentInChildren<engine::Text>(true)) label->text.clear();
+        w->setActive(false);
+    }
+}
+
+void RegesterUserScreen::showOfflinePopup(const char* message) { showOfflineAlert(kOfflineTitle, message); }
+
+}  // namespace game

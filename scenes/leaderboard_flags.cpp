@@ -1,0 +1,76 @@
+#include "scenes/leaderboard_flags.hpp"
+
+#include <memory>
+
+namespace game::scenes {
+
+namespace {
+using engine::Color;
+
+Color rgb(int r, int g, int b) { return Color::rgb(r, g, b); }
+
+const Color kWhite = Color::white();
+const Color kBlack = Color::black();
+}  // namespace
+
+const std::vector<TeamFlag>& leagueFlags() {
+    static const std::vector<TeamFlag> flags{
+        {"Delhi", "DC", {rgb(0, 51, 153), rgb(220, 30, 40)}},
+        {"Gujarat", "GT", {rgb(20, 40, 80), rgb(200, 170, 90)}},
+        {"Kolkata", "KKR", {rgb(70, 30, 120), rgb(230, 190, 60)}},
+        {"Punjab", "PK", {rgb(220, 30, 40), rgb(200, 200, 210)}},
+        {"Mumbai", "MI", {rgb(0, 75, 160), rgb(215, 170, 50)}},
+        {"Bangalore", "RCB", {rgb(200, 20, 30), kBlack, rgb(210, 170, 60)}},
+        {"Pune", "PS", {rgb(120, 40, 150), rgb(240, 100, 170)}},
+        {"Hyderabad", "SH", {rgb(245, 120, 30), kBlack}},
+        {"Chennai", "CSK", {rgb(250, 210, 30), rgb(20, 60, 150)}},
+        {"Rajasthan", "RR", {rgb(235, 60, 150), rgb(20, 50, 130)}},
+    };
+    return flags;
+}
+
+const std::vector<TeamFlag>& worldCupFlags() {
+    static const std::vector<TeamFlag> flags{
+        {"India", "IND", {rgb(255, 153, 51), kWhite, rgb(19, 136, 8)}},
+        {"Australia", "AUS", {rgb(0, 40, 104), rgb(255, 205, 0)}},
+        {"Pakistan", "PAK", {rgb(1, 65, 28), kWhite}},
+        {"England", "ENG", {kWhite, rgb(206, 17, 36), kWhite}},
+        {"South Africa", "RSA", {rgb(222, 56, 49), rgb(0, 122, 77), rgb(0, 35, 149)}},
+        {"West Indies", "WI", {rgb(123, 0, 28), rgb(250, 200, 40)}},
+        {"Bangladesh", "BAN", {rgb(0, 106, 78), rgb(244, 42, 65), rgb(0, 106, 78)}},
+        {"Sri Lanka", "SL", {rgb(255, 190, 41), rgb(141, 21, 58)}},
+        {"New Zealand", "NZ", {kBlack, kWhite}},
+        {"Zimbabwe", "ZIM", {rgb(0, 150, 60), rgb(255, 210, 0), rgb(210, 16, 52), kBlack}},
+        {"Afghanistan", "AFG", {kBlack, rgb(210, 16, 52), rgb(0, 122, 54)}},
+        {"Scotland", "SCO", {rgb(0, 94, 184), kWhite, rgb(0, 94, 184)}},
+        {"UAE", "UAE", {rgb(0, 115, 47), kWhite, kBlack}},
+        {"Ireland", "IRE", {rgb(22, 155, 98), kWhite, rgb(255, 136, 62)}},
+        {"Nepal", "NEP", {rgb(220, 20, 60), rgb(0, 56, 147)}},
+        {"Netherlands", "NED", {rgb(174, 28, 40), kWhite, rgb(33, 70, 139)}},
+        {"Canada", "CAN", {rgb(216, 6, 33), kWhite, rgb(216, 6, 33)}},
+        {"Kenya", "KEN", {kBlack, rgb(187, 0, 0), rgb(0, 102, 0)}},
+    };
+    return flags;
+}
+
+engine::SpriteRef flagSprite(const TeamFlag& flag) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = flag.name;
+    // The flag takes the left quarter of the sprite; the name fills the rest.
+    const float flagWidth = 0.25f;
+    const float flagCenter = -0.5f + flagWidth / 2;
+    const float bandHeight = 0.8f / static_cast<float>(flag.bands.size());
+    for (std::size_t i = 0; i < flag.bands.size(); ++i) {
+        float top = 0.4f - bandHeight * static_cast<float>(i);
+        sprite->shapes.push_back(
+            {engine::ShapeKind::Rect, {flagCenter, top - bandHeight / 2}, {flagWidth, bandHeight}, flag.bands[i], {}});
+    }
+    // The code on a dark patch so that it reads on light and dark stripes alike.
+    sprite->shapes.push_back({engine::ShapeKind::Rect, {flagCenter, 0.0f}, {flagWidth * 0.8f, 0.4f},
+                              Color{0, 0, 0, 0.55f}, {}});
+    sprite->shapes.push_back({engine::ShapeKind::Text, {flagCenter, 0.0f}, {flagWidth * 0.75f, 0.36f}, kWhite, flag.code});
+    sprite->shapes.push_back({engine::ShapeKind::Text, {0.14f, 0.0f}, {0.68f, 0.7f}, kWhite, flag.name});
+    return sprite;
+}
+
+}  // namespace game::scenes
