@@ -1,0 +1,226 @@
+#include "engine/backend/sdl/painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+float length(Vec2 v) { return v.length(); }
+
+// A rectangle in canvas units (y up) or world units, rotated counter-clockwise, to pixels (y down).
+Placement place(Vec2 originPx, Vec2 size, float degrees, float pixelsPerUnit) {
+    float r = degrees * kPi / 180.0f;
+    float c = std::cos(r), s = std::sin(r);
+    Vec2 ax{c * size.x * pixelsPerUnit, -s * size.x * pixelsPerUnit};
+    Vec2 ay{-s * size.y * pixelsPerUnit, -c * size.y * pixelsPerUnit};
+    return {originPx, ax, ay};
+}
+}  // namespace
+
+Placement Placement::canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees) {
+    return place(box.canvasToPixel(center), size, degrees, box.scale);
+}
+
+Placement Placement::world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees) {
+    return place(box.worldToPixel(camera, center), size, degrees, box.pixelsPerUnit(camera));
+}
+
+Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
+    vertices_.reserve(4096);
+}
+
+Painter::~Painter() {
+    for (auto& [k, e] : pictures_) SDL_DestroyTexture(e.texture);
+}
+
+void Painter::begin(const Letterbox& box) {
+    box_ = box;
+    regions_.clear();
+    blocking_ = false;
+    triangles_ = 0;
+}
+
+void Painter::flush() {
+    if (vertices_.empty()) return;
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+    triangles_ += vertices_.size() / 3;
+    vertices_.clear();
+}
+
+void Painter::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color color) {
+    vertices_.push_back({{a.x, a.y}, color, {0, 0}});
+    vertices_.push_back({{b.x, b.y}, color, {0, 0}});
+    vertices_.push_back({{c.x, c.y}, color, {0, 0}});
+}
+
+void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
+    if (color.a <= 0.0f) return;
+    SDL_Color c = toSdl(color);
+    switch (kind) {
+        case ShapeKind::Rect: {
+            Vec2 p0 = at.at(-0.5f, -0.5f), p1 = at.at(0.5f, -0.5f), p2 = at.at(0.5f, 0.5f), p3 = at.at(-0.5f, 0.5f);
+            triangle(p0, p1, p2, c);
+            triangle(p0, p2, p3, c);
+            break;
+        }
+        case ShapeKind::Triangle:
+            triangle(at.at(-0.5f, -0.5f), at.at(0.5f, -0.5f), at.at(0.0f, 0.5f), c);
+            break;
+        case ShapeKind::Circle: {
+            // Enough segments that the edge looks round at its size on screen.
+            float radius = std::max(length(at.ax), length(at.ay)) / 2;
+            int segments = std::clamp(static_cast<int>(radius * 0.8f), 10, 72);
+            Vec2 prev = at.at(0.5f, 0.0f);
+            for (int i = 1; i <= segments; ++i) {
+                float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+                Vec2 next = at.at(0.5f * std::cos(t), 0.5f * std::sin(t));
+                triangle(at.origin, prev, next, c);
+                prev = next;
+            }
+            break;
+        }
+        case ShapeKind::Text:
+            break;  // a text shape carries its text in a Sprite; see sprite()
+    }
+}
+
+void Painter::sprite(const Sprite& sprite, const Placement& at, Color tint) {
+    if (sprite.picture) {
+        picture(sprite.picture, at, tint);
+        return;
+    }
+    for (const Shape& s : sprite.shapes) {
+        Placement sub = at.sub(s.center, s.size);
+        if (s.kind == ShapeKind::Text)
+            fittedText(sub, s.text, times(s.color, tint));
+        else
+            shape(s.kind, sub, times(s.color, tint));
+    }
+}
+
+SDL_Texture* Painter::pictureTexture(const std::shared_ptr<const Picture>& pic) {
+    auto it = pictures_.find(pic.get());
+    if (it != pictures_.end()) {
+        if (it->second.picture.lock() == pic) {
+            it->second.lastUsed = frame_;
+            return it->second.texture;
+        }
+        SDL_DestroyTexture(it->second.texture);  // a new picture at a freed one's address
+        pictures_.erase(it);
+    }
+    if (pic->width <= 0 || pic->height <= 0 ||
+        pic->rgba.size() < static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic->width,
+                                       pic->height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pic->rgba.data(), pic->width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    pictures_[pic.get()] = {pic, t, frame_};
+    return t;
+}
+
+void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement& at, Color tint) {
+    if (!pic || tint.a <= 0.0f) return;
+    SDL_Texture* t = pictureTexture(pic);
+    if (!t) return;
+    flush();
+    // Two textured triangles, so rotation and mirroring come for free.
+    SDL_Color c = toSdl(tint);
+    Vec2 p0 = at.at(-0.5f, 0.5f), p1 = at.at(0.5f, 0.5f), p2 = at.at(0.5f, -0.5f), p3 = at.at(-0.5f, -0.5f);
+    SDL_Vertex v[4] = {{{p0.x, p0.y}, c, {0, 0}}, {{p1.x, p1.y}, c, {1, 0}}, {{p2.x, p2.y}, c, {1, 1}},
+                       {{p3.x, p3.y}, c, {0, 1}}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, t, v, 4, idx, 6);
+}
+
+void Painter::textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color) {
+    flush();
+    float w = length(at.ax), h = length(at.ay);
+    Vec2 ux = w > 0 ? at.ax * (1.0f / w) : Vec2{1, 0};
+    Vec2 uy = h > 0 ? at.ay * (1.0f / h) : Vec2{0, -1};
+    // `offset` is in pixels along the rectangle's own axes (x right, y up).
+    Vec2 center = at.origin + ux * offset.x + uy * offset.y;
+    SDL_FRect dst{center.x - width / 2.0f, center.y - height / 2.0f, static_cast<float>(width),
+                  static_cast<float>(height)};
+    SDL_Color c = toSdl(color);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    double angle = std::atan2(ux.y, ux.x) * 180.0 / kPi;
+    if (std::abs(angle) < 0.01)
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+}
+
+void Painter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
+                   bool bold, bool wrap) {
+    if (str.empty() || color.a <= 0.0f || pixelSize < 1) return;
+    float w = length(at.ax);
+    int wrapWidth = wrap && w >= pixelSize ? static_cast<int>(w) : 0;
+    TextTexture t = text_.get(str, pixelSize, bold, wrapWidth, align);
+    if (!t.texture) return;
+    float dx = 0;
+    if (align == TextAlign::Left) dx = -(w - t.width) / 2;
+    if (align == TextAlign::Right) dx = (w - t.width) / 2;
+    textureAt(t.texture, t.width, t.height, at, {dx, 0}, color);
+}
+
+void Painter::fittedText(const Placement& at, const std::string& str, Color color) {
+    if (str.empty() || color.a <= 0.0f) return;
+    float w = length(at.ax), h = length(at.ay);
+    int size = static_cast<int>(h * 0.8f);
+    if (size < 2) return;
+    TextTexture t = text_.get(str, size, true, 0, TextAlign::Center);
+    if (!t.texture) return;
+    float shrink = t.width > w && t.width > 0 ? w / t.width : 1.0f;
+    textureAt(t.texture, static_cast<int>(t.width * shrink), static_cast<int>(t.height * shrink), at, {0, 0}, color);
+}
+
+void Painter::fill(CanvasRect rect, Color color) {
+    shape(ShapeKind::Rect, Placement::canvas(box_, rect.center, rect.size, 0), color);
+}
+
+void Painter::outline(CanvasRect r, Color color, float t) {
+    float hw = r.size.x / 2, hh = r.size.y / 2;
+    fill({{r.center.x, r.center.y + hh - t / 2}, {r.size.x, t}}, color);
+    fill({{r.center.x, r.center.y - hh + t / 2}, {r.size.x, t}}, color);
+    fill({{r.center.x - hw + t / 2, r.center.y}, {t, r.size.y}}, color);
+    fill({{r.center.x + hw - t / 2, r.center.y}, {t, r.size.y}}, color);
+}
+
+void Painter::text(CanvasRect rect, const std::string& str, float fontSize, Color color, TextAlign align, bool bold) {
+    text(Placement::canvas(box_, rect.center, rect.size, 0), str, static_cast<int>(std::lround(fontSize * box_.scale)),
+         color, align, bold, true);
+}
+
+void Painter::button(CanvasRect rect, const std::string& label, Color fillColor, Color textColor,
+                     std::function<void()> onTap) {
+    fill(rect, fillColor);
+    outline(rect, Color{0, 0, 0, 0.35f}, 2);
+    text(rect, label, std::min(30.0f, rect.size.y * 0.45f), textColor, TextAlign::Center, true);
+    regions_.push_back({rect, std::move(onTap)});
+}
+
+void Painter::endFrame() {
+    flush();
+    ++frame_;
+    text_.endFrame();
+    if (frame_ % 60 != 0) return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.picture.expired() || frame_ - it->second.lastUsed > 300) {
+            SDL_DestroyTexture(it->second.texture);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

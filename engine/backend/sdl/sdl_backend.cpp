@@ -1,0 +1,268 @@
+#include "engine/backend/sdl/sdl_backend.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/backend/sdl/mixer_audio.hpp"
+#include "engine/backend/sdl/painter.hpp"
+#include "engine/backend/sdl/scene_drawing.hpp"
+#include "engine/backend/sdl/text_cache.hpp"
+#include "engine/log.hpp"
+#include "engine/ui/widgets.hpp"
+#include "engine/world.hpp"
+
+namespace engine {
+
+namespace {
+
+// The view behind the world, for the parts of the screen the scene leaves bare.
+constexpr SDL_Color kViewBackground{18, 32, 24, 255};
+
+Key toKey(SDL_Keycode code) {
+    switch (code) {
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // the phone's back button
+            return Key::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
+        case SDLK_BACKSPACE: return Key::Backspace;
+        default: return Key::Other;
+    }
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(world) {
+    // Fingers are handled as fingers: no mouse events made from them reach the UI (they
+    // carry SDL_TOUCH_MOUSEID and are skipped) and no finger events made from the mouse.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("no display: ") + SDL_GetError());
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        throw WindowError("cannot open a window: " + why);
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw WindowError("cannot draw in the window: " + why);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        log::info(std::string("window: drawing with the ") + info.name + " renderer");
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // Desktop SDL starts with text input on; it is turned on only while a field has focus,
+    // which on a phone is what brings up the keyboard.
+    SDL_StopTextInput();
+
+    text_ = std::make_unique<TextCache>(renderer_);
+    painter_ = std::make_unique<Painter>(renderer_, *text_);
+    if (options.audio) {
+        audio_ = std::make_unique<MixerAudio>();
+        world.setAudioDevice(audio_.get());
+        audio_->setPaused(world.audioPaused());
+    }
+}
+
+SdlBackend::~SdlBackend() {
+    if (world_.audioDevice() == audio_.get()) world_.setAudioDevice(nullptr);
+    audio_.reset();
+    painter_.reset();
+    text_.reset();
+    IMG_Quit();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+Letterbox SdlBackend::letterbox() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return Letterbox::fit(w, h);
+}
+
+// Mouse and finger positions come in window coordinates; on a high-density screen the
+// renderer has more pixels than the window has points.
+Vec2 SdlBackend::windowToPixel(Vec2 p) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    return {p.x * static_cast<float>(pw) / static_cast<float>(ww), p.y * static_cast<float>(ph) / static_cast<float>(wh)};
+}
+
+Vec2 SdlBackend::canvasToWindow(Vec2 canvasPoint) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    Vec2 px = letterbox().canvasToPixel(canvasPoint);
+    return {px.x * static_cast<float>(ww) / static_cast<float>(pw), px.y * static_cast<float>(wh) / static_cast<float>(ph)};
+}
+
+bool SdlBackend::pumpEvents(World& world) {
+    SDL_Event e;
+    bool running = true;
+    while (SDL_PollEvent(&e))
+        if (!handleEvent(world, e)) running = false;
+    return running;
+}
+
+bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            notifyLifecycle();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                Vec2 px = windowToPixel({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                tapAtPixel(world, px.x, px.y);
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            // Finger positions are fractions of the window.
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            Vec2 px = windowToPixel({e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
+            tapAtPixel(world, px.x, px.y);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (InputField* field = focusedField()) field->typeText(e.text.text);
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            Key key = toKey(e.key.keysym.sym);
+            if (InputField* field = focusedField()) {
+                // While a field has focus the keys edit it and reach no game button.
+                if (key == Key::Backspace) field->backspace();
+                if (key == Key::Return || key == Key::Escape) endEdit();
+                break;
+            }
+            if (key != Key::Other) world.input().keyDown(key);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+GameObject* SdlBackend::tapAtPixel(World& world, float x, float y) {
+    Letterbox box = letterbox();
+    Vec2 point = box.pixelToCanvas({x, y});
+    // Overlays are above every canvas: their buttons come first, the last drawn on top.
+    for (auto it = taps_.rbegin(); it != taps_.rend(); ++it) {
+        if (it->rect.contains(point)) {
+            auto action = it->onTap;  // the action may repaint the overlays
+            if (action) action();
+            return nullptr;
+        }
+    }
+    if (blocking_ || !box.contains({x, y})) return nullptr;
+    GameObject* target = world.click(point);
+    focus(world, target);
+    return target;
+}
+
+InputField* SdlBackend::focusedField() const {
+    GameObject* o = focused_.get();
+    if (!o || !o->activeInHierarchy()) return nullptr;
+    return o->getComponent<InputField>();
+}
+
+void SdlBackend::endEdit() {
+    InputField* field = focusedField();
+    focused_.reset();
+    SDL_StopTextInput();
+    if (!field) return;
+    field->focused = false;
+    if (field->onEndEdit) field->onEndEdit(field->text);
+}
+
+void SdlBackend::focus(World&, GameObject* clicked) {
+    GameObject* fieldObject = nullptr;
+    for (GameObject* o = clicked; o; o = o->parent())
+        if (o->getComponent<InputField>()) {
+            fieldObject = o;
+            break;
+        }
+    if (fieldObject && fieldObject == focused_.get()) return;
+    if (focused_.get()) endEdit();
+    if (!fieldObject) return;
+    focused_ = fieldObject->ref();
+    fieldObject->getComponent<InputField>()->focused = true;
+    SDL_StartTextInput();
+}
+
+void SdlBackend::draw(World& world) {
+    Letterbox box = letterbox();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
+                  static_cast<int>(box.height + 0.5f)};
+    SDL_RenderSetClipRect(renderer_, &view);
+    SDL_SetRenderDrawColor(renderer_, kViewBackground.r, kViewBackground.g, kViewBackground.b, 255);
+    SDL_RenderFillRect(renderer_, &view);
+
+    painter_->begin(box);
+    drawWorld(world, *painter_);
+    GameObject* focused = focusedField() ? focused_.get() : nullptr;
+    drawCanvases(world, *painter_, focused);
+    if (overlay_) overlay_(*painter_);
+    painter_->endFrame();
+    taps_ = painter_->takeTapRegions();
+    blocking_ = painter_->blocking();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlBackend::render(World& world) {
+    draw(world);
+    SDL_RenderPresent(renderer_);
+    ++framesDrawn_;
+}
+
+bool SdlBackend::screenshot(World& world, const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "screenshot needs a file name";
+        return false;
+    }
+    // What was presented is gone from the back buffer: draw the same frame again (the
+    // world has not moved since) and read it back before it is shown.
+    draw(world);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!shot) {
+        error = std::string("cannot make the picture: ") + SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
+    if (ok && IMG_SavePNG(shot, path.c_str()) != 0) {
+        ok = false;
+        error = "cannot write " + path + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(shot);
+    SDL_RenderPresent(renderer_);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+
+// The window front end on SDL2: draws the world and its canvases letterboxed into a
+// resizable window with vsync, turns mouse clicks and finger taps into UI clicks, keys
+// into input buttons and typed text into the focused input field, plays sound through
+// SDL_mixer, and reports the app going to the background so the game can save.
+// The game never includes this header; the app picks the backend.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/backend/backend.hpp"
+#include "engine/backend/overlay.hpp"
+#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/ref.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class Painter;
+class TextCache;
+class MixerAudio;
+
+struct WindowOptions {
+    std::string title = "Cricket";
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    bool audio = true;
+};
+
+// No window could be opened (no display, say).
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SdlBackend : public Backend {
+public:
+    // Opens the window on `world` and becomes its audio device. Throws WindowError.
+    SdlBackend(World& world, const WindowOptions& options = {});
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+    ~SdlBackend() override;
+
+    bool pumpEvents(World& world) override;
+    void render(World& world) override;
+    bool screenshot(World& world, const std::string& path, std::string& error) override;
+    bool realtime() const override { return true; }
+
+    // Painted above every canvas each frame (dialogs, share sheet, ad placeholders).
+    void setOverlay(OverlayPaint paint) { overlay_ = std::move(paint); }
+
+    // Handles one event as pumpEvents does; false when it asks to quit. Tests feed
+    // synthetic events through SDL's queue or straight through here.
+    bool handleEvent(World& world, const SDL_Event& event);
+    // A tap at a point in renderer pixels: overlay buttons first, then the UI.
+    GameObject* tapAtPixel(World& world, float x, float y);
+    // Where a canvas point is in window coordinates (what the mouse reports).
+    Vec2 canvasToWindow(Vec2 canvasPoint) const;
+    Letterbox letterbox() const;
+
+    SDL_Window* window() const { return window_; }
+    const MixerAudio* audio() const { return audio_.get(); }
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
+
+private:
+    void draw(World& world);
+    void focus(World& world, GameObject* clicked);
+    InputField* focusedField() const;
+    void endEdit();
+    Vec2 windowToPixel(Vec2 windowPoint) const;
+
+    World& world_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextCache> text_;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<MixerAudio> audio_;
+    OverlayPaint overlay_;
+    std::vector<TapRegion> taps_;
+    bool blocking_ = false;
+    Ref<GameObject> focused_;
+    std::uint64_t framesDrawn_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,98 @@
+#pragma once
+
+// Shared by the window tests: one Xvfb for the test binary, PNG pixels to check.
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "tests/window/xvfb.hpp"
+
+namespace testing_window {
+
+// The server for this test binary, started on first use.
+inline Xvfb& server() {
+    static std::unique_ptr<Xvfb> x = [] {
+        // SDL loads and unloads the GL driver itself; holding a reference keeps it (and the
+        // names of its frames) for the leak report at exit.
+        for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        auto s = std::make_unique<Xvfb>();
+        s->useInThisProcess();
+        return s;
+    }();
+    return *x;
+}
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool near(Rgb o, int tolerance = 24) const {
+        return std::abs(r - o.r) <= tolerance && std::abs(g - o.g) <= tolerance && std::abs(b - o.b) <= tolerance;
+    }
+};
+
+inline Rgb rgbOf(engine::Color c) {
+    return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+}
+
+inline ::testing::AssertionResult looksLike(Rgb seen, Rgb expected, int tolerance) {
+    if (seen.near(expected, tolerance)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "saw rgb(" << seen.r << "," << seen.g << "," << seen.b << "), expected rgb("
+                                         << expected.r << "," << expected.g << "," << expected.b << ") within "
+                                         << tolerance;
+}
+
+inline std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+// A PNG read back into memory.
+class Png {
+public:
+    explicit Png(const std::string& path) {
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        if (!loaded) return;
+        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(loaded);
+    }
+    Png(const Png&) = delete;
+    Png& operator=(const Png&) = delete;
+    ~Png() { SDL_FreeSurface(surface_); }
+
+    bool ok() const { return surface_ != nullptr; }
+    int width() const { return surface_ ? surface_->w : 0; }
+    int height() const { return surface_ ? surface_->h : 0; }
+    Rgb at(int x, int y) const {
+        const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+        return {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+    }
+    // How many pixels of a rectangle (pixels, clipped) are near `c`.
+    int count(int x0, int y0, int x1, int y1, Rgb c, int tolerance = 24) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height(), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width(), x1); ++x)
+                if (at(x, y).near(c, tolerance)) ++n;
+        return n;
+    }
+    int distinctColours() const {
+        std::set<int> seen;
+        for (int y = 0; y < height(); y += 3)
+            for (int x = 0; x < width(); x += 3) {
+                Rgb c = at(x, y);
+                seen.insert((c.r << 16) | (c.g << 8) | c.b);
+            }
+        return static_cast<int>(seen.size());
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+}  // namespace testing_window
