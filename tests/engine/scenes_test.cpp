@@ -211,6 +211,23 @@ TEST_F(ScenesFixture, SecondCopyOfAPersistentServiceRemovesItself) {
     EXPECT_EQ(copies, 1);
 }
 
+TEST_F(ScenesFixture, ListenerAddedInAwakeHearsTheLoadThatCreatedIt) {
+    // The game state subscribes in its awake and must hear the very first load too.
+    std::vector<std::string> heard;
+    world.registerScene("First", [&](World& w) {
+        auto& state = w.create("State");
+        state.addComponent<Probe>(log, "State").atAwake = [&](Probe& self) {
+            w.dontDestroyOnLoad(self.gameObject());
+            w.addSceneLoadedListener([&](const std::string& name) { heard.push_back(name); });
+        };
+    });
+    world.loadScene("First");
+    steps(world, 1);
+    world.loadScene("Game");
+    steps(world, 1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"First", "Game"}));
+}
+
 TEST_F(ScenesFixture, RemovedListenerIsNotCalled) {
     int calls = 0;
     int id = world.addSceneLoadedListener([&](const std::string&) { ++calls; });
