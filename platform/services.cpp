@@ -3,27 +3,55 @@
 #include <stdexcept>
 
 #include "engine/world.hpp"
-#include "platform/automation.hpp"
+#include "platform/fields.hpp"
 
 namespace platform {
 
 namespace {
 Services* live = nullptr;
 
-std::filesystem::path prepareDataDir(const std::filesystem::path& dir) {
-    if (dir.empty()) throw std::invalid_argument("platform services need a data directory");
-    std::filesystem::create_directories(dir);
-    return dir;
+Json dialogJson(const DialogView* d) {
+    if (!d) return nullptr;
+    return Json{{"kind", d->kind}, {"title", d->title}, {"message", d->message}, {"buttons", d->buttons}};
+}
+
+Json rectJson(const AdRect& r) { return Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}}; }
+
+Json placeholdersJson(const std::vector<AdPlaceholder>& list) {
+    Json out = Json::array();
+    for (auto& p : list)
+        out.push_back({{"kind", p.kind}, {"label", p.label}, {"rect", rectJson(p.rect)}, {"seconds_left", p.secondsLeft}});
+    return out;
+}
+
+bool onOff(const CommandArgs& args, std::size_t i, const char* command) {
+    const std::string& w = args.at(i, "on|off");
+    if (w == "on") return true;
+    if (w == "off") return false;
+    throw CommandError(std::string(command) + " takes on or off, not: " + w);
 }
 }  // namespace
 
 Services::Services(engine::World& world, Options options) : world_(world), options_(std::move(options)) {
     if (live) throw std::logic_error("platform services already exist");
+    if (options_.dataDir.empty()) throw std::invalid_argument("platform services need a data directory");
     log_ = std::make_unique<Log>(options_.logFile, options_.logToStderr);
-    prepareDataDir(options_.dataDir);
+    std::filesystem::create_directories(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(options_.dataDir / "prefs.json");
     device_ = std::make_unique<Device>(options_.dataDir, options_.forceNetwork, options_.headless);
     http_ = std::make_unique<HttpClient>();
+    dialogs_ = std::make_unique<Dialogs>(*device_);
+    share_ = std::make_unique<Share>();
+    displayAds_ = std::make_unique<LocalDisplayAdNetwork>();
+    videoAds_ = std::make_unique<LocalVideoAdNetwork>();
+    analytics_ = std::make_unique<LocalAnalytics>(options_.dataDir / "analytics.jsonl");
+
+    auto& config = Config::instance();
+    config.registerClass("HttpClient", [](Fields& f) { HttpSettings().fields(f); });
+    config.registerClass("DisplayAdNetwork", [](Fields& f) { DisplayAdSettings().fields(f); });
+    config.registerClass("VideoAdNetwork", [](Fields& f) { VideoAdSettings().fields(f); });
+    config.registerClass("Analytics", [](Fields& f) { AnalyticsSettings().fields(f); });
+
     frameHook_ = world_.addFrameHook([this] { frame(); });
     registerCommands();
     live = this;
@@ -48,8 +76,22 @@ void Services::flush() {
     log_->flush();
 }
 
+void Services::applyConfig() {
+    configApplied_ = true;
+    auto& config = Config::instance();
+    config.apply("HttpClient", [this](Fields& f) { http_->settings().fields(f); });
+    config.apply("DisplayAdNetwork", [this](Fields& f) { displayAds_->settings().fields(f); });
+    config.apply("VideoAdNetwork", [this](Fields& f) { videoAds_->settings().fields(f); });
+    config.apply("Analytics", [this](Fields& f) { analytics_->settings().fields(f); });
+}
+
 void Services::frame() {
+    if (!configApplied_) applyConfig();
+    double dt = world_.unscaledDeltaTime();  // ads count down in real time, also while paused
     http_->poll();
+    displayAds_->poll(dt);
+    videoAds_->poll(dt);
+    analytics_->poll();
     device_->poll();
 }
 
@@ -78,6 +120,83 @@ void Services::registerCommands() {
                    else
                        throw CommandError("network takes online, offline or auto, not: " + w);
                    return Json{{"online", device_->isOnline()}};
+               });
+    addCommand("dialog", "dialog: the open native dialog (kind, title, message, buttons) or null",
+               [this](const CommandArgs&) {
+                   return Json{{"dialog", dialogJson(dialogs_->current())}, {"queued", dialogs_->pending()}};
+               });
+    addCommand("answer", "answer TEXT|dismiss: press the open dialog's button labelled TEXT, or dismiss it",
+               [this](const CommandArgs& args) {
+                   const DialogView* d = dialogs_->current();
+                   if (!d) throw CommandError("no dialog is open");
+                   if (args.rest.empty()) throw CommandError("missing argument: button label or dismiss");
+                   if (args.rest == "dismiss") {
+                       dialogs_->dismiss();
+                   } else if (!dialogs_->answer(args.rest)) {
+                       std::string labels;
+                       for (auto& b : d->buttons) labels += (labels.empty() ? "" : ", ") + b;
+                       throw CommandError("no button \"" + args.rest + "\" in the open dialog (buttons: " + labels + ")");
+                   }
+                   return Json{{"dialog", dialogJson(dialogs_->current())}};
+               });
+    addCommand("ads", "ads [fill on|off | close]: the local display network's fill, or close the interstitial",
+               [this](const CommandArgs& args) {
+                   if (args.size() > 0) {
+                       const std::string& w = args.at(0, "fill|close");
+                       if (w == "fill")
+                           displayAds_->settings().fill = onOff(args, 1, "ads fill");
+                       else if (w == "close") {
+                           if (!displayAds_->interstitialShowing()) throw CommandError("no interstitial is showing");
+                           displayAds_->closeInterstitial();
+                       } else
+                           throw CommandError("ads takes fill on|off or close, not: " + w);
+                   }
+                   return Json{{"fill", displayAds_->settings().fill},
+                               {"interstitial_showing", displayAds_->interstitialShowing()},
+                               {"showing", placeholdersJson(displayAds_->placeholders())}};
+               });
+    addCommand("video", "video [ready|unready | result finished|skipped|failed]: the local rewarded-video network",
+               [this](const CommandArgs& args) {
+                   auto& s = videoAds_->settings();
+                   if (args.size() > 0) {
+                       const std::string& w = args.at(0, "ready|unready|result");
+                       if (w == "ready")
+                           s.ready = true;
+                       else if (w == "unready")
+                           s.ready = false;
+                       else if (w == "result") {
+                           const std::string& r = args.at(1, "finished|skipped|failed");
+                           if (r == "finished") s.result = ShowResult::finished;
+                           else if (r == "skipped") s.result = ShowResult::skipped;
+                           else if (r == "failed") s.result = ShowResult::failed;
+                           else throw CommandError("video result takes finished, skipped or failed, not: " + r);
+                       } else
+                           throw CommandError("video takes ready, unready or result, not: " + w);
+                   }
+                   return Json{{"ready", s.ready},
+                               {"result", toString(s.result)},
+                               {"showing", videoAds_->videoShowing()},
+                               {"seconds_left", videoAds_->videoSecondsLeft()}};
+               });
+    addCommand("analytics", "analytics [message FROM]: the analytics calls so far, or deliver a push message",
+               [this](const CommandArgs& args) {
+                   if (args.size() > 0) {
+                       if (args.words[0] != "message")
+                           throw CommandError("analytics takes no argument or message FROM, not: " + args.words[0]);
+                       analytics_->deliverMessage({args.at(1, "sender"), {}});
+                   }
+                   Json calls = Json::array();
+                   for (auto& c : analytics_->calls()) calls.push_back({{"op", c.op}, {"args", c.args}});
+                   return Json{{"calls", std::move(calls)}};
+               });
+    addCommand("urls", "urls: the addresses the URL opener was asked to open", [this](const CommandArgs&) {
+        return Json{{"urls", device_->openedUrls()}};
+    });
+    addCommand("shared", "shared: the texts given to the share sheet (the last is on the clipboard)",
+               [this](const CommandArgs&) {
+                   Json texts = Json::array();
+                   for (auto& s : share_->shared()) texts.push_back(s.text);
+                   return Json{{"shared", std::move(texts)}, {"clipboard", share_->clipboard()}};
                });
 }
 

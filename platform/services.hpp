@@ -3,7 +3,11 @@
 // The platform services of one run of the game, constructed by the app (and by tests)
 // with a data directory. There is one live instance, reached with Services::get(). It
 // installs the log sink, polls what needs polling from a frame hook of the World and
-// registers the platform's automation-port commands.
+// registers the platform's automation-port commands (docs/automation.md, "Platform
+// commands").
+//
+// Settings of the platform's own parts can be given in the --config file under the
+// classes "HttpClient", "DisplayAdNetwork", "VideoAdNetwork" and "Analytics".
 
 #include <filesystem>
 #include <memory>
@@ -11,11 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.hpp"
+#include "platform/analytics.hpp"
 #include "platform/automation.hpp"
 #include "platform/device.hpp"
+#include "platform/dialogs.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/share.hpp"
 
 namespace engine {
 class World;
@@ -45,11 +53,23 @@ public:
     Prefs& prefs() { return *prefs_; }
     Device& device() { return *device_; }
     HttpClient& http() { return *http_; }
+    Dialogs& dialogs() { return *dialogs_; }
+    Share& share() { return *share_; }
+    DisplayAdNetwork& displayAds() { return *displayAds_; }
+    VideoAdNetwork& videoAds() { return *videoAds_; }
+    Analytics& analytics() { return *analytics_; }
+    // The local stand-ins, for the overlays that draw them and for tests.
+    LocalDisplayAdNetwork& localDisplayAds() { return *displayAds_; }
+    LocalVideoAdNetwork& localVideoAds() { return *videoAds_; }
+    LocalAnalytics& localAnalytics() { return *analytics_; }
     const Options& options() const { return options_; }
 
     // The app going to the background or quitting: everything that keeps state on disk
     // is written out now.
     void flush();
+    // Writes the --config overrides into the platform's settings. Runs by itself at the
+    // first frame; the app may call it as soon as the config is loaded.
+    void applyConfig();
 
 private:
     void frame();
@@ -62,7 +82,13 @@ private:
     std::unique_ptr<Prefs> prefs_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<Share> share_;
+    std::unique_ptr<LocalDisplayAdNetwork> displayAds_;
+    std::unique_ptr<LocalVideoAdNetwork> videoAds_;
+    std::unique_ptr<LocalAnalytics> analytics_;
     int frameHook_ = 0;
+    bool configApplied_ = false;
     std::vector<std::string> commands_;
 };
 

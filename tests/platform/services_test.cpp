@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/world.hpp"
+#include "platform/fields.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {
@@ -73,6 +74,97 @@ TEST(Services, PortCommandsLogPrefsAndNetwork) {
     EXPECT_FALSE(bad["ok"]);
     EXPECT_NE(bad["error"].get<std::string>().find("sideways"), std::string::npos);
     EXPECT_FALSE(run("network")["ok"]);
+}
+
+TEST(Services, PortAnswersDialogsAndDrivesTheAdNetworks) {
+    TempDir dir;
+    engine::World world;
+    platform::Services s(world, quietOptions(dir));
+    EXPECT_TRUE(run("dialog")["dialog"].is_null());
+    EXPECT_EQ(run("answer OK")["error"], "no dialog is open");
+    std::vector<std::string> calls;
+    platform::RateDialog rate;
+    rate.title = "Cricket";
+    rate.message = "Enjoying the Game?";
+    rate.androidUrl = "market://details?id=com.example.cricket";
+    rate.onRemind = [&] { calls.push_back("remind"); };
+    s.dialogs().showRate(rate);
+    Json d = run("dialog");
+    EXPECT_EQ(d["dialog"]["title"], "Cricket");
+    EXPECT_EQ(d["dialog"]["buttons"], Json::parse(R"(["Rate Us","No Thanks","Later"])"));
+    Json bad = run("answer Maybe");
+    EXPECT_FALSE(bad["ok"]);
+    EXPECT_NE(bad["error"].get<std::string>().find("\"Maybe\""), std::string::npos) << bad.dump();
+    EXPECT_TRUE(run("answer Later")["dialog"].is_null());
+    EXPECT_EQ(calls, std::vector<std::string>{"remind"});
+    s.dialogs().showRate(rate);
+    EXPECT_TRUE(run("answer Rate Us")["ok"]);  // a label with a space
+    EXPECT_EQ(run("urls")["urls"], Json::array({"market://details?id=com.example.cricket"}));
+
+    // Display ads: fill off makes the next load fail.
+    EXPECT_TRUE(run("ads fill off")["ok"]);
+    std::vector<std::string> events;
+    platform::AdEvents e;
+    e.loaded = [&] { events.push_back("loaded"); };
+    e.failedToLoad = [&](const std::string& m) { events.push_back("failed: " + m); };
+    auto banner = s.displayAds().createBanner("unit", platform::AdSize::banner(), platform::AdPosition::top, e);
+    banner->load({});
+    world.step(1.0 / 60);
+    EXPECT_EQ(events, std::vector<std::string>{"failed: No fill"});
+    EXPECT_TRUE(run("ads fill on")["fill"]);
+    banner->load({});
+    world.step(1.0 / 60);
+    EXPECT_EQ(run("ads")["showing"][0]["kind"], "banner");
+    EXPECT_FALSE(run("ads fill maybe")["ok"]);
+    EXPECT_FALSE(run("ads close")["ok"]);
+
+    // Video: unready, then a result chosen by the port, reported after 3 s of frames.
+    s.videoAds().initialize("game", true);
+    EXPECT_TRUE(run("video unready")["ok"]);
+    EXPECT_FALSE(s.videoAds().isReady("rewardedVideo"));
+    EXPECT_TRUE(run("video ready")["ok"]);
+    EXPECT_EQ(run("video result skipped")["result"], "skipped");
+    std::vector<platform::ShowResult> results;
+    s.videoAds().show("rewardedVideo", [&](platform::ShowResult r) { results.push_back(r); });
+    world.setTimeScale(0);  // the game pauses under a video; the countdown goes on
+    for (int i = 0; i < 170 && results.empty(); ++i) world.step(1.0 / 60);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(run("video")["showing"]);
+    for (int i = 0; i < 20 && results.empty(); ++i) world.step(1.0 / 60);
+    EXPECT_EQ(results, std::vector<platform::ShowResult>{platform::ShowResult::skipped});
+    EXPECT_FALSE(run("video result later")["ok"]);
+    EXPECT_FALSE(run("video sideways")["ok"]);
+}
+
+TEST(Services, PortListsAnalyticsCallsAndDeliversMessages) {
+    TempDir dir;
+    engine::World world;
+    platform::Services s(world, quietOptions(dir));
+    std::vector<std::string> from;
+    s.analytics().onMessageReceived([&](const platform::PushMessage& m) { from.push_back(m.from); });
+    s.analytics().setUserProperty("ActiveScreenName", "Home");
+    Json calls = run("analytics")["calls"];
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].dump(), R"({"op":"setUserProperty","args":["ActiveScreenName","Home"]})");
+    EXPECT_TRUE(run("analytics message news-sender")["ok"]);
+    EXPECT_EQ(from, std::vector<std::string>{"news-sender"});
+    EXPECT_FALSE(run("analytics message")["ok"]);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "analytics.jsonl"));
+}
+
+TEST(Services, ConfigOverridesThePlatformSettings) {
+    TempDir dir;
+    engine::World world;
+    platform::Services s(world, quietOptions(dir));
+    auto& config = platform::Config::instance();
+    config.load(Json::parse(R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1}})"));
+    world.step(1.0 / 60);
+    EXPECT_DOUBLE_EQ(s.http().settings().totalTimeout, 5.5);
+    EXPECT_DOUBLE_EQ(s.http().settings().connectTimeout, 10.0);
+    EXPECT_EQ(s.localVideoAds().settings().result, platform::ShowResult::failed);
+    EXPECT_THROW(config.load(Json::parse(R"({"VideoAdNetwork":{"result":"later"}})")), platform::ConfigError);
+    EXPECT_THROW(config.load(Json::parse(R"({"HttpClient":{"retries":3}})")), platform::ConfigError);
+    config.load(Json::object());
 }
 
 }  // namespace
