@@ -94,7 +94,9 @@ TEST_F(DialogsTest, RateDialogAnswers) {
         EXPECT_TRUE(std::string(c.press) == "dismiss" ? dialogs.dismiss() : dialogs.answer(c.press));
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
         EXPECT_EQ(device.openedUrls().size(), opened + (c.opensStore ? 1 : 0));
-        if (c.opensStore) EXPECT_EQ(device.openedUrls().back(), "market://details?id=com.example.cricket");
+        if (c.opensStore) {
+            EXPECT_EQ(device.openedUrls().back(), "market://details?id=com.example.cricket");
+        }
     }
 }
 
