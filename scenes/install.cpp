@@ -5,7 +5,7 @@
 #include "platform/fields.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/match_commands.hpp"
-#include "scenes/menu_placeholder.hpp"
+#include "scenes/menu_scene.hpp"
 #include "scenes/templates/empty1.hpp"
 
 namespace game {
@@ -16,7 +16,8 @@ void install(engine::World& world) {
         LoadXml scratch;
         LoadXml::fields(f, scratch);
     });
-    world.registerScene("MenuScene", BuildMenuScene);
+    registerMenuSettings(world);
+    world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);
 }

@@ -1,0 +1,49 @@
+#include "menus/PageScroll.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace game {
+
+namespace {
+std::vector<engine::GameObject*> livePages(const engine::GameObject& content) {
+    std::vector<engine::GameObject*> pages;
+    for (auto* child : content.children())
+        if (!child->isDestroyed()) pages.push_back(child);
+    return pages;
+}
+}  // namespace
+
+PageScroll::PageScroll() {
+    defineOperation("NextPage", [this] { NextPage(); });
+    defineOperation("PreviousPage", [this] { PreviousPage(); });
+}
+
+void PageScroll::onEnable() {
+    currentPage = 0;
+    Snap();
+}
+
+int PageScroll::PageCount() const { return static_cast<int>(livePages(gameObject()).size()); }
+
+void PageScroll::NextPage() {
+    ++currentPage;
+    Snap();
+}
+
+void PageScroll::PreviousPage() {
+    --currentPage;
+    Snap();
+}
+
+void PageScroll::Snap() {
+    auto pages = livePages(gameObject());
+    int count = static_cast<int>(pages.size());
+    currentPage = std::clamp(currentPage, 0, std::max(0, count - 1));
+    for (int i = 0; i < count; ++i) pages[static_cast<std::size_t>(i)]->setActive(i == currentPage);
+    if (auto* label = pageLabel.get())
+        label->text = count == 0 ? "" : std::to_string(currentPage + 1) + " / " + std::to_string(count);
+}
+
+}  // namespace game

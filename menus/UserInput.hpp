@@ -1,0 +1,50 @@
+#pragma once
+
+// Entry, detail and play controller of the top-match schedule. Instances sit on each list
+// entry (OpenMatch), on the detail panel's play button (PlayMatch), on the menu's primary
+// object "UIHandler" (the next-match jump) and on the game's won-match next button
+// (NextMatch).
+
+#include <string>
+#include <vector>
+
+#include "engine/object.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace game {
+
+struct HistoryData;
+
+class UserInput : public engine::Component {
+public:
+    // Set by the next button of a won top match, consumed by the menu's first frame.
+    static inline bool openNextTopMatch = false;
+    // Set when a top match cannot be set up from its catalogue row: the menu opens the
+    // schedule instead.
+    static inline bool openSchedule = false;
+
+    engine::Ref<engine::GameObject> panel_matchDetail;
+    engine::Ref<engine::GameObject> panel_mode2;
+    engine::Ref<engine::GameObject> panel_mainMenu;
+    engine::Ref<engine::GameObject> coinPanel;
+    std::vector<engine::SpriteRef> TeamLogos;
+    engine::Ref<engine::GameObject> loadingText;
+
+    UserInput();
+    void update() override;
+
+    void OpenMatch();
+    void PlayMatch();
+    void NextMatch();
+    static std::string ReturnTeams(int teamId);
+
+    // Fills the detail panel's heading, ground, logos, details and hidden id from `row`.
+    void FillMatchDetail(const HistoryData& row);
+    // The schedule itself, in place of a detail that has no catalogue row.
+    void OpenSchedule();
+
+private:
+    void OpenNextMatchDetail();
+};
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+
+// The menu's pictures and music, drawn from shapes and synthesized once at first use.
+
+#include <vector>
+
+#include "engine/audio/audio.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace game::menu_art {
+
+engine::SpriteRef soundOnIcon();
+engine::SpriteRef soundOffIcon();
+engine::SpriteRef coinIcon();
+engine::SpriteRef gearIcon();
+engine::SpriteRef trophyIcon();
+engine::SpriteRef lockIcon();
+// Backgrounds of the top-match entries, by flag - 1.
+const std::vector<engine::SpriteRef>& matchFlags();
+// The team logos by team number - 1 (all 29 teams).
+const std::vector<engine::SpriteRef>& teamLogos();
+// A short looping tune for the menu and a crowd murmur for the match.
+engine::AudioClipRef menuMusic();
+engine::AudioClipRef crowdLoop();
+
+}  // namespace game::menu_art
