@@ -2,7 +2,7 @@
 
 #include "match/GameData.hpp"
 #include "match/Singleton.hpp"
-#include "match/TopMatchSetUp.hpp"
+#include "menus/TopMatchSetUp.hpp"
 #include "menus/TopMatches.hpp"
 #include "platform/automation.hpp"
 #include "scenes/autoplay.hpp"
