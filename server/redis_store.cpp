@@ -1,7 +1,6 @@
 #include "redis_store.hpp"
 
-#include <hiredis/hiredis.h>
-
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -10,9 +9,17 @@
 
 namespace leaderboard {
 
+// A script and its digest, worked out once.
+struct RedisScript {
+  explicit RedisScript(const char* source) : text(source), digest(sha1_hex(source)) {}
+  const char* text;
+  std::string digest;
+};
+
+using redis::Reply;
+
 namespace {
 
-using Reply = std::unique_ptr<redisReply, void (*)(void*)>;
 
 constexpr const char* devices_key = "{lb}:devices";
 constexpr const char* keys_key = "{lb}:keys";
@@ -54,27 +61,20 @@ const redisReply& element(const redisReply* reply, std::size_t i) {
   return *reply->element[i];
 }
 
-// A script and its digest, worked out once.
-struct Script {
-  explicit Script(const char* source) : text(source), digest(sha1_hex(source)) {}
-  const char* text;
-  std::string digest;
-};
-
-const Script& register_script() {
-  static const Script script(redis_scripts::register_device);
+const RedisScript& register_script() {
+  static const RedisScript script(redis_scripts::register_device);
   return script;
 }
-const Script& team_score_script() {
-  static const Script script(redis_scripts::add_team_score);
+const RedisScript& team_score_script() {
+  static const RedisScript script(redis_scripts::add_team_score);
   return script;
 }
-const Script& personal_score_script() {
-  static const Script script(redis_scripts::add_personal_score);
+const RedisScript& personal_score_script() {
+  static const RedisScript script(redis_scripts::add_personal_score);
   return script;
 }
-const Script& personal_boards_script() {
-  static const Script script(redis_scripts::personal_boards);
+const RedisScript& personal_boards_script() {
+  static const RedisScript script(redis_scripts::personal_boards);
   return script;
 }
 
@@ -107,124 +107,43 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 
 }  // namespace
 
-class RedisStore::Connection {
- public:
-  Connection(const std::string& host, int port) {
-    const timeval connect_timeout{2, 0};
-    ctx_ = redisConnectWithTimeout(host.c_str(), port, connect_timeout);
-    if (!ctx_ || ctx_->err) {
-      const std::string why = ctx_ ? ctx_->errstr : "out of memory";
-      redisFree(ctx_);
-      ctx_ = nullptr;
-      throw StoreError("cannot connect to Redis at " + host + ":" + std::to_string(port) + ": " + why);
-    }
-    const timeval command_timeout{5, 0};
-    redisSetTimeout(ctx_, command_timeout);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  ~Connection() { redisFree(ctx_); }
-
-  bool broken() const { return broken_; }
-
-  // One command; throws StoreError on a transport failure or an error reply.
-  Reply command(const std::vector<std::string>& args) {
-    append(args);
-    return read();
-  }
-
-  void append(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<std::size_t> lengths;
-    for (const auto& a : args) {
-      argv.push_back(a.data());
-      lengths.push_back(a.size());
-    }
-    if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK) {
-      broken_ = true;
-      throw StoreError(std::string("Redis: ") + ctx_->errstr);
-    }
-  }
-
-  Reply read() {
-    void* raw = nullptr;
-    if (redisGetReply(ctx_, &raw) != REDIS_OK || !raw) {
-      broken_ = true;
-      throw StoreError(std::string("Redis: ") + ctx_->errstr);
-    }
-    Reply reply(static_cast<redisReply*>(raw), freeReplyObject);
-    if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
-    return reply;
-  }
-
-  // Runs a script by its digest, sending the text only when this Redis has not seen it yet.
-  Reply eval(const Script& script, const std::vector<std::string>& keys, const std::vector<std::string>& args) {
-    std::vector<std::string> call{"EVALSHA", script.digest, std::to_string(keys.size())};
-    call.insert(call.end(), keys.begin(), keys.end());
-    call.insert(call.end(), args.begin(), args.end());
-    try {
-      return command(call);
-    } catch (const StoreError& e) {
-      if (broken_ || std::string_view(e.what()).find("NOSCRIPT") == std::string_view::npos) throw;
-    }
-    call[0] = "EVAL";
-    call[1] = script.text;
-    return command(call);
-  }
-
- private:
-  redisContext* ctx_ = nullptr;
-  bool broken_ = false;
-};
-
-class RedisStore::Lease {
- public:
-  Lease(RedisStore& store, std::unique_ptr<Connection> connection)
-      : store_(store), connection_(std::move(connection)) {}
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-  ~Lease() {
-    if (connection_->broken()) return;  // a failed connection is dropped; the next lease reconnects
-    std::lock_guard lock(store_.mutex_);
-    if (store_.idle_.size() < store_.max_idle_) store_.idle_.push_back(std::move(connection_));
-  }
-  Connection* operator->() { return connection_.get(); }
-
- private:
-  RedisStore& store_;
-  std::unique_ptr<Connection> connection_;
-};
-
-RedisStore::RedisStore(std::string host, int port, int connections)
-    : host_(std::move(host)), port_(port), max_idle_(static_cast<std::size_t>(std::max(connections, 1))) {
-  auto first = lease();
-  first->command({"PING"});  // fail at start, not at the first request, when Redis is not there
+RedisStore::RedisStore(std::string host, int port, int connections) : host_(std::move(host)), port_(port) {
+  const int count = std::clamp(connections / 32, 1, 4);
+  for (int i = 0; i < count; ++i) pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
+  call({"PING"});  // fail at start, not at the first request, when Redis is not there
 }
 
 RedisStore::~RedisStore() = default;
 
-RedisStore::Lease RedisStore::lease() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!idle_.empty()) {
-      auto connection = std::move(idle_.back());
-      idle_.pop_back();
-      return Lease(*this, std::move(connection));
-    }
+Reply RedisStore::call(std::vector<std::string> args) {
+  auto& pipeline = *pipelines_[next_pipeline_++ % pipelines_.size()];
+  return redis::checked(pipeline.call(std::move(args)));
+}
+
+Reply RedisStore::eval(const RedisScript& script, const std::vector<std::string>& keys,
+                       const std::vector<std::string>& args) {
+  std::vector<std::string> command{"EVALSHA", script.digest, std::to_string(keys.size())};
+  command.insert(command.end(), keys.begin(), keys.end());
+  command.insert(command.end(), args.begin(), args.end());
+  try {
+    return call(command);
+  } catch (const StoreError& e) {
+    if (std::string_view(e.what()).find("NOSCRIPT") == std::string_view::npos) throw;
   }
-  return Lease(*this, std::make_unique<Connection>(host_, port_));
+  // This Redis has not seen the script yet (or was restarted): send its text once.
+  command[0] = "EVAL";
+  command[1] = script.text;
+  return call(command);
 }
 
 PlayerRecord RedisStore::register_device(const std::string& uid, const std::string& name, const std::string& key) {
-  auto redis = lease();
   const auto reply =
-      redis->eval(register_script(), {devices_key, keys_key, names_key, next_id_key}, {uid, name, key});
+      eval(register_script(), {devices_key, keys_key, names_key, next_id_key}, {uid, name, key});
   return PlayerRecord{reply_text(reply.get()), name, key};
 }
 
 std::optional<std::string> RedisStore::player_key(const std::string& player_id) {
-  auto redis = lease();
-  const auto reply = redis->command({"HGET", keys_key, player_id});
+  const auto reply = call({"HGET", keys_key, player_id});
   if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
   return reply_text(reply.get());
 }
@@ -232,24 +151,21 @@ std::optional<std::string> RedisStore::player_key(const std::string& player_id) 
 std::optional<std::vector<TeamTotal>> RedisStore::add_team_score(TeamBoard board, const std::string& team,
                                                                  std::int64_t score, const std::string& player_id,
                                                                  const std::string& key) {
-  auto redis = lease();
-  const auto reply = redis->eval(team_score_script(), {keys_key, team_key(board)},
+  const auto reply = eval(team_score_script(), {keys_key, team_key(board)},
                                  {player_id, key, team, std::to_string(score)});
   if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
   return decode_totals(reply.get());
 }
 
 std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
-  auto redis = lease();
-  const auto reply = redis->command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
+  const auto reply = call({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
   return decode_totals(reply.get());
 }
 
 std::optional<PersonalWrite> RedisStore::add_personal_score(const std::string& player_id, const std::string& key,
                                                             int level, std::int64_t runs, std::int64_t balls,
                                                             std::int64_t day) {
-  auto redis = lease();
-  const auto reply = redis->eval(
+  const auto reply = eval(
       personal_score_script(),
       {keys_key, seq_key, all_time_board(level), all_time_members(level), daily_board(day, level),
        daily_members(day, level)},
@@ -267,8 +183,7 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
     keys.push_back(all_time_board(level));
     keys.push_back(all_time_members(level));
   }
-  auto redis = lease();
-  const auto reply = redis->eval(personal_boards_script(), keys, {player_id, std::to_string(top)});
+  const auto reply = eval(personal_boards_script(), keys, {player_id, std::to_string(top)});
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     boards.daily.push_back(decode_board(element(reply.get(), 4 * i), element(reply.get(), 4 * i + 1)));
@@ -278,7 +193,8 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
 }
 
 void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
-  auto redis = lease();
+  // Bulk writes go on a connection of their own, a batch of commands at a time.
+  auto redis = std::make_unique<redis::Connection>(host_, port_);
   const auto last_id = reply_number(redis->command({"INCRBY", next_id_key, std::to_string(count)}).get());
   const auto last_seq = reply_number(redis->command({"INCRBY", seq_key, std::to_string(count)}).get());
   std::mt19937_64 random(20261223);
@@ -304,7 +220,7 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
       day_m.insert(day_m.end(), {id, held});
     }
     for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m}) redis->append(*command);
-    for (int k = 0; k < 6; ++k) redis->read();
+    for (int k = 0; k < 6; ++k) redis::checked(redis->read_any());
   }
   redis->command({"EXPIRE", daily_board(day, level), std::to_string(daily_ttl_seconds)});
   redis->command({"EXPIRE", daily_members(day, level), std::to_string(daily_ttl_seconds)});

@@ -1,16 +1,18 @@
 #pragma once
 // The scale-out store: Redis, shared by any number of service processes. Boards are sorted
-// sets, the daily ones one key per UTC day that expires; each request is one script call.
+// sets, the daily ones one key per UTC day that expires; each request is one script call,
+// sent through a few pipelined connections shared by all request threads.
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "redis_pipeline.hpp"
 #include "store.hpp"
 
-struct redisContext;
-
 namespace leaderboard {
+
+struct RedisScript;
 
 class RedisStore final : public Store {
  public:
@@ -28,17 +30,15 @@ class RedisStore final : public Store {
                                  int top) override;
   void seed_players(std::int64_t count, int level, std::int64_t day) override;
 
-  class Connection;
-
  private:
-  class Lease;  // a pooled connection, returned on destruction unless it failed
-  Lease lease();
+  redis::Reply call(std::vector<std::string> args);
+  redis::Reply eval(const RedisScript& script, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& args);
 
   std::string host_;
   int port_;
-  std::size_t max_idle_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::vector<std::unique_ptr<redis::Pipeline>> pipelines_;
+  std::atomic<std::size_t> next_pipeline_{0};
 };
 
 }  // namespace leaderboard

@@ -38,6 +38,13 @@ CREATE TABLE IF NOT EXISTS personal_runs_count(
   runs INTEGER NOT NULL,
   entries INTEGER NOT NULL,
   PRIMARY KEY(period, level, runs)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS personal_balls_count(
+  period INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  runs INTEGER NOT NULL,
+  balls INTEGER NOT NULL,
+  entries INTEGER NOT NULL,
+  PRIMARY KEY(period, level, runs, balls)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS record_sequence(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   next INTEGER NOT NULL);
@@ -46,12 +53,14 @@ INSERT OR IGNORE INTO record_sequence(id, next) VALUES(1, 0);
 
 constexpr const char* select_key = "SELECT key FROM players WHERE id = ?1";
 
-// Better means more runs, then fewer balls, then the earlier record (lower seq). Entries with
-// more runs are summed from the per-runs counts, so the cost grows with the number of distinct
-// run values above and the entries tied on runs, not with the size of the board.
+// Better means more runs, then fewer balls, then the earlier record (lower seq). Entries are
+// summed from two tables of counts (per run total; per run total and balls), and only the
+// entries tied on both are counted row by row, so a rank costs about the number of distinct
+// run totals above the player, not the size of the board.
 constexpr const char* count_better = R"sql(
 SELECT (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count WHERE period = ?1 AND level = ?2 AND runs > ?3)
-     + (SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs = ?3 AND balls < ?4)
+     + (SELECT COALESCE(SUM(entries), 0) FROM personal_balls_count
+        WHERE period = ?1 AND level = ?2 AND runs = ?3 AND balls < ?4)
      + (SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs = ?3 AND balls = ?4 AND seq < ?5)
 )sql";
 
@@ -79,12 +88,19 @@ std::vector<TeamTotal> read_team_totals(sqlite::Connection& db, TeamBoard board)
   return totals;
 }
 
-void count_runs(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs, std::int64_t change) {
-  auto count = db.prepare(
+// Keeps both count tables in step with one best coming (+1) or going (-1).
+void count_entry(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs, std::int64_t balls,
+                 std::int64_t change) {
+  auto by_runs = db.prepare(
       "INSERT INTO personal_runs_count(period, level, runs, entries) VALUES(?1, ?2, ?3, ?4) "
       "ON CONFLICT(period, level, runs) DO UPDATE SET entries = entries + excluded.entries");
-  count.bind(1, period).bind(2, level).bind(3, runs).bind(4, change);
-  count.run();
+  by_runs.bind(1, period).bind(2, level).bind(3, runs).bind(4, change);
+  by_runs.run();
+  auto by_balls = db.prepare(
+      "INSERT INTO personal_balls_count(period, level, runs, balls, entries) VALUES(?1, ?2, ?3, ?4, ?5) "
+      "ON CONFLICT(period, level, runs, balls) DO UPDATE SET entries = entries + excluded.entries");
+  by_balls.bind(1, period).bind(2, level).bind(3, runs).bind(4, balls).bind(5, change);
+  by_balls.run();
 }
 
 // Writes the score as the player's best for the period unless the stored best is as good.
@@ -97,13 +113,9 @@ bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int
       const auto old_runs = old.integer(0);
       const auto old_balls = old.integer(1);
       if (old_runs > runs || (old_runs == runs && old_balls <= balls)) return false;
-      if (old_runs != runs) {
-        count_runs(db, period, level, old_runs, -1);
-        count_runs(db, period, level, runs, +1);
-      }
-    } else {
-      count_runs(db, period, level, runs, +1);
+      count_entry(db, period, level, old_runs, old_balls, -1);
     }
+    count_entry(db, period, level, runs, balls, +1);
   }
   auto put = db.prepare(
       "INSERT OR REPLACE INTO personal_best(period, level, player, runs, balls, seq) "
@@ -158,15 +170,19 @@ class SqliteStore::Reader {
 namespace {
 
 // Rebuilds the per-runs counts of one period and level from the bests themselves.
-void recount_runs(sqlite::Connection& db, std::int64_t period, int level) {
-  auto clear = db.prepare("DELETE FROM personal_runs_count WHERE period = ?1 AND level = ?2");
-  clear.bind(1, period).bind(2, level);
-  clear.run();
-  auto fill = db.prepare(
-      "INSERT INTO personal_runs_count(period, level, runs, entries) "
-      "SELECT period, level, runs, COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 GROUP BY runs");
-  fill.bind(1, period).bind(2, level);
-  fill.run();
+void recount(sqlite::Connection& db, std::int64_t period, int level) {
+  for (const char* sql : {"DELETE FROM personal_runs_count WHERE period = ?1 AND level = ?2",
+                          "DELETE FROM personal_balls_count WHERE period = ?1 AND level = ?2",
+                          "INSERT INTO personal_runs_count(period, level, runs, entries) "
+                          "SELECT period, level, runs, COUNT(*) FROM personal_best "
+                          "WHERE period = ?1 AND level = ?2 GROUP BY runs",
+                          "INSERT INTO personal_balls_count(period, level, runs, balls, entries) "
+                          "SELECT period, level, runs, balls, COUNT(*) FROM personal_best "
+                          "WHERE period = ?1 AND level = ?2 GROUP BY runs, balls"}) {
+    auto stmt = db.prepare(sql);
+    stmt.bind(1, period).bind(2, level);
+    stmt.run();
+  }
 }
 
 }  // namespace
@@ -174,14 +190,16 @@ void recount_runs(sqlite::Connection& db, std::int64_t period, int level) {
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
   writer_ = open_connection();
   writer_->exec("PRAGMA journal_mode=WAL");
+  writer_->exec("PRAGMA wal_autocheckpoint=0");
   writer_->exec(schema);
   // The per-runs counts must agree with the bests; a file from before they existed is recounted.
   std::lock_guard lock(write_mutex_);
   sqlite::WriteTransaction tx(*writer_);
   auto check = writer_->prepare(
-      "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count)");
+      "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count), "
+      "(SELECT COALESCE(SUM(entries), 0) FROM personal_balls_count)");
   if (!check.step()) throw StoreError("count check returned no row");
-  const bool agree = check.integer(0) == check.integer(1);
+  const bool agree = check.integer(0) == check.integer(1) && check.integer(0) == check.integer(2);
   while (check.step()) {
   }
   if (!agree) {
@@ -189,15 +207,43 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
     std::vector<std::pair<std::int64_t, int>> boards;
     auto list = writer_->prepare("SELECT DISTINCT period, level FROM personal_best");
     while (list.step()) boards.emplace_back(list.integer(0), static_cast<int>(list.integer(1)));
-    writer_->exec("DELETE FROM personal_runs_count");
-    for (const auto& [period, level] : boards) recount_runs(*writer_, period, level);
+    writer_->exec("DELETE FROM personal_runs_count; DELETE FROM personal_balls_count");
+    for (const auto& [period, level] : boards) recount(*writer_, period, level);
   }
   tx.commit();
+  checkpointer_ = std::thread([this] { checkpoint_loop(); });
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpoint_mutex_);
+    stopping_ = true;
+  }
+  checkpoint_wake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqliteStore::checkpoint_loop() {
+  std::unique_ptr<sqlite::Connection> db;
+  std::unique_lock lock(checkpoint_mutex_);
+  while (!checkpoint_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+    lock.unlock();
+    try {
+      if (!db) db = open_connection();
+      // PASSIVE copies what no reader still needs and never blocks the writer.
+      db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const StoreError& e) {
+      log_warning(std::string("checkpoint failed: ") + e.what());
+      db.reset();
+    }
+    lock.lock();
+  }
 }
 
 std::unique_ptr<sqlite::Connection> SqliteStore::open_connection() {
   auto db = std::make_unique<sqlite::Connection>(path_);
-  db->exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON");
+  // Reads go through a shared memory map rather than each connection's own page cache.
+  db->exec("PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA mmap_size=1073741824");
   return db;
 }
 
@@ -263,9 +309,12 @@ void SqliteStore::prune_old_days(std::int64_t day) {
   auto prune = writer_->prepare("DELETE FROM personal_best WHERE period >= 0 AND period < ?1");
   prune.bind(1, day - 1);
   prune.run();
-  auto prune_counts = writer_->prepare("DELETE FROM personal_runs_count WHERE period >= 0 AND period < ?1");
-  prune_counts.bind(1, day - 1);
-  prune_counts.run();
+  for (const char* sql : {"DELETE FROM personal_runs_count WHERE period >= 0 AND period < ?1",
+                          "DELETE FROM personal_balls_count WHERE period >= 0 AND period < ?1"}) {
+    auto prune_counts = writer_->prepare(sql);
+    prune_counts.bind(1, day - 1);
+    prune_counts.run();
+  }
   pruned_before_day_ = day - 1;
 }
 
@@ -337,8 +386,8 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
       put.run();
     }
   }
-  recount_runs(*writer_, day, level);
-  recount_runs(*writer_, all_time_period, level);
+  recount(*writer_, day, level);
+  recount(*writer_, all_time_period, level);
   tx.commit();
 }
 

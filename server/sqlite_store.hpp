@@ -3,10 +3,13 @@
 // takes one writer at a time anyway) and a pool of reader connections that read snapshots
 // alongside it. Each write is one transaction; synchronous=NORMAL with WAL makes a committed
 // write survive the process being killed (not a power cut), and a write is acknowledged only
-// after its commit returned.
+// after its commit returned. Checkpoints (which sync the database file) run on a thread of
+// their own once a second, so no submission waits for one.
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "sqlite_db.hpp"
@@ -17,6 +20,7 @@ namespace leaderboard {
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(std::string path);
+  ~SqliteStore() override;
 
   PlayerRecord register_device(const std::string& uid, const std::string& name, const std::string& key) override;
   std::optional<std::string> player_key(const std::string& player_id) override;
@@ -41,6 +45,12 @@ class SqliteStore final : public Store {
   std::int64_t pruned_before_day_ = 0;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
+
+  void checkpoint_loop();
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wake_;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 }  // namespace leaderboard

@@ -5,6 +5,7 @@
 # Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
 #
 # Usage: bench/leaderboard/run.sh [seconds per run, default 10]
+#        STORES=sqlite bench/leaderboard/run.sh   (only one store; default "sqlite redis")
 # Rate limits are switched off: every request comes from one address and a few hundred players.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -112,8 +113,10 @@ bench_store() {
   wait "$SERVICE_PID" 2>/dev/null || true
 }
 
-echo "cricket-leaderboard, $CONNECTIONS connections, ${SECONDS_PER_RUN}s per run, $(nproc) cores"
-bench_store sqlite "sqlite:$WORK/bench.db"
+STORES="${STORES:-sqlite redis}"
+echo "cricket-leaderboard, $CONNECTIONS connections, ${SECONDS_PER_RUN}s per run, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+if [[ " $STORES " == *" sqlite "* ]]; then bench_store sqlite "sqlite:$WORK/bench.db"; fi
+if [[ " $STORES " != *" redis "* ]]; then exit 0; fi
 
 REDIS_PORT="$(free_port)"
 redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \

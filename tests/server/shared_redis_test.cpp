@@ -37,3 +37,26 @@ TEST(SharedRedis, TwoProcessesAgreeOnPlayersBoardsAndKeys) {
 
 }  // namespace
 }  // namespace service_test
+
+namespace service_test {
+namespace {
+
+TEST(SharedRedis, RequestsFailCleanlyWhileRedisIsGone) {
+  auto redis = std::make_unique<RedisProcess>();
+  const ServiceProcess service({"--store", redis->store_spec(), "--player-rate", "0", "--address-rate", "0"});
+  const Client client(service);
+  const auto player = client.register_player("device-1", "p");
+  redis.reset();
+  for (const auto& reply : {client.team_score(false, player, "5", "Delhi"), client.personal_boards(player.id),
+                            service.post("/register", nlohmann::json{{"uid", "device-2"}, {"pName", "q"}})}) {
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.body.value("result", true), false);
+  }
+  httplib::Client http("127.0.0.1", service.port());
+  const auto health = http.Get("/health");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+}
+
+}  // namespace
+}  // namespace service_test

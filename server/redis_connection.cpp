@@ -1,0 +1,54 @@
+#include "redis_connection.hpp"
+
+#include "store.hpp"
+
+namespace leaderboard::redis {
+
+Connection::Connection(const std::string& host, int port) {
+  const timeval connect_timeout{2, 0};
+  ctx_ = redisConnectWithTimeout(host.c_str(), port, connect_timeout);
+  if (!ctx_ || ctx_->err) {
+    const std::string why = ctx_ ? ctx_->errstr : "out of memory";
+    redisFree(ctx_);
+    ctx_ = nullptr;
+    throw StoreError("cannot connect to Redis at " + host + ":" + std::to_string(port) + ": " + why);
+  }
+  const timeval command_timeout{5, 0};
+  redisSetTimeout(ctx_, command_timeout);
+}
+
+Connection::~Connection() { redisFree(ctx_); }
+
+void Connection::append(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  std::vector<std::size_t> lengths;
+  for (const auto& a : args) {
+    argv.push_back(a.data());
+    lengths.push_back(a.size());
+  }
+  if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK) {
+    broken_ = true;
+    throw StoreError(std::string("Redis: ") + ctx_->errstr);
+  }
+}
+
+Reply Connection::read_any() {
+  void* raw = nullptr;
+  if (redisGetReply(ctx_, &raw) != REDIS_OK || !raw) {
+    broken_ = true;
+    throw StoreError(std::string("Redis: ") + ctx_->errstr);
+  }
+  return Reply(static_cast<redisReply*>(raw), freeReplyObject);
+}
+
+Reply Connection::command(const std::vector<std::string>& args) {
+  append(args);
+  return checked(read_any());
+}
+
+Reply checked(Reply reply) {
+  if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
+  return reply;
+}
+
+}  // namespace leaderboard::redis
