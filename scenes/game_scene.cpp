@@ -12,6 +12,7 @@
 #include "match/Scorer.hpp"
 #include "match/Stumps.hpp"
 #include "scenes/autoplay.hpp"
+#include "scenes/game_buttons.hpp"
 #include "scenes/sounds.hpp"
 #include "scenes/stored_values.hpp"
 #include "scenes/teams.hpp"
@@ -310,6 +311,7 @@ void BuildGameScene(engine::World& w) {
     stumps.scoreText_list = hud.scoreText_list;
 
     w.create("AutoPlay").addComponent<AutoPlay>();
+    BuildGameButtons(w);
 }
 
 }  // namespace game

@@ -137,11 +137,6 @@ const std::vector<engine::SpriteRef>& teamLogos() {
     return logos;
 }
 
-engine::AudioClipRef menuMusic() {
-    static const auto c = synth("menuMusic", 4.0, {392, 494, 587, 494, 440, 523, 659, 523}, 0.5, 0.0, 5000);
-    return c;
-}
-
 engine::AudioClipRef crowdLoop() {
     static const auto c = synth("crowd", 3.0, {}, 1.0, 1.0, 1500);
     return c;

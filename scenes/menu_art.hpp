@@ -19,8 +19,7 @@ engine::SpriteRef lockIcon();
 const std::vector<engine::SpriteRef>& matchFlags();
 // The team logos by team number - 1 (all 29 teams).
 const std::vector<engine::SpriteRef>& teamLogos();
-// A short looping tune for the menu and a crowd murmur for the match.
-engine::AudioClipRef menuMusic();
+// A crowd murmur that loops under a match.
 engine::AudioClipRef crowdLoop();
 
 }  // namespace game::menu_art

@@ -22,6 +22,8 @@
 #include "platform/fields.hpp"
 #include "scenes/leaderboard_screens.hpp"
 #include "scenes/menu_art.hpp"
+#include "scenes/service_objects.hpp"
+#include "scenes/sounds.hpp"
 #include "scenes/teams.hpp"
 #include "scenes/ui_parts.hpp"
 #include "services/DataGame.hpp"
@@ -583,7 +585,7 @@ void BuildMainMenuScene(engine::World& w) {
     auto& h = controller.addComponent<UIHandler>();
     auto& primary = controller.addComponent<UserInput>();
     auto& music = controller.addComponent<engine::AudioSource>();
-    music.clip = menu_art::menuMusic();
+    music.clip = sounds::menuMusic();
     music.loop = true;
     music.playOnAwake = true;
     h.aud = &music;
@@ -614,7 +616,8 @@ void BuildMainMenuScene(engine::World& w) {
     BuildExitDialogs(w, canvas, h);
 
     scenes::buildLeaderboards(w);
-    // The persistent services: scenes::buildServiceObjects(w) once the services' builder lands.
+    // The persistent services (copies from later loads remove themselves).
+    scenes::buildServiceObjects(w);
 }
 
 void registerMenuSettings(engine::World& w) {

@@ -1,0 +1,155 @@
+#include "scenes/game_buttons.hpp"
+
+#include <functional>
+#include <string>
+
+#include "engine/audio/audio.hpp"
+#include "engine/log.hpp"
+#include "engine/ui/widgets.hpp"
+#include "match/GameData.hpp"
+#include "menus/UIHandler.hpp"
+#include "menus/UserInput.hpp"
+#include "scenes/menu_art.hpp"
+#include "scenes/ui_parts.hpp"
+#include "services/DataGame.hpp"
+#include "services/TovexAdsManager.hpp"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+
+GameObject* findAny(engine::World& w, const char* name) { return w.findByName(name, true); }
+
+// A button's click actions replaced by one handler.
+void wire(GameObject* button, std::function<void()> fn, const char* what) {
+    auto* b = button ? button->getComponent<engine::Button>() : nullptr;
+    if (!b) {
+        engine::log::error(std::string("game scene: no button ") + what);
+        return;
+    }
+    b->onClick.clear();
+    b->onClick.push_back(std::move(fn));
+}
+
+std::function<void()> call(UIHandler& h, void (UIHandler::*fn)()) {
+    return [ref = engine::Ref<UIHandler>(&h), fn] {
+        if (auto* x = ref.get()) (x->*fn)();
+    };
+}
+
+// The sound button's icon must be its child 0: the caption moves behind a new icon.
+void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
+    GameObject* caption = button.child(0);
+    if (caption) caption->setParent(nullptr);
+    auto& picture = ui::image(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
+    picture.getComponent<engine::Image>()->sprite = std::move(icon);
+    picture.getComponent<engine::Image>()->raycastTarget = false;
+    if (caption) {
+        caption->setParent(&button);
+        caption->setActive(false);
+    }
+}
+
+GameObject& moreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
+    auto& panel = ui::image(w, "panel_moreCoins", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& box = ui::image(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66, 240));
+    ui::label(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
+    auto& coins = ui::label(w, "txt_coins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
+    auto& video = ui::button(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20",
+                             Color::rgb(40, 160, 70));
+    auto& reward = video.addComponent<TovexAdsManager>();
+    reward.isInapp = true;
+    reward.txt_coins = &coins;
+    engine::Ref<GameObject> panelRef(&panel);
+    ui::button(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
+               [panelRef, hr = engine::Ref<UIHandler>(&h)] {
+                   if (auto* p = panelRef.get()) p->setActive(false);
+                   if (auto* x = hr.get()) x->CloseMoreCoins();
+               });
+    panel.setActive(false);
+    return panel;
+}
+
+}  // namespace
+
+void BuildGameButtons(engine::World& w) {
+    auto& object = w.create("GameUIHandler");
+    auto& h = object.addComponent<UIHandler>();
+    auto& crowd = object.addComponent<engine::AudioSource>();
+    crowd.clip = menu_art::crowdLoop();
+    crowd.loop = true;
+    crowd.playOnAwake = true;
+    h.aud = &crowd;
+    h.dataGame = &DataGame::shared();
+    h.soundOn = menu_art::soundOnIcon();
+    h.soundOff = menu_art::soundOffIcon();
+
+    h.btn_hit = findAny(w, "btn_hit");
+    h.panel_pause = findAny(w, "panel_pause");
+    h.panel_gameOver = findAny(w, "panel_gameOverteamSupport");
+    h.btn_more_coins = findAny(w, "btn_more_coins");
+    h.loadingText = findAny(w, "loadingText");
+
+    wire(h.btn_hit.get(), call(h, &UIHandler::Hit), "btn_hit");
+    wire(findAny(w, "Pause"), call(h, &UIHandler::Pause), "Pause");
+    if (GameObject* pause = h.panel_pause.get()) {
+        wire(pause->find("Resume"), call(h, &UIHandler::Resume), "Resume");
+        wire(pause->find("GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "pause GoToMainMenu");
+        // A second sound button on the pause panel.
+        auto& sound2 = ui::button(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
+                                  engine::ShapeKind::Circle);
+        giveIcon(w, sound2, h.soundOn);
+        wire(&sound2, call(h, &UIHandler::Soundhandler), "soundBtn2");
+        h.soundBtn2 = sound2;
+    }
+    if (GameObject* sound = findAny(w, "soundBtn")) {
+        giveIcon(w, *sound, h.soundOn);
+        wire(sound, call(h, &UIHandler::Soundhandler), "soundBtn");
+        h.soundBtn = sound;
+    }
+
+    if (GameObject* top = findAny(w, "panel_gameOverTopMatch")) {
+        if (GameObject* next = top->find("panel/btn_next")) {
+            auto& input = next->addComponent<UserInput>();
+            wire(next, [ref = engine::Ref<UserInput>(&input)] {
+                if (auto* u = ref.get()) u->NextMatch();
+            }, "btn_next");
+        }
+        wire(top->find("panel/btn_restart"), call(h, &UIHandler::Restart), "btn_restart");
+        wire(top->find("panel/GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "result GoToMainMenu");
+    }
+    if (GameObject* support = h.panel_gameOver.get()) {
+        wire(support->find("panel/PayCoins"), call(h, &UIHandler::PayCoins), "PayCoins");
+        // The rewarded video: a finished one continues through this scene's UIHandler.
+        if (GameObject* video = support->find("panel/WatchVideoAdd")) {
+            video->getComponent<engine::Button>()->onClick.clear();
+            video->addComponent<TovexAdsManager>();
+        }
+        wire(support->find("panel/panel_gameOverteamSupport_btnHome"), call(h, &UIHandler::GoToMainMenu), "btnHome");
+        wire(support->find("panel/panel_gameOverteamSupport_btnRestart"), call(h, &UIHandler::Restart), "btnRestart");
+        wire(support->find("panel/panel_gameOverteamSupport_btnClose"), call(h, &UIHandler::GameOverCloseButton),
+             "btnClose");
+    }
+
+    if (GameObject* coinsButton = h.btn_more_coins.get()) {
+        GameObject* canvas = coinsButton->parent();
+        GameObject& panel = moreCoinsPanel(w, *canvas, h);
+        engine::Ref<GameObject> panelRef(&panel);
+        wire(coinsButton, [panelRef, hr = engine::Ref<UIHandler>(&h)] {
+            if (auto* p = panelRef.get()) {
+                p->setActive(true);
+                if (auto* coins = p->find("box/txt_coins"))
+                    coins->getComponent<engine::Text>()->text = std::to_string(GameData::coins);
+            }
+            if (auto* x = hr.get()) {
+                x->OpenMoreCoins();
+                x->InAppScreenLorietLog();
+            }
+        }, "btn_more_coins");
+    }
+}
+
+}  // namespace game
