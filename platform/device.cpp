@@ -210,6 +210,7 @@ bool Device::openUrl(std::string_view url) {
     opened_.push_back(u);
     engine::log::info("open address " + u);
     if (headless_) return true;
+    if (opener_) return opener_(u);
 #if defined(__APPLE__)
     const char* opener = "open";
 #else

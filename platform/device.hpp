@@ -58,6 +58,8 @@ public:
     // with the OS's opener, run directly with the address as its one argument (no shell).
     // Any other address is refused and logged. Headless: recorded, not opened.
     bool openUrl(std::string_view url);
+    // The window backend's opener (SDL's), used in place of running the OS's opener.
+    void setOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
     static bool isOpenableUrl(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return opened_; }
     // Reaps finished opener processes; called once a frame.
@@ -76,6 +78,7 @@ private:
     std::vector<pid_t> children_;
     bool quitRequested_ = false;
     std::function<void()> quitHandler_;
+    std::function<bool(const std::string&)> opener_;
 };
 
 }  // namespace platform

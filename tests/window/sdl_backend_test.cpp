@@ -48,7 +48,8 @@ protected:
     void TearDown() override {
         world.setRenderer(nullptr);
         backend.reset();
-        std::filesystem::remove_all(dir);
+        // WINDOW_TEST_KEEP=1 keeps the screenshots for a look.
+        if (!std::getenv("WINDOW_TEST_KEEP")) std::filesystem::remove_all(dir);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -1,0 +1,16 @@
+#pragma once
+
+// The window front end, when this build has it (CRICKET_WINDOW_BACKEND): opens the SDL
+// window with the platform's overlays, clipboard and URL opener wired in. Null, with the
+// reason logged, when no window can be opened (no display).
+
+#include <memory>
+
+#include "engine/backend/backend.hpp"
+#include "engine/world.hpp"
+
+namespace app {
+
+std::unique_ptr<engine::Backend> makeWindowBackend(engine::World& world);
+
+}  // namespace app
