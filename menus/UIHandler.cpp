@@ -62,6 +62,7 @@ UIHandler::UIHandler() {
         // Side-screen operations are defined next to their handlers.
     };
     for (auto [name, fn] : operations) defineOperation(name, [this, fn = fn] { (this->*fn)(); });
+    DefineSideScreenOperations();
 }
 
 bool UIHandler::isPrimary() const { return gameObject().name() == "UIHandler"; }

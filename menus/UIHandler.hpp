@@ -100,8 +100,21 @@ public:
     void Soundhandler();
 
     // ---- side screens: exit dialogs, share, links, name panel (UIHandler_side_screens.cpp) ----
+    void ExitClickButton();
+    void ExitOkButton();
+    void ExitCloseButton();
+    void ExitWithOutImageOkButton();
+    void ExitWithOutImageCloseButton();
+    void ShareGameHandler();
+    void ShareScreenshotWithText(const std::string& text);
+    void AddRatingsHadler();
+    void NativeRateUsHandler();
+    void MoreGamesHandler();
+    void HideEditNameAndButton();
+    void ShowEditNameAndButton();
 
 private:
+    void DefineSideScreenOperations();
     void ApplySoundSetting();
     void SetSoundIcons(const engine::SpriteRef& icon);
     void StartWicketChallenge(int wickets);

@@ -6,6 +6,7 @@
 #include "scenes/game_scene.hpp"
 #include "scenes/match_commands.hpp"
 #include "scenes/menu_scene.hpp"
+#include "scenes/service_objects.hpp"
 #include "scenes/templates/empty1.hpp"
 
 namespace game {
@@ -17,6 +18,7 @@ void install(engine::World& world) {
         LoadXml::fields(f, scratch);
     });
     registerMenuSettings(world);
+    scenes::registerServiceSettings(world);
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);

@@ -1,0 +1,25 @@
+#include "services/menu_controller.hpp"
+
+#include "engine/world.hpp"
+#include "menus/UIHandler.hpp"
+
+namespace game {
+
+DataGame* menuDataGame(engine::World& world) {
+    auto* handler = world.findObjectOfType<UIHandler>();
+    return handler ? handler->dataGame : nullptr;
+}
+
+engine::GameObject* menuPromotionImage(engine::World& world) {
+    auto* handler = world.findObjectOfType<UIHandler>();
+    return handler ? handler->InGamePromotionImage.get() : nullptr;
+}
+
+bool menuWatchVideoAdd(engine::World& world) {
+    auto* handler = world.findObjectOfType<UIHandler>();
+    if (!handler) return false;
+    handler->WatchVideoAdd();
+    return true;
+}
+
+}  // namespace game
