@@ -7,6 +7,8 @@
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
 #include "platform/services.hpp"
+#include "services/LorietManager.hpp"
+#include "services/VarnelManager.hpp"
 
 namespace game {
 
@@ -54,7 +56,7 @@ void GameData::awake() {
     setText(txt_toWin, "");
     setText(txt_lastWicketScore, "");
     setText(txt_teamName, "");
-    // Banner: VarnelManager.ShowInGameBannerAds once the advertising service lands.
+    if (auto* ads = VarnelManager::Instance.get()) ads->ShowInGameBannerAds();
 }
 
 void GameData::AddTeamColors() {
@@ -104,7 +106,7 @@ void GameData::start() {
     else
         name = s.curr_teamName + " - " + std::to_string(s.wicket_limit) + " wickets";
     engine::log::info("active screen name: " + name);
-    // Analytics: LorietManager.SetActiveScreenTeamProperty(name) once that service lands.
+    if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenTeamProperty(name);
 }
 
 void GameData::SetTeam(engine::GameObject& player) {

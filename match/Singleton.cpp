@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "services/LorietManager.hpp"
 
 namespace game {
 
@@ -19,7 +20,7 @@ void Singleton::awake() {
     instance = this;
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
     userNamePanel = world().findWithTag("UserNamePanel");
-    // Analytics: LorietManager.SetActiveScreenProperty("Home") once that service lands.
+    if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenProperty("Home");
 }
 
 void Singleton::onDestroy() {
@@ -33,7 +34,7 @@ void Singleton::OnSceneLoaded(const std::string& sceneName) {
     bool inGame = sceneName == "GameScene";
     if (auto* panel = userNamePanel.get()) panel->setActive(!inGame);
     engine::log::info(std::string("active screen: ") + (inGame ? "GamePlay" : "Home"));
-    // Analytics: LorietManager.SetActiveScreenProperty(inGame ? "GamePlay" : "Home").
+    if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenProperty(inGame ? "GamePlay" : "Home");
 }
 
 }  // namespace game
