@@ -193,7 +193,6 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
   writer_->exec("PRAGMA wal_autocheckpoint=0");
   writer_->exec(schema);
   // The per-runs counts must agree with the bests; a file from before they existed is recounted.
-  std::lock_guard lock(write_mutex_);
   sqlite::WriteTransaction tx(*writer_);
   auto check = writer_->prepare(
       "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count), "
@@ -260,18 +259,19 @@ SqliteStore::Reader SqliteStore::reader() {
 }
 
 PlayerRecord SqliteStore::register_device(const std::string& uid, const std::string& name, const std::string& key) {
-  std::lock_guard lock(write_mutex_);
-  sqlite::WriteTransaction tx(*writer_);
-  auto upsert = writer_->prepare(
-      "INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) "
-      "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, key = excluded.key RETURNING id");
-  upsert.bind(1, uid).bind(2, name).bind(3, key);
-  if (!upsert.step()) throw StoreError("registration returned no player id");
-  PlayerRecord player{std::to_string(upsert.integer(0)), name, key};
-  while (upsert.step()) {
-  }
-  tx.commit();
-  return player;
+  return writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    auto upsert = writer_->prepare(
+        "INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, key = excluded.key RETURNING id");
+    upsert.bind(1, uid).bind(2, name).bind(3, key);
+    if (!upsert.step()) throw StoreError("registration returned no player id");
+    PlayerRecord player{std::to_string(upsert.integer(0)), name, key};
+    while (upsert.step()) {
+    }
+    tx.commit();
+    return player;
+  });
 }
 
 std::optional<std::string> SqliteStore::player_key(const std::string& player_id) {
@@ -285,17 +285,18 @@ std::optional<std::string> SqliteStore::player_key(const std::string& player_id)
 std::optional<std::vector<TeamTotal>> SqliteStore::add_team_score(TeamBoard board, const std::string& team,
                                                                   std::int64_t score, const std::string& player_id,
                                                                   const std::string& key) {
-  std::lock_guard lock(write_mutex_);
-  sqlite::WriteTransaction tx(*writer_);
-  if (!key_matches(*writer_, to_id(player_id), key)) return std::nullopt;
-  auto add = writer_->prepare(
-      "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
-      "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
-  add.bind(1, board_number(board)).bind(2, team).bind(3, score);
-  add.run();
-  auto totals = read_team_totals(*writer_, board);
-  tx.commit();
-  return totals;
+  return writes_.call([&]() -> std::optional<std::vector<TeamTotal>> {
+    sqlite::WriteTransaction tx(*writer_);
+    if (!key_matches(*writer_, to_id(player_id), key)) return std::nullopt;
+    auto add = writer_->prepare(
+        "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
+    add.bind(1, board_number(board)).bind(2, team).bind(3, score);
+    add.run();
+    auto totals = read_team_totals(*writer_, board);
+    tx.commit();
+    return totals;
+  });
 }
 
 std::vector<TeamTotal> SqliteStore::team_board(TeamBoard board) {
@@ -321,27 +322,28 @@ void SqliteStore::prune_old_days(std::int64_t day) {
 std::optional<PersonalWrite> SqliteStore::add_personal_score(const std::string& player_id, const std::string& key,
                                                              int level, std::int64_t runs, std::int64_t balls,
                                                              std::int64_t day) {
-  std::lock_guard lock(write_mutex_);
-  sqlite::WriteTransaction tx(*writer_);
-  const auto player = to_id(player_id);
-  if (!key_matches(*writer_, player, key)) return std::nullopt;
-  auto next = writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
-  if (!next.step()) throw StoreError("record sequence missing");
-  const auto seq = next.integer(0);
-  while (next.step()) {
-  }
-  PersonalWrite result;
-  result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
-  result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
-  const auto pruned = pruned_before_day_;
-  try {
-    prune_old_days(day);
-    tx.commit();
-  } catch (...) {
-    pruned_before_day_ = pruned;
-    throw;
-  }
-  return result;
+  return writes_.call([&]() -> std::optional<PersonalWrite> {
+    sqlite::WriteTransaction tx(*writer_);
+    const auto player = to_id(player_id);
+    if (!key_matches(*writer_, player, key)) return std::nullopt;
+    auto next = writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
+    if (!next.step()) throw StoreError("record sequence missing");
+    const auto seq = next.integer(0);
+    while (next.step()) {
+    }
+    PersonalWrite result;
+    result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
+    result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
+    const auto pruned = pruned_before_day_;
+    try {
+      prune_old_days(day);
+      tx.commit();
+    } catch (...) {
+      pruned_before_day_ = pruned;
+      throw;
+    }
+    return result;
+  });
 }
 
 PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::int64_t day,
@@ -358,37 +360,38 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
 }
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {
-  std::lock_guard lock(write_mutex_);
-  sqlite::WriteTransaction tx(*writer_);
-  std::mt19937_64 random(20261223);
-  std::uniform_int_distribution<std::int64_t> runs(0, 400);
-  std::uniform_int_distribution<std::int64_t> balls(6, 300);
-  auto next = writer_->prepare("UPDATE record_sequence SET next = next + ?1 WHERE id = 1 RETURNING next");
-  next.bind(1, count);
-  if (!next.step()) throw StoreError("record sequence missing");
-  const auto last_seq = next.integer(0);
-  while (next.step()) {
-  }
-  for (std::int64_t i = 0; i < count; ++i) {
-    auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
-    const auto seq = last_seq - count + 1 + i;
-    add.bind(1, "seed:" + std::to_string(seq)).bind(2, "Player " + std::to_string(seq)).bind(3, random_key_hex());
-    if (!add.step()) throw StoreError("seeding returned no player id");
-    const auto id = add.integer(0);
-    while (add.step()) {
+  return writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    std::mt19937_64 random(20261223);
+    std::uniform_int_distribution<std::int64_t> runs(0, 400);
+    std::uniform_int_distribution<std::int64_t> balls(6, 300);
+    auto next = writer_->prepare("UPDATE record_sequence SET next = next + ?1 WHERE id = 1 RETURNING next");
+    next.bind(1, count);
+    if (!next.step()) throw StoreError("record sequence missing");
+    const auto last_seq = next.integer(0);
+    while (next.step()) {
     }
-    const auto r = runs(random);
-    const auto b = balls(random);
-    for (const auto period : {day, all_time_period}) {
-      auto put = writer_->prepare(
-          "INSERT INTO personal_best(period, level, player, runs, balls, seq) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-      put.bind(1, period).bind(2, level).bind(3, id).bind(4, r).bind(5, b).bind(6, seq);
-      put.run();
+    for (std::int64_t i = 0; i < count; ++i) {
+      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      const auto seq = last_seq - count + 1 + i;
+      add.bind(1, "seed:" + std::to_string(seq)).bind(2, "Player " + std::to_string(seq)).bind(3, random_key_hex());
+      if (!add.step()) throw StoreError("seeding returned no player id");
+      const auto id = add.integer(0);
+      while (add.step()) {
+      }
+      const auto r = runs(random);
+      const auto b = balls(random);
+      for (const auto period : {day, all_time_period}) {
+        auto put = writer_->prepare(
+            "INSERT INTO personal_best(period, level, player, runs, balls, seq) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        put.bind(1, period).bind(2, level).bind(3, id).bind(4, r).bind(5, b).bind(6, seq);
+        put.run();
+      }
     }
-  }
-  recount(*writer_, day, level);
-  recount(*writer_, all_time_period, level);
-  tx.commit();
+    recount(*writer_, day, level);
+    recount(*writer_, all_time_period, level);
+    tx.commit();
+  });
 }
 
 }  // namespace leaderboard

@@ -1,6 +1,6 @@
 #pragma once
-// The default store: one SQLite file in WAL mode. One writer connection behind a mutex (SQLite
-// takes one writer at a time anyway) and a pool of reader connections that read snapshots
+// The default store: one SQLite file in WAL mode. One writer connection, used by a first-come
+// first-served queue of write jobs (SQLite takes one writer at a time anyway), and a pool of reader connections that read snapshots
 // alongside it. Each write is one transaction; synchronous=NORMAL with WAL makes a committed
 // write survive the process being killed (not a power cut), and a write is acknowledged only
 // after its commit returned. Checkpoints (which sync the database file) run on a thread of
@@ -14,6 +14,7 @@
 
 #include "sqlite_db.hpp"
 #include "store.hpp"
+#include "write_queue.hpp"
 
 namespace leaderboard {
 
@@ -37,11 +38,10 @@ class SqliteStore final : public Store {
   class Reader;  // a pooled reader connection, returned on destruction
   Reader reader();
   std::unique_ptr<sqlite::Connection> open_connection();
-  void prune_old_days(std::int64_t day);  // caller holds write_mutex_ inside a transaction
+  void prune_old_days(std::int64_t day);  // on the write queue, inside a transaction
 
   std::string path_;
-  std::mutex write_mutex_;
-  std::unique_ptr<sqlite::Connection> writer_;
+  std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   std::int64_t pruned_before_day_ = 0;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
@@ -51,6 +51,7 @@ class SqliteStore final : public Store {
   std::condition_variable checkpoint_wake_;
   bool stopping_ = false;
   std::thread checkpointer_;
+  WriteQueue writes_;  // last: stops first, before the connections go
 };
 
 }  // namespace leaderboard
