@@ -76,9 +76,10 @@ void Services::flush() {
     log_->flush();
 }
 
-void Services::applyConfig() {
-    configApplied_ = true;
+void Services::syncConfig() {
     auto& config = Config::instance();
+    if (appliedConfig_ && *appliedConfig_ == config.document()) return;
+    appliedConfig_ = config.document();
     config.apply("HttpClient", [this](Fields& f) { http_->settings().fields(f); });
     config.apply("DisplayAdNetwork", [this](Fields& f) { displayAds_->settings().fields(f); });
     config.apply("VideoAdNetwork", [this](Fields& f) { videoAds_->settings().fields(f); });
@@ -86,7 +87,7 @@ void Services::applyConfig() {
 }
 
 void Services::frame() {
-    if (!configApplied_) applyConfig();
+    syncConfig();
     double dt = world_.unscaledDeltaTime();  // ads count down in real time, also while paused
     http_->poll();
     displayAds_->poll(dt);

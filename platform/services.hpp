@@ -52,24 +52,26 @@ public:
     Log& log() { return *log_; }
     Prefs& prefs() { return *prefs_; }
     Device& device() { return *device_; }
-    HttpClient& http() { return *http_; }
+    HttpClient& http() { return syncConfig(), *http_; }
     Dialogs& dialogs() { return *dialogs_; }
     Share& share() { return *share_; }
-    DisplayAdNetwork& displayAds() { return *displayAds_; }
-    VideoAdNetwork& videoAds() { return *videoAds_; }
-    Analytics& analytics() { return *analytics_; }
+    DisplayAdNetwork& displayAds() { return syncConfig(), *displayAds_; }
+    VideoAdNetwork& videoAds() { return syncConfig(), *videoAds_; }
+    Analytics& analytics() { return syncConfig(), *analytics_; }
     // The local stand-ins, for the overlays that draw them and for tests.
-    LocalDisplayAdNetwork& localDisplayAds() { return *displayAds_; }
-    LocalVideoAdNetwork& localVideoAds() { return *videoAds_; }
-    LocalAnalytics& localAnalytics() { return *analytics_; }
+    LocalDisplayAdNetwork& localDisplayAds() { return syncConfig(), *displayAds_; }
+    LocalVideoAdNetwork& localVideoAds() { return syncConfig(), *videoAds_; }
+    LocalAnalytics& localAnalytics() { return syncConfig(), *analytics_; }
     const Options& options() const { return options_; }
 
     // The app going to the background or quitting: everything that keeps state on disk
     // is written out now.
     void flush();
-    // Writes the --config overrides into the platform's settings. Runs by itself at the
-    // first frame; the app may call it as soon as the config is loaded.
-    void applyConfig();
+    // Writes the --config overrides into the platform's settings when the config document
+    // has changed since they were last written. The app loads the config after the
+    // services exist, so this runs on every access to a configurable service and every
+    // frame: the first scene's components already see the overrides.
+    void syncConfig();
 
 private:
     void frame();
@@ -88,7 +90,7 @@ private:
     std::unique_ptr<LocalVideoAdNetwork> videoAds_;
     std::unique_ptr<LocalAnalytics> analytics_;
     int frameHook_ = 0;
-    bool configApplied_ = false;
+    std::optional<Json> appliedConfig_;
     std::vector<std::string> commands_;
 };
 

@@ -112,6 +112,19 @@ TEST(Device, UrlOpenerTakesOnlyWebAndStoreAddresses) {
     EXPECT_TRUE(log.contains("refused to open address"));
 }
 
+TEST(Device, InAWindowCheckedAddressesGoToTheInstalledOpener) {
+    TempDir dir;
+    Device d(dir.path(), std::nullopt, false);
+    std::vector<std::string> handed;
+    d.setOpener([&](const std::string& url) {
+        handed.push_back(url);
+        return true;
+    });
+    EXPECT_TRUE(d.openUrl("https://example.org/more-games"));
+    EXPECT_FALSE(d.openUrl("file:///etc/passwd"));
+    EXPECT_EQ(handed, std::vector<std::string>{"https://example.org/more-games"});
+}
+
 TEST(Device, QuitCallsTheAppsHandler) {
     TempDir dir;
     Device d(dir.path(), std::nullopt, true);

@@ -157,8 +157,13 @@ TEST(Services, ConfigOverridesThePlatformSettings) {
     engine::World world;
     platform::Services s(world, quietOptions(dir));
     auto& config = platform::Config::instance();
-    config.load(Json::parse(R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1}})"));
+    (void)s.http();  // an access before the config is loaded
+    config.load(Json::parse(R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1},"DisplayAdNetwork":{"fill":false}})"));
+    // Seen at the next access, before any frame: the first scene's loads obey it.
+    EXPECT_FALSE(s.localDisplayAds().settings().fill);
+    s.localDisplayAds().settings().fill = true;  // as `ads fill on` does: not undone later
     world.step(1.0 / 60);
+    EXPECT_TRUE(s.localDisplayAds().settings().fill);
     EXPECT_DOUBLE_EQ(s.http().settings().totalTimeout, 5.5);
     EXPECT_DOUBLE_EQ(s.http().settings().connectTimeout, 10.0);
     EXPECT_EQ(s.localVideoAds().settings().result, platform::ShowResult::failed);
