@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -72,7 +73,13 @@ std::string loadOrCreateId(const std::filesystem::path& dataDir) {
 }
 
 icu::Locale localeOf(const std::string& name) {
-    return name.empty() ? icu::Locale::getDefault() : icu::Locale(name.c_str());
+    if (!name.empty()) return icu::Locale(name.c_str());
+    // A "C" environment gives en_US_POSIX, whose collation puts every capital before every
+    // small letter at the primary level, so no two texts would ever compare equal ignoring
+    // case: the root rules stand in for it.
+    const icu::Locale& current = icu::Locale::getDefault();
+    if (std::strcmp(current.getVariant(), "POSIX") == 0) return icu::Locale::getRoot();
+    return current;
 }
 
 bool wholeWordInCapitals(const icu::UnicodeString& word) {
