@@ -1,35 +1,45 @@
 #include "leaderboards/OutsideCalls.hpp"
 
 #include "engine/log.hpp"
-#include "match/Singleton.hpp"
-#include "menus/TopMatchSetUp.hpp"
-#include "platform/services.hpp"
+#include "engine/world.hpp"
+#include "menus/MenuServiceCalls.hpp"
+#include "menus/UIHandler.hpp"
+#include "services/LorietManager.hpp"
 
 namespace game {
 
-bool deviceOnline() { return platform::Services::exists() && platform::Services::get().device().isOnline(); }
+namespace {
+UIHandler* matchController(engine::World& world, const char* what) {
+    auto* handler = world.findObjectOfType<UIHandler>();
+    if (!handler) engine::log::warning(std::string(what) + ": no UIHandler in scene " + world.activeScene());
+    return handler;
+}
+}  // namespace
 
-void resetInnings(Singleton& state, bool newInnings) {
-    state.score = 0;
-    state.game_over = false;
-    state.noOfBalls = 0;
-    state.wickets = 0;
-    state.noOfOvers = 0;
-    state.score_list.clear();
-    state.currWicket_score = 0;
-    if (newInnings) state.coins_counter = 0;
+bool deviceOnline() { return menu::isOnline(); }
+
+void showOfflineAlert(const std::string& title, const std::string& message) { menu::showAlert(title, message, "OK"); }
+
+void showRateUsPrompt() { menu::offerRateUs(); }
+
+void leaveMatchForMenu(engine::World& world) {
+    if (auto* handler = matchController(world, "board screen home")) handler->GoToMainMenu();
 }
 
-void restoreTopMatch(Singleton& state, int position) { TopMatchSetUp(state, position); }
-
-void showRateUsPrompt() { engine::log::info("rate-us prompt: not available"); }
-
-void showInterstitialAd() { engine::log::info("interstitial: not available"); }
-
-void showOfflineAlert(const std::string& title, const std::string& message) {
-    engine::log::info("alert: " + title + ": " + message);
+void restartMatch(engine::World& world) {
+    if (auto* handler = matchController(world, "board screen retry")) handler->Restart();
 }
 
-void reportDisplayedName(const std::string& name) { engine::log::info("analytics user id: " + name); }
+void reportDisplayedName(const std::string& name) {
+    auto* analytics = LorietManager::Instance.get();
+    if (!analytics) {
+        engine::log::warning("analytics of the player name: the service is not available");
+        return;
+    }
+    analytics->SetUserId(name);
+    analytics->SetActiveScreenProperty("HomeScene_UserProperty");
+    analytics->SetCurrentScreenCustomEvent("HomeScene_CrrentScreenCustomEvent");
+    analytics->SetCurrentScreenEvent("HomeScene_CurrentScreenEvent");
+}
 
 }  // namespace game

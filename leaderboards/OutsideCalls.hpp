@@ -1,26 +1,27 @@
 #pragma once
 
 // What the leaderboard components ask of the rest of the game: the device's
-// reachability, the native alert, the innings resets, the rate-us prompt, the
-// interstitial advert and the analytics of the displayed name. Each call is null-safe:
-// a service that is not there is written to the log and skipped.
+// reachability, the native alert, the match controller's home and restart, the rate-us
+// prompt and the analytics of the displayed name. Each call is null-safe: what is not
+// there is written to the log and skipped.
 
 #include <string>
 
+namespace engine {
+class World;
+}
+
 namespace game {
 
-class Singleton;
-
 bool deviceOnline();
-// The innings back to its start; `newInnings` also clears the run counter towards the
-// next coin (a retry keeps playing, home leaves the match).
-void resetInnings(Singleton& state, bool newInnings);
-// A top match back to its starting situation (catalogue position, 0-based).
-void restoreTopMatch(Singleton& state, int position);
-void showRateUsPrompt();
-void showInterstitialAd();
 // A native alert with one "OK" action; the answer is only logged.
 void showOfflineAlert(const std::string& title, const std::string& message);
+void showRateUsPrompt();
+// The game scene's button controller ends the match and loads the menu (the innings
+// reset, normal speed, and an interstitial when online).
+void leaveMatchForMenu(engine::World& world);
+// The game scene's button controller plays the same match or challenge again.
+void restartMatch(engine::World& world);
 // The analytics of the welcome label: user id, then the home screen's property and events.
 void reportDisplayedName(const std::string& name);
 

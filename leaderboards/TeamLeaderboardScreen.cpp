@@ -2,7 +2,6 @@
 
 #include "engine/world.hpp"
 #include "leaderboards/OutsideCalls.hpp"
-#include "match/Singleton.hpp"
 #include "platform/device.hpp"
 
 namespace game {
@@ -109,26 +108,15 @@ void TeamLeaderboardScreen::CloseButtonClick() {
 
 void TeamLeaderboardScreen::HomeButtonClick() {
     if (auto* t = loadingText.get()) t->setActive(true);
-    if (auto* state = Singleton::instance.get()) resetInnings(*state, false);
-    world().setTimeScale(1.0);
-    world().loadScene("MenuScene");
-    if (deviceOnline()) showInterstitialAd();
+    // The same steps as the game-over home button: innings reset, normal speed, the menu.
+    leaveMatchForMenu(world());
 }
 
 void TeamLeaderboardScreen::RestartButtonClick() {
     if (auto* t = loadingText.get()) t->setActive(true);
-    if (auto* state = Singleton::instance.get()) {
-        if (state->isThisTopMatch) {
-            restoreTopMatch(*state, state->currMatchId - 1);
-            state->game_over = false;
-            state->score_list.clear();
-        } else {
-            // Same side, mode and wicket limit: a new innings.
-            resetInnings(*state, true);
-        }
-    }
-    world().setTimeScale(1.0);
-    world().loadScene("GameScene");
+    // The same steps as the game's restart: a top match from its starting situation, a
+    // challenge as a new innings for the same side and wicket limit.
+    restartMatch(world());
 }
 
 }  // namespace game

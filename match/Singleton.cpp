@@ -2,6 +2,9 @@
 
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "leaderboards/CWC_LeaderboardUIManager.hpp"
+#include "leaderboards/LeaderBoardUIManager.hpp"
+#include "leaderboards/Personal_LeaderboardUIManager.hpp"
 #include "services/LorietManager.hpp"
 
 namespace game {
@@ -29,8 +32,10 @@ void Singleton::onDestroy() {
 }
 
 void Singleton::OnSceneLoaded(const std::string& sceneName) {
-    // The three board screens: HideLeaderBoardUI of LeaderBoardUIManager,
-    // CWC_LeaderboardUIManager and Personal_LeaderboardUIManager once they land.
+    // A scene load closes whichever board screen was open.
+    if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->HideLeaderBoardUI();
+    if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->HideLeaderBoardUI();
+    if (auto* screen = Personal_LeaderboardUIManager::Instance.get()) screen->HideLeaderBoardUI();
     bool inGame = sceneName == "GameScene";
     if (auto* panel = userNamePanel.get()) panel->setActive(!inGame);
     engine::log::info(std::string("active screen: ") + (inGame ? "GamePlay" : "Home"));

@@ -2,6 +2,9 @@
 
 #include "engine/audio/audio.hpp"
 #include "engine/log.hpp"
+#include "leaderboards/CWC_LeaderboardUIManager.hpp"
+#include "leaderboards/LeaderBoardManager.hpp"
+#include "leaderboards/LeaderBoardUIManager.hpp"
 #include "match/GameData.hpp"
 #include "match/Singleton.hpp"
 #include "platform/services.hpp"
@@ -84,13 +87,22 @@ void Stumps::GameOver() {
         setActive(panel_gameOverteamSupport_btnHome, false);
         setActive(panel_gameOverteamSupport_btnRestart, false);
         setActive(panel_gameOverteamSupport_btnClose, true);
-        // Placeholder rows and the side's score: dummyLeaderBoardData of
-        // CWC_LeaderboardUIManager / LeaderBoardUIManager and m_SubmitScore_CWC /
-        // m_SubmitScore of LeaderBoardManager once the leaderboards land.
+        // Placeholder rows on the side's board, then the side's score and the personal score.
+        auto* manager = LeaderBoardManager::Instance.get();
+        if (s.isCWC) {
+            if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->dummyLeaderBoardData();
+            if (manager) manager->m_SubmitScore_CWC(std::to_string(s.score), s.curr_teamName);
+        } else {
+            if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->dummyLeaderBoardData();
+            if (manager) manager->m_SubmitScore(std::to_string(s.score), s.curr_teamName);
+        }
         engine::log::info("score, Team, Balls :" + std::to_string(s.score) + " ::: " + s.curr_teamName + " ::: " +
                           std::to_string(s.noOfBalls));
-        // Personal score: LeaderBoardManager.m_SubmitScore_Personal(score,
-        // noOfBalls + 6 * noOfOvers, wicket_limit) once the leaderboards land.
+        if (manager)
+            manager->m_SubmitScore_Personal(std::to_string(s.score), std::to_string(s.noOfBalls + 6 * s.noOfOvers),
+                                            std::to_string(s.wicket_limit));
+        else
+            engine::log::warning("game over: the leaderboard client is not there; nothing submitted");
     } else {
         setActive(panel_gameOverteamSupport_btnHome, true);
         setActive(panel_gameOverteamSupport_btnRestart, true);
@@ -99,7 +111,7 @@ void Stumps::GameOver() {
 }
 
 void Stumps::ShowLeaderBoardUI() {
-    // LeaderBoardUIManager.ShowLeaderBoardUI once the league board screen lands.
+    if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->ShowLeaderBoardUI();
 }
 
 void Stumps::ResetPlayer() {

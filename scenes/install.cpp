@@ -4,6 +4,7 @@
 #include "match/Resources.hpp"
 #include "platform/fields.hpp"
 #include "scenes/game_scene.hpp"
+#include "scenes/leaderboard_screens.hpp"
 #include "scenes/match_commands.hpp"
 #include "scenes/menu_scene.hpp"
 #include "scenes/service_objects.hpp"
@@ -18,6 +19,7 @@ void install(engine::World& world) {
         LoadXml::fields(f, scratch);
     });
     registerMenuSettings(world);
+    scenes::registerLeaderboardSettings();
     scenes::registerServiceSettings(world);
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);

@@ -23,8 +23,9 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::World;
 
-// Board screens draw above the menu and the game's panels, below the device's dialogs.
-constexpr int kBoardSortOrder = 30;
+// Board screens draw above the menu, the name panel (50) and the game's panels, below
+// the loading notice (100) and the device's dialogs.
+constexpr int kBoardSortOrder = 60;
 
 const Color kPanelColor{0.04f, 0.09f, 0.18f, 0.97f};
 const Color kRowColor{1.0f, 1.0f, 1.0f, 0.08f};
