@@ -35,7 +35,7 @@ struct Options {
   int seed_level = 1;
 };
 
-int run(const Options& options) {
+int run(const Options& options, const sigset_t& stop_signals) {
   using namespace leaderboard;
   const auto listen = parse_listen_address(options.listen);
   if (!listen) throw std::invalid_argument("--listen must be HOST:PORT, not \"" + options.listen + "\"");
@@ -49,6 +49,8 @@ int run(const Options& options) {
   auto store = open_store(options.store, options.threads);
 
   if (options.seed_players > 0) {
+    // Interrupting a seed is fine: its one transaction is simply not committed.
+    pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
     store->seed_players(options.seed_players, options.seed_level, utc_day(clock->now_utc_seconds()));
     log_info("seeded " + std::to_string(options.seed_players) + " players on level " + std::to_string(options.seed_level));
     return 0;
@@ -60,14 +62,6 @@ int run(const Options& options) {
                                          RateLimit{options.address_rate, options.address_burst}});
   HttpServer server(service, feed,
                     HttpOptions{*listen, options.threads, options.promo_dir, options.public_url});
-
-  // SIGINT and SIGTERM stop the server from a thread of their own; no handler runs in a worker.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
 
   const int port = server.bind();
   std::printf("%d\n", port);
@@ -92,6 +86,16 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // SIGINT and SIGTERM stop the server from a thread of their own. They are blocked here, before
+  // any thread exists (the stores start threads of their own), so every thread inherits the mask
+  // and none of them is killed by the signal's default action.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
   Options options;
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
   app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")->capture_default_str();
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   try {
-    return run(options);
+    return run(options, stop_signals);
   } catch (const std::exception& e) {
     std::cerr << "cricket-leaderboard: " << e.what() << "\n";
     return 2;

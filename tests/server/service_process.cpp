@@ -154,6 +154,15 @@ void ServiceProcess::kill_now() {
   pid_ = -1;
 }
 
+int ServiceProcess::terminate() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 HttpReply ServiceProcess::post(const std::string& path, const std::string& body) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_connection_timeout(10);

@@ -46,6 +46,7 @@ class ServiceProcess {
   HttpReply post(const std::string& path, const nlohmann::json& body) const { return post(path, body.dump()); }
 
   void kill_now();  // SIGKILL and reap
+  int terminate();  // SIGTERM and reap: the exit status, or 128 + the signal that ended it
 
  private:
   pid_t pid_ = -1;

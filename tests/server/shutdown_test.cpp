@@ -1,0 +1,31 @@
+// SIGTERM stops the service cleanly, whatever threads its store runs.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "store_fixture.hpp"
+
+namespace service_test {
+namespace {
+
+using Shutdown = StoreTest;
+
+TEST_P(Shutdown, SigtermStopsTheServiceWithExitStatusZero) {
+  const auto log = (dir_.path() / "service.log").string();
+  auto service = start({}, log);
+  const Client client(*service);
+  const auto player = client.register_player("device-1", "p");
+  ASSERT_TRUE(accepted(client.team_score(false, player, "5", "Delhi")));
+  EXPECT_EQ(service->terminate(), 0);
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("stopping on signal"), std::string::npos) << text.str();
+}
+
+RUN_ON_BOTH_STORES(Shutdown);
+
+}  // namespace
+}  // namespace service_test
