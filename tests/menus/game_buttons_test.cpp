@@ -1,0 +1,164 @@
+// The game scene's buttons through the automation port: the two continues, pause and the
+// more-coins button, and the sound setting across a restart of the program.
+
+#include "tests/menus/menu_game.hpp"
+
+namespace {
+
+using menutest::Game;
+using menutest::Json;
+using menutest::registeredPrefs;
+
+// Starts a one-wicket league challenge with no batting and waits for its game-over panel.
+void loseOneWicketChallenge(Game& g) {
+    g.send("start challenge 1 1");
+    ASSERT_TRUE(g.runUntil([&] { return g.active("panel_gameOverteamSupport"); }, 120)) << "no wicket fell";
+    ASSERT_EQ(g.singleton()["wickets"], 1);
+}
+
+TEST(Continue, ForCoinsWithOneHundredLeavesNoneAndOneMoreWicket) {
+    Game g(registeredPrefs({{"coins", 100}}));
+    loseOneWicketChallenge(g);
+    EXPECT_FALSE(g.active("PayCoins/Disable"));
+    EXPECT_EQ(g.tap("PayCoins"), "PayCoins");
+    Json s = g.state();
+    EXPECT_EQ(s["GameData.coins"], 0);
+    EXPECT_EQ(s["Singleton"]["wicket_limit"], 2);
+    EXPECT_EQ(s["Singleton"]["game_over"], false);
+    EXPECT_FALSE(g.active("panel_gameOverteamSupport"));
+    EXPECT_TRUE(g.active("btn_hit"));
+    // The innings goes on to the next wicket, with the first one still counted.
+    ASSERT_TRUE(g.runUntil([&] { return g.active("panel_gameOverteamSupport"); }, 120));
+    EXPECT_EQ(g.singleton()["wickets"], 2);
+    EXPECT_TRUE(g.active("PayCoins/Disable"));
+}
+
+TEST(Continue, WithNinetyNineCoinsTheOverlayTakesTheTap) {
+    Game g(registeredPrefs({{"coins", 99}}));
+    loseOneWicketChallenge(g);
+    EXPECT_TRUE(g.active("PayCoins/Disable"));
+    EXPECT_EQ(g.tap("PayCoins"), "Disable");
+    Json s = g.state();
+    EXPECT_EQ(s["GameData.coins"], 99);
+    EXPECT_EQ(s["Singleton"]["wicket_limit"], 1);
+    EXPECT_TRUE(g.active("panel_gameOverteamSupport"));
+}
+
+TEST(Continue, AfterAFinishedVideoGivesOneMoreWicketForNoCoins) {
+    Game g(registeredPrefs({{"coins", 30}}));
+    loseOneWicketChallenge(g);
+    g.send("video ready");
+    g.send("video result skipped");
+    g.send("frames 2");  // the button is pressable on frames where a video is ready
+    g.tap("WatchVideoAdd");
+    ASSERT_TRUE(g.runUntil([&] { return !g.send("video")["showing"].get<bool>(); }, 60));
+    EXPECT_EQ(g.singleton()["wicket_limit"], 1) << "a skipped video pays nothing";
+    EXPECT_TRUE(g.active("panel_gameOverteamSupport"));
+
+    g.send("video result finished");
+    g.send("frames 2");
+    g.tap("WatchVideoAdd");
+    ASSERT_TRUE(g.runUntil([&] { return !g.send("video")["showing"].get<bool>(); }, 60));
+    g.send("frames 2");
+    Json s = g.state();
+    EXPECT_EQ(s["Singleton"]["wicket_limit"], 2);
+    EXPECT_EQ(s["GameData.coins"], 30);
+    EXPECT_FALSE(g.active("panel_gameOverteamSupport"));
+}
+
+TEST(Pause, FreezesTheDeliveryAndTheMoreCoinsButtonUntilResumed) {
+    Game g(registeredPrefs());
+    g.send("start practice");
+    g.send("run 2.5");
+    ASSERT_GE(g.singleton()["noOfBalls"].get<int>(), 1);
+    g.tap("Pause");
+    Json before = g.state();
+    EXPECT_EQ(before["time_scale"], 0.0);
+    EXPECT_TRUE(g.active("panel_pause"));
+    EXPECT_EQ(before["UIHandler"]["btn_more_coins_interactable"], false);
+    g.send("run 10");
+    Json after = g.singleton();
+    EXPECT_EQ(after["noOfBalls"], before["Singleton"]["noOfBalls"]);
+    EXPECT_EQ(after["balls_left"], before["Singleton"]["balls_left"]);
+
+    g.tap("Resume");
+    EXPECT_EQ(g.state()["UIHandler"]["btn_more_coins_interactable"], true);
+    EXPECT_FALSE(g.active("panel_pause"));
+    g.send("run 6");
+    EXPECT_GT(g.singleton()["noOfBalls"].get<int>() + 6 * g.singleton()["noOfOvers"].get<int>(),
+              before["Singleton"]["noOfBalls"].get<int>());
+}
+
+TEST(MoreCoins, ThePanelStopsTimeUntilClosed) {
+    Game g(registeredPrefs());
+    g.send("start practice");
+    g.send("run 1");
+    g.tap("btn_more_coins");
+    EXPECT_TRUE(g.active("panel_moreCoins"));
+    EXPECT_EQ(g.state()["time_scale"], 0.0);
+    g.tap("CloseMoreCoins");
+    EXPECT_FALSE(g.active("panel_moreCoins"));
+    EXPECT_EQ(g.state()["time_scale"], 1.0);
+}
+
+TEST(Sound, MutingStoresOneAndSurvivesARestartOfTheProgram) {
+    Game g(registeredPrefs());
+    EXPECT_FALSE(g.send("prefs")["prefs"].contains("soundOn")) << "a fresh install stores nothing";
+    EXPECT_EQ(g.state()["UIHandler"]["audio_paused"], false);
+    g.tap("soundBtn2");
+    EXPECT_EQ(g.send("prefs")["prefs"]["soundOn"], 1);
+    EXPECT_EQ(g.state()["UIHandler"]["audio_paused"], true);
+    EXPECT_EQ(g.state()["UIHandler"]["sound_icon"], "icon_soundOff");
+
+    g.restart();
+    Json ui = g.state()["UIHandler"];
+    EXPECT_EQ(ui["audio_paused"], true);
+    EXPECT_EQ(ui["sound_icon"], "icon_soundOff");
+    // The game scene starts muted too, with its own button showing it.
+    g.send("start practice");
+    g.send("frames 2");
+    EXPECT_EQ(g.state()["UIHandler"]["sound_icon"], "icon_soundOff");
+    g.tap("soundBtn");
+    EXPECT_EQ(g.send("prefs")["prefs"]["soundOn"], 0);
+    EXPECT_EQ(g.state()["UIHandler"]["audio_paused"], false);
+}
+
+TEST(Restart, ALostTopMatchStartsAgainFromItsCatalogueRow) {
+    testsupport::TempDir data{"cricket-catalogue"};
+    auto catalogue = menutest::writeCatalogue(data.path(), 3, /*balls=*/1);
+    Game g(registeredPrefs(), {"--config", menutest::writeConfig(data.path(), catalogue).string()});
+    g.send("start top 1");
+    ASSERT_TRUE(g.runUntil([&] { return g.active("btn_restart"); }, 30)) << "the last ball did not end the match";
+    Json lost = g.singleton();
+    EXPECT_EQ(lost["balls_left"], 0);
+    g.tap("btn_restart");
+    EXPECT_TRUE(g.active("loadingText"));
+    g.send("frames 1");
+    EXPECT_EQ(g.state()["scene"], "GameScene");
+    Json again = g.singleton();
+    EXPECT_EQ(again["balls_left"], 1);
+    EXPECT_EQ(again["wickets"], 0);
+    EXPECT_EQ(again["score"], 100);
+    EXPECT_EQ(again["game_over"], false);
+    EXPECT_EQ(again["noOfOvers"], 19);
+    EXPECT_EQ(again["noOfBalls"], 5);
+    EXPECT_EQ(again["currMatchId"], 1);
+}
+
+TEST(GoToMainMenu, ResetsTheInningsAndTimeAndKeepsTheCoins) {
+    Game g(registeredPrefs({{"coins", 40}}));
+    g.send("start challenge 13 5");
+    g.send("run 6");
+    g.tap("Pause");
+    g.tap("GoToMainMenu");
+    g.send("frames 2");
+    Json s = g.state();
+    EXPECT_EQ(s["scene"], "MenuScene");
+    EXPECT_EQ(s["time_scale"], 1.0);
+    for (const char* f : {"score", "noOfBalls", "wickets", "noOfOvers", "currWicket_score"}) EXPECT_EQ(s["Singleton"][f], 0) << f;
+    EXPECT_EQ(s["Singleton"]["score_list"], Json::array());
+    EXPECT_EQ(s["GameData.coins"], 40);
+    EXPECT_EQ(g.send("prefs")["prefs"]["coins"], 40);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The menu's screen flow through the automation port: the intro and mode screens, the
+// four modes with their team and wicket choices, and the top-match schedule.
+
+#include "tests/menus/menu_game.hpp"
+
+namespace {
+
+using menutest::Game;
+using menutest::Json;
+using menutest::registeredPrefs;
+
+TEST(MenuFlow, IntroFirstThenTheModeScreenWithPopInAndPromotionOnEveryReturn) {
+    Game g;  // a fresh data directory
+    EXPECT_TRUE(g.active("screen_intro"));
+    EXPECT_FALSE(g.active("screen_modeSelection"));
+    EXPECT_FALSE(g.logged("asking the in-game promotion"));
+    EXPECT_TRUE(g.singleton()["firstTimeDone"].get<bool>());
+
+    for (int visit = 0; visit < 2; ++visit) {
+        g.send("start practice");
+        g.send("run 1");
+        ASSERT_EQ(g.state()["scene"], "GameScene");
+        g.logLines();
+        g.tap("Pause");
+        EXPECT_EQ(g.tap("GoToMainMenu"), "GoToMainMenu");
+        g.send("frames 2");
+        ASSERT_EQ(g.state()["scene"], "MenuScene");
+        EXPECT_TRUE(g.active("screen_modeSelection"));
+        // The four mode buttons grow from nothing over half a second.
+        Json growing = g.state()["UIHandler"]["mode_button_scales"];
+        ASSERT_EQ(growing.size(), 4u);
+        for (auto& [name, scale] : growing.items()) EXPECT_LT(scale.get<double>(), 0.2) << name;
+        EXPECT_TRUE(g.logged("asking the in-game promotion to display itself"));
+        g.send("run 0.6");
+        Json grown = g.state()["UIHandler"]["mode_button_scales"];
+        for (auto& [name, scale] : grown.items()) EXPECT_DOUBLE_EQ(scale.get<double>(), 1.0) << name;
+    }
+}
+
+// Taps from the intro to a mode; the mode buttons have finished growing.
+void openModes(Game& g) {
+    g.tap("OpenModeSelection");
+    g.send("run 0.6");
+    ASSERT_TRUE(g.active("screen_modeSelection"));
+}
+
+void expectFields(const Json& s, const Json& expected, const std::string& where) {
+    for (auto& [field, value] : expected.items()) EXPECT_EQ(s[field], value) << where << ": " << field;
+}
+
+TEST(MenuFlow, PracticeStartsTheGameWithNoSideAndNoLimit) {
+    Game g(registeredPrefs());
+    openModes(g);
+    g.tap("obj_mode3");
+    g.send("frames 1");
+    EXPECT_EQ(g.state()["scene"], "GameScene");
+    expectFields(g.singleton(),
+                 {{"selected_team", 0}, {"isCWC", false}, {"isThisTopMatch", false}, {"isThisPractise", true},
+                  {"wicket_limit", 0}, {"noOfOvers", 0}, {"wickets", 0}, {"score", 0}, {"currWicket_score", 0},
+                  {"target_score", 0}, {"balls_left", 0}},
+                 "practice");
+}
+
+// Which league markers show, in order Team1..Team8.
+std::vector<bool> leagueMarkers(Game& g) {
+    std::vector<bool> out;
+    for (int i = 1; i <= 8; ++i) out.push_back(g.active("Team" + std::to_string(i) + "/selected"));
+    return out;
+}
+
+std::vector<bool> worldCupMarkers(Game& g) {
+    std::vector<bool> out;
+    for (int id = 12; id <= 29; ++id) out.push_back(g.active("WCTeam" + std::to_string(id) + "/selected"));
+    return out;
+}
+
+std::vector<bool> only(std::size_t count, std::size_t index) {
+    std::vector<bool> v(count, false);
+    v[index] = true;
+    return v;
+}
+
+TEST(MenuFlow, LeagueChallengeDefaultsToTeamOneAndMarksTheChosenTeamAlone) {
+    struct Case {
+        const char* chosen;  // null: keep the default
+        int team;
+        const char* wicketButton;
+        int wickets;
+    };
+    for (const Case& c : {Case{nullptr, 1, "OpenWicket1", 1}, Case{"Team3", 3, "OpenWicket3", 3},
+                          Case{"Team8", 8, "OpenWicket5", 5}}) {
+        SCOPED_TRACE(c.wicketButton);
+        Game g(registeredPrefs());
+        openModes(g);
+        g.tap("obj_mode1");
+        g.send("run 0.6");
+        EXPECT_EQ(g.singleton()["selected_team"], 1);
+        EXPECT_EQ(leagueMarkers(g), only(8, 0));
+        if (c.chosen) {
+            g.tap(c.chosen);
+            EXPECT_EQ(leagueMarkers(g), only(8, static_cast<std::size_t>(c.team - 1)));
+        }
+        g.tap("btn_ipl_next");
+        g.tap(c.wicketButton);
+        EXPECT_TRUE(g.active("loadingText"));
+        g.send("frames 1");
+        EXPECT_EQ(g.state()["scene"], "GameScene");
+        expectFields(g.singleton(),
+                     {{"selected_team", c.team}, {"isCWC", false}, {"isThisTopMatch", false},
+                      {"isThisPractise", false}, {"wicket_limit", c.wickets}},
+                     c.wicketButton);
+    }
+}
+
+TEST(MenuFlow, WorldCupChallengeDefaultsToTeamTwelveAndMarksTheChosenTeamAlone) {
+    struct Case {
+        const char* chosen;
+        int team;
+        const char* wicketButton;
+        int wickets;
+    };
+    for (const Case& c : {Case{nullptr, 12, "OpenWicket5", 5}, Case{"WCTeam20", 20, "OpenWicket1", 1},
+                          Case{"WCTeam29", 29, "OpenWicket3", 3}}) {
+        SCOPED_TRACE(c.wicketButton);
+        Game g(registeredPrefs());
+        openModes(g);
+        g.tap("obj_mode2");
+        g.send("frames 1");  // the grid is built when its screen first shows
+        EXPECT_EQ(g.singleton()["selected_team"], 12);
+        EXPECT_EQ(worldCupMarkers(g), only(18, 0));
+        if (c.chosen) {
+            g.tap(c.chosen);
+            EXPECT_EQ(worldCupMarkers(g), only(18, static_cast<std::size_t>(c.team - 12)));
+        }
+        g.tap("btn_wc_next");
+        g.tap(c.wicketButton);
+        g.send("frames 1");
+        EXPECT_EQ(g.state()["scene"], "GameScene");
+        expectFields(g.singleton(),
+                     {{"selected_team", c.team}, {"isCWC", true}, {"isThisTopMatch", false},
+                      {"isThisPractise", false}, {"wicket_limit", c.wickets}},
+                     c.wicketButton);
+    }
+}
+
+TEST(MenuFlow, TheBackButtonOfTheWicketScreenReturnsToTheTeamScreenItCameFrom) {
+    Game g(registeredPrefs());
+    openModes(g);
+    g.tap("obj_mode2");
+    g.tap("btn_wc_next");
+    g.tap("btn_wicket_back");
+    EXPECT_TRUE(g.active("screen_WC_TeamSelection"));
+    g.tap("btn_wc_back");
+    g.send("run 0.6");
+    g.tap("obj_mode1");
+    g.tap("btn_ipl_next");
+    g.tap("btn_wicket_back");
+    EXPECT_TRUE(g.active("screen_IPL_TeamSelection"));
+    EXPECT_FALSE(g.active("screen_WC_TeamSelection"));
+}
+
+TEST(MenuFlow, ATopMatchFromTheListStartsWithItsRowsSituation) {
+    Game g(registeredPrefs());
+    openModes(g);
+    g.tap("obj_mode4");
+    g.send("frames 1");
+    Json row = g.singleton()["list"][0];
+    g.tap("TopMatchEntry1");
+    EXPECT_TRUE(g.active("panel_matchDetail"));
+    EXPECT_FALSE(g.active("panel_mode2"));
+    EXPECT_EQ(g.text("panel_matchDetail/matchId"), "1");
+    EXPECT_EQ(g.text("txt_stadium"), row["ground"]);
+    g.tap("PlayMatch");
+    g.send("frames 1");
+    EXPECT_EQ(g.state()["scene"], "GameScene");
+    int bowled = 120 - row["remaining_balls"].get<int>();
+    expectFields(g.singleton(),
+                 {{"currMatchId", 1}, {"isThisTopMatch", true}, {"isThisPractise", false}, {"isCWC", false},
+                  {"wicket_limit", 10}, {"wickets", 10 - row["remaining_wickets"].get<int>()},
+                  {"noOfOvers", bowled / 6}, {"balls_left", row["remaining_balls"]}, {"score", row["curr_score"]},
+                  {"target_score", row["target_score"]}, {"selected_team", row["team2_id"]}},
+                 "top match 1");
+}
+
+class Schedule : public ::testing::Test {
+protected:
+    testsupport::TempDir data{"cricket-catalogue"};
+    std::vector<std::string> config17() {
+        auto catalogue = menutest::writeCatalogue(data.path(), 17);
+        return {"--config", menutest::writeConfig(data.path(), catalogue).string()};
+    }
+};
+
+TEST_F(Schedule, ALockedRowIsRefusedAndSeventeenRowsMakePagesOfEightEightAndOne) {
+    Game g(registeredPrefs(), config17());
+    openModes(g);
+    g.tap("obj_mode4");
+    g.send("frames 1");
+    EXPECT_EQ(g.state()["UIHandler"]["TopMatchNew_pages"], Json::array({8, 8, 1}));
+    EXPECT_EQ(g.text("txt_page"), "1 / 3");
+    EXPECT_FALSE(g.active("TopMatchEntry1/lock"));
+    EXPECT_TRUE(g.active("TopMatchEntry2/lock"));
+
+    // Row 2 holds lock status 2: locked like 0.
+    g.logLines();
+    EXPECT_EQ(g.tap("TopMatchEntry2"), "lock");
+    EXPECT_TRUE(g.logged("This match is locked"));
+    EXPECT_FALSE(g.active("panel_matchDetail"));
+    EXPECT_TRUE(g.active("panel_mode2"));
+
+    g.tap("btn_page_next");
+    g.send("frames 1");
+    EXPECT_EQ(g.text("txt_page"), "2 / 3");
+    EXPECT_TRUE(g.active("TopMatchEntry9"));
+    EXPECT_FALSE(g.active("TopMatchEntry1"));
+    g.tap("btn_page_next");
+    g.tap("btn_page_next");  // already on the last page
+    g.send("frames 1");
+    EXPECT_EQ(g.text("txt_page"), "3 / 3");
+    EXPECT_TRUE(g.active("TopMatchEntry17"));
+}
+
+// Plays top match `id` from the schedule with the bot batting, until the result panel.
+void winTopMatch(Game& g, int id) {
+    g.send("start top " + std::to_string(id));
+    g.send("autoplay on");
+    ASSERT_TRUE(g.runUntil([&] { return g.active("btn_next"); }, 60)) << "top match " << id << " not won";
+    g.send("autoplay off");
+}
+
+TEST_F(Schedule, WinningMatchThreeAndPressingNextOpensTheDetailOfMatchFour) {
+    Game g(registeredPrefs({{"unlockedMatches", 3}}), config17());
+    openModes(g);
+    g.tap("obj_mode4");
+    g.send("frames 1");
+    g.tap("TopMatchEntry3");
+    g.tap("PlayMatch");
+    g.send("frames 1");
+    ASSERT_EQ(g.singleton()["currMatchId"], 3);
+    g.send("autoplay on");
+    ASSERT_TRUE(g.runUntil([&] { return g.active("btn_next"); }, 60));
+    g.tap("btn_next");
+    g.send("frames 2");
+    EXPECT_EQ(g.state()["scene"], "MenuScene");
+    EXPECT_TRUE(g.active("panel_matchDetail"));
+    EXPECT_EQ(g.text("panel_matchDetail/matchId"), "4");
+    EXPECT_EQ(g.text("txt_teams"), "MUMBAI VS CHENNAI");  // row 4: teams 5 and 9
+    EXPECT_EQ(g.text("txt_stadium"), "Ground 4");
+    EXPECT_FALSE(g.active("panel_mainMenu"));
+    EXPECT_FALSE(g.active("coinPanel"));
+    EXPECT_FALSE(g.active("UserNamePanel"));
+    // The won match unlocked the next one, which plays from the detail.
+    EXPECT_EQ(g.state()["TopMatches.unlockedMatches"], 4);
+    g.tap("PlayMatch");
+    g.send("frames 1");
+    EXPECT_EQ(g.state()["scene"], "GameScene");
+    EXPECT_EQ(g.singleton()["currMatchId"], 4);
+}
+
+TEST_F(Schedule, NextAfterTheLastRowOpensTheScheduleInsteadOfReadingPastTheEnd) {
+    Game g(registeredPrefs({{"unlockedMatches", 17}}), config17());
+    winTopMatch(g, 17);
+    g.tap("btn_next");
+    g.send("frames 2");
+    EXPECT_EQ(g.state()["scene"], "MenuScene");
+    EXPECT_FALSE(g.active("panel_matchDetail"));
+    EXPECT_TRUE(g.active("panel_mode2"));
+    EXPECT_TRUE(g.active("panel_mainMenu"));
+    EXPECT_TRUE(g.active("coinPanel"));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The real menu scene built in a world of its own: loading it again leaves one of each
+// persistent object, and the game state keeps its values.
+
+#include <gtest/gtest.h>
+
+#include "engine/world.hpp"
+#include "leaderboards/CWC_LeaderboardUIManager.hpp"
+#include "leaderboards/LeaderBoardManager.hpp"
+#include "leaderboards/LeaderBoardUIManager.hpp"
+#include "leaderboards/Personal_LeaderboardUIManager.hpp"
+#include "match/Singleton.hpp"
+#include "menus/InputBox.hpp"
+#include "menus/UIHandler.hpp"
+#include "platform/services.hpp"
+#include "scenes/menu_scene.hpp"
+#include "tests/support/driver_process.hpp"
+
+namespace {
+
+template <class T>
+std::size_t live(const engine::World& w) {
+    std::size_t n = 0;
+    for (auto& o : w.objects())
+        if (!o->isDestroyed() && o->getComponent<T>()) ++n;
+    return n;
+}
+
+TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
+    testsupport::TempDir dir{"cricket-menu-scene"};
+    engine::World world{3};
+    platform::Options o;
+    o.dataDir = dir.path();
+    o.logToStderr = false;
+    platform::Services services(world, o);
+    world.registerScene("MenuScene", game::BuildMainMenuScene);
+
+    world.loadScene("MenuScene");
+    world.step(1.0 / 60);
+    game::Singleton* first = game::Singleton::instance.get();
+    ASSERT_NE(first, nullptr);
+    first->score = 42;
+    ASSERT_NE(first->userNamePanel.get(), nullptr);
+    EXPECT_EQ(first->userNamePanel->tag, "UserNamePanel");
+
+    for (int load = 0; load < 2; ++load) {
+        world.loadScene("MenuScene");
+        world.step(1.0 / 60);
+        world.step(1.0 / 60);
+        EXPECT_EQ(game::Singleton::instance.get(), first);
+        EXPECT_EQ(first->score, 42);
+        EXPECT_EQ(live<game::Singleton>(world), 1u);
+        EXPECT_EQ(live<game::InputBox>(world), 1u);
+        EXPECT_EQ(live<game::LeaderBoardManager>(world), 1u);
+        EXPECT_EQ(live<game::LeaderBoardUIManager>(world), 1u);
+        EXPECT_EQ(live<game::CWC_LeaderboardUIManager>(world), 1u);
+        EXPECT_EQ(live<game::Personal_LeaderboardUIManager>(world), 1u);
+        // The name panel is the first game state's, still found by its tag.
+        EXPECT_EQ(world.findWithTag("UserNamePanel"), first->userNamePanel.get());
+        // One primary controller, and it is the first UIHandler a lookup finds.
+        std::size_t primaries = 0;
+        for (auto& obj : world.objects())
+            if (!obj->isDestroyed() && obj->name() == "UIHandler") ++primaries;
+        EXPECT_EQ(primaries, 1u);
+        ASSERT_NE(world.findObjectOfType<game::UIHandler>(), nullptr);
+        EXPECT_TRUE(world.findObjectOfType<game::UIHandler>()->isPrimary());
+    }
+}
+
+}  // namespace
