@@ -10,9 +10,9 @@
 #include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
 #include "scenes/menu_art.hpp"
+#include "scenes/service_objects.hpp"
 #include "scenes/ui_parts.hpp"
 #include "services/DataGame.hpp"
-#include "services/TovexAdsManager.hpp"
 
 namespace game {
 
@@ -60,9 +60,7 @@ GameObject& moreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& coins = ui::label(w, "txt_coins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
     auto& video = ui::button(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20",
                              Color::rgb(40, 160, 70));
-    auto& reward = video.addComponent<TovexAdsManager>();
-    reward.isInapp = true;
-    reward.txt_coins = &coins;
+    scenes::attachRewardedVideo(video, /*isInapp=*/true, &coins);
     engine::Ref<GameObject> panelRef(&panel);
     ui::button(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
                [panelRef, hr = engine::Ref<UIHandler>(&h)] {
@@ -126,7 +124,7 @@ void BuildGameButtons(engine::World& w) {
         // The rewarded video: a finished one continues through this scene's UIHandler.
         if (GameObject* video = support->find("panel/WatchVideoAdd")) {
             video->getComponent<engine::Button>()->onClick.clear();
-            video->addComponent<TovexAdsManager>();
+            scenes::attachRewardedVideo(*video, /*isInapp=*/false);
         }
         wire(support->find("panel/panel_gameOverteamSupport_btnHome"), call(h, &UIHandler::GoToMainMenu), "btnHome");
         wire(support->find("panel/panel_gameOverteamSupport_btnRestart"), call(h, &UIHandler::Restart), "btnRestart");

@@ -13,6 +13,13 @@
 #include "menus/UIHandler.hpp"
 #include "platform/services.hpp"
 #include "scenes/menu_scene.hpp"
+#include "services/LorietManager.hpp"
+#include "services/NativeRateUsManager.hpp"
+#include "services/PopupManager.hpp"
+#include "services/ThirdPartyManager.hpp"
+#include "services/TovexVideoAdsManager.hpp"
+#include "services/VarnelManager.hpp"
+#include "services/inGamePromotion.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {
@@ -54,6 +61,13 @@ TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
         EXPECT_EQ(live<game::LeaderBoardUIManager>(world), 1u);
         EXPECT_EQ(live<game::CWC_LeaderboardUIManager>(world), 1u);
         EXPECT_EQ(live<game::Personal_LeaderboardUIManager>(world), 1u);
+        EXPECT_EQ(live<game::inGamePromotion>(world), 1u);
+        EXPECT_EQ(live<game::VarnelManager>(world), 1u);
+        EXPECT_EQ(live<game::TovexVideoAdsManager>(world), 1u);
+        EXPECT_EQ(live<game::LorietManager>(world), 1u);
+        EXPECT_EQ(live<game::ThirdPartyManager>(world), 1u);
+        EXPECT_EQ(live<game::NativeRateUsManager>(world), 1u);
+        EXPECT_EQ(live<game::PopupManager>(world), 1u);
         // The name panel is the first game state's, still found by its tag.
         EXPECT_EQ(world.findWithTag("UserNamePanel"), first->userNamePanel.get());
         // One primary controller, and it is the first UIHandler a lookup finds.
