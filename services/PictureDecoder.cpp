@@ -62,6 +62,7 @@ bool readJpeg(std::string_view bytes, JpegError& err, engine::Picture& out, std:
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&err.manager);
     err.manager.error_exit = onJpegError;
+    err.manager.output_message = [](j_common_ptr) {};  // warnings (a short file) are not the player's business
     err.message[0] = '\0';
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
