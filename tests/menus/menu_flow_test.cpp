@@ -182,6 +182,45 @@ TEST(MenuFlow, ATopMatchFromTheListStartsWithItsRowsSituation) {
                  "top match 1");
 }
 
+TEST(MenuFlow, LeaderboardButtonsSlideOutAndBackAndAskForTheInternetWhenOffline) {
+    Game g(registeredPrefs());
+    auto slidOut = [&] { return g.state()["UIHandler"]["isLeadboardAnimationPlayed"].get<bool>(); };
+    g.tap("MoveButtonWithAnimation");
+    g.send("run 0.4");
+    EXPECT_TRUE(slidOut());
+    EXPECT_TRUE(g.send("find btn_personal")["on_screen"].get<bool>());
+    g.tap("MoveButtonWithAnimation");
+    g.send("run 0.4");
+    EXPECT_FALSE(slidOut());
+
+    g.tap("MoveButtonWithAnimation");
+    g.send("run 0.4");
+    EXPECT_EQ(g.tap("btn_cwc"), "btn_cwc");
+    EXPECT_FALSE(slidOut()) << "opening a board slides the buttons back";
+    Json dialog = g.send("dialog")["dialog"];
+    EXPECT_EQ(dialog["title"], "No Internet Connection");
+    EXPECT_EQ(dialog["message"], "Please check your internet connection for Leaderboard.");
+    g.logLines();
+    g.send("answer OK");
+    g.send("frames 1");
+    EXPECT_TRUE(g.logged("Ok action callback"));
+    EXPECT_TRUE(g.active("screen_intro")) << "the menu is otherwise unchanged";
+}
+
+TEST(MenuFlow, TheSettingsPanelSlidesInAndOut) {
+    Game g(registeredPrefs());
+    auto onScreen = [&] { return g.send("find panel_settings")["on_screen"].get<bool>(); };
+    EXPECT_FALSE(onScreen());
+    EXPECT_FALSE(g.active("UIExitWithImagePanel"));
+    EXPECT_FALSE(g.active("UIExitWithOutImagePanel"));
+    g.tap("OpenSettings");
+    g.send("run 0.4");
+    EXPECT_TRUE(onScreen());
+    g.tap("CloseSettings");
+    g.send("run 0.4");
+    EXPECT_FALSE(onScreen());
+}
+
 class Schedule : public ::testing::Test {
 protected:
     testsupport::TempDir data{"cricket-catalogue"};

@@ -9,10 +9,13 @@
 #include "leaderboards/LeaderBoardUIManager.hpp"
 #include "leaderboards/Personal_LeaderboardUIManager.hpp"
 #include "match/Singleton.hpp"
+#include "menus/TopMatchSetUp.hpp"
 #include "menus/InputBox.hpp"
 #include "menus/UIHandler.hpp"
 #include "platform/services.hpp"
+#include "scenes/game_scene.hpp"
 #include "scenes/menu_scene.hpp"
+#include "menus/UserInput.hpp"
 #include "services/LorietManager.hpp"
 #include "services/NativeRateUsManager.hpp"
 #include "services/PopupManager.hpp"
@@ -78,6 +81,38 @@ TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
         ASSERT_NE(world.findObjectOfType<game::UIHandler>(), nullptr);
         EXPECT_TRUE(world.findObjectOfType<game::UIHandler>()->isPrimary());
     }
+}
+
+TEST(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
+    testsupport::TempDir dir{"cricket-menu-scene"};
+    engine::World world{3};
+    platform::Options o;
+    o.dataDir = dir.path();
+    o.logToStderr = false;
+    platform::Services services(world, o);
+    world.registerScene("MenuScene", game::BuildMainMenuScene);
+    world.registerScene("GameScene", game::BuildGameScene);
+    world.loadScene("MenuScene");
+    world.step(1.0 / 60);
+    game::Singleton& s = *game::Singleton::instance;
+    ASSERT_FALSE(s.list.empty());
+    ASSERT_TRUE(game::TopMatchSetUp(s, 0));
+    s.currMatchId = static_cast<int>(s.list.size()) + 5;  // no such row
+    world.loadScene("GameScene");
+    world.step(1.0 / 60);
+    auto* buttons = world.findObjectOfType<game::UIHandler>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_FALSE(buttons->isPrimary());
+    buttons->Restart();
+    world.step(1.0 / 60);
+    world.step(1.0 / 60);
+    EXPECT_EQ(world.activeScene(), "MenuScene");
+    EXPECT_FALSE(game::UserInput::openSchedule);
+    engine::GameObject* list = world.findByName("panel_mode2");
+    ASSERT_NE(list, nullptr) << "the schedule is open";
+    EXPECT_TRUE(list->activeInHierarchy());
+    EXPECT_EQ(world.findByName("panel_matchDetail"), nullptr) << "no detail is shown";
+    EXPECT_EQ(s.score, 0);
 }
 
 }  // namespace
