@@ -13,8 +13,11 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <vector>
+#include <algorithm>
 #include <string>
 
+#include "engine/color.hpp"
 #include "tests/window/xvfb.hpp"
 
 namespace testing_window {
@@ -80,6 +83,21 @@ public:
             for (int x = std::max(0, x0); x < std::min(width(), x1); ++x)
                 if (at(x, y).near(c, tolerance)) ++n;
         return n;
+    }
+    // Pixels of a rectangle that stand out from its most common brightness: the glyphs
+    // of a label over its background, whatever their colours or a veil over them.
+    int ink(int x0, int y0, int x1, int y1, int threshold = 20) const {
+        std::vector<int> lum;
+        for (int y = std::max(0, y0); y < std::min(height(), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width(), x1); ++x) {
+                Rgb c = at(x, y);
+                lum.push_back((c.r * 299 + c.g * 587 + c.b * 114) / 1000);
+            }
+        if (lum.empty()) return 0;
+        std::vector<int> sorted = lum;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        int median = sorted[sorted.size() / 2];
+        return static_cast<int>(std::count_if(lum.begin(), lum.end(), [&](int l) { return std::abs(l - median) > threshold; }));
     }
     int distinctColours() const {
         std::set<int> seen;

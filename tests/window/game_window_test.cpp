@@ -1,0 +1,235 @@
+// The game itself in the window under Xvfb, driven through the automation port in this
+// process (so the test can also look at where things are): the menu, a delivery in
+// flight and the game-over panel, each as a PNG of the frame; and a tap at the hit
+// button's place on screen swinging the bat.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/backend_factory.hpp"
+#include "app/driver.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/backend/sdl/sdl_backend.hpp"
+#include "match/Hitter.hpp"
+#include "platform/services.hpp"
+#include "scenes/install.hpp"
+#include "scenes/teams.hpp"
+#include "tests/support/driver_process.hpp"
+#include "tests/window/window_fixture.hpp"
+
+namespace {
+
+using namespace testing_window;
+using engine::Vec2;
+using Json = nlohmann::ordered_json;
+
+constexpr int kTeam = 3;  // a league side with a kit of five distinct colours
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server();
+        platform::Options po;
+        po.dataDir = data.path();
+        po.forceNetwork = false;  // no leaderboard service in this test
+        po.headless = false;
+        po.logToStderr = false;
+        services = std::make_unique<platform::Services>(world, po);
+        game::install(world);
+        app::Options options;
+        backend = app::makeBackend(world, options);
+        window = dynamic_cast<engine::SdlBackend*>(backend.get());
+        ASSERT_NE(window, nullptr) << "no window opened on the test's X server";
+        world.setRenderer([this](engine::World& w) { backend->render(w); });
+        world.loadScene("MenuScene");
+        driver = std::make_unique<app::Driver>(world, *backend);
+    }
+    void TearDown() override {
+        world.setRenderer(nullptr);
+        driver.reset();
+        backend.reset();
+        services.reset();
+    }
+
+    Json port(const std::string& line) {
+        Json j = Json::parse(driver->execute(line));
+        EXPECT_EQ(j.value("ok", false), true) << line << ": " << j.dump();
+        return j;
+    }
+    std::string shot(const std::string& name) {
+        std::string path = (data.path() / name).string();
+        port("screenshot " + path);
+        if (std::getenv("WINDOW_TEST_KEEP")) std::filesystem::copy_file(path, "/tmp/" + name,
+                                                   std::filesystem::copy_options::overwrite_existing);
+        return path;
+    }
+    // Runs frames until `done` holds, at most `seconds` of game time.
+    template <class F>
+    bool runUntil(F done, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) return true;
+            port("frames 1");
+        }
+        return done();
+    }
+    void startChallenge(int wickets) {
+        port("frames 5");  // the menu makes the game state
+        port("start challenge " + std::to_string(kTeam) + " " + std::to_string(wickets));
+        ASSERT_TRUE(runUntil([&] { return world.activeScene() == "GameScene" && world.findWithTag("Player"); }, 3));
+    }
+    engine::GameObject* ballInFlight() {
+        engine::GameObject* ball = world.findWithTag("Ball");
+        return ball && engine::isOnScreen(*ball) ? ball : nullptr;
+    }
+    engine::Letterbox box() const { return window->letterbox(); }
+    // The pixel box of a UI object.
+    struct PixelRect {
+        int x0, y0, x1, y1;
+    };
+    PixelRect pixels(const engine::GameObject& o) const {
+        engine::CanvasRect r = engine::canvasRect(o);
+        Vec2 a = box().canvasToPixel({r.center.x - r.size.x / 2, r.center.y + r.size.y / 2});
+        Vec2 b = box().canvasToPixel({r.center.x + r.size.x / 2, r.center.y - r.size.y / 2});
+        return {int(a.x), int(a.y), int(b.x), int(b.y)};
+    }
+    // A label is drawn: pixels standing out from the background inside its box, but not
+    // a filled box.
+    void expectTextDrawn(const Png& png, const engine::GameObject& o) {
+        auto* text = o.getComponent<engine::Text>();
+        ASSERT_NE(text, nullptr) << o.name();
+        ASSERT_FALSE(text->text.empty()) << o.name();
+        PixelRect r = pixels(o);
+        int area = (r.x1 - r.x0) * (r.y1 - r.y0);
+        int inked = png.ink(r.x0, r.y0, r.x1, r.y1);
+        EXPECT_GT(inked, 15) << "no text drawn for " << o.path() << " \"" << text->text << "\" in " << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+        EXPECT_LT(inked, area * 3 / 4) << o.name() << " is a block, not text";
+    }
+
+    testsupport::TempDir data{"window-game"};
+    engine::World world{7};
+    std::unique_ptr<platform::Services> services;
+    std::unique_ptr<engine::Backend> backend;
+    engine::SdlBackend* window = nullptr;
+    std::unique_ptr<app::Driver> driver;
+};
+
+TEST_F(GameWindow, MenuFrameShowsTheMenuWithItsText) {
+    port("frames 20");
+    Png png(shot("menu.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(png.width(), 1280);
+    EXPECT_GT(png.distinctColours(), 20) << "a flat frame";
+    // The first run asks for a name: its panel and title are on top.
+    engine::GameObject* panel = world.findWithTag("UserNamePanel");
+    ASSERT_NE(panel, nullptr);
+    int labels = 0;
+    for (auto* t : panel->getComponentsInChildren<engine::Text>())
+        if (!t->text.empty() && engine::isOnScreen(t->gameObject()) && t->text.size() > 8) {
+            expectTextDrawn(png, t->gameObject());
+            ++labels;
+        }
+    EXPECT_GT(labels, 0);
+}
+
+TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
+    port("network offline");
+    startChallenge(5);
+    ASSERT_TRUE(runUntil([&] { return ballInFlight() != nullptr; }, 8)) << "no delivery came";
+    port("frames 6");  // well on its way
+    engine::GameObject* ball = ballInFlight();
+    ASSERT_NE(ball, nullptr);
+    Png png(shot("delivery.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_GT(png.distinctColours(), 20) << "a flat frame";
+
+    // Every kit colour of the side shows on the batsman.
+    engine::GameObject* player = world.findWithTag("Player");
+    ASSERT_NE(player, nullptr);
+    auto renderers = player->getComponentsInChildren<engine::SpriteRenderer>();
+    ASSERT_GE(renderers.size(), 7u);
+    const auto& kit = game::teams()[kTeam - 1].kit;
+    Vec2 at = box().worldToPixel(world.camera(), player->position());
+    float unit = box().pixelsPerUnit(world.camera());
+    for (std::size_t j = 0; j < kit.size(); ++j) {
+        SCOPED_TRACE("kit colour " + std::to_string(j));
+        EXPECT_EQ(renderers[j + 2]->color, kit[j]);
+        EXPECT_GT(png.count(int(at.x - 3 * unit), int(at.y - 4 * unit), int(at.x + 3 * unit), int(at.y + 4 * unit),
+                            rgbOf(kit[j]), 10),
+                  10);
+    }
+    // The ball where the world says it is.
+    auto* ballRenderer = ball->getComponentInChildren<engine::SpriteRenderer>();
+    ASSERT_NE(ballRenderer, nullptr);
+    Vec2 b = box().worldToPixel(world.camera(), ball->position());
+    EXPECT_GT(png.count(int(b.x) - 6, int(b.y) - 6, int(b.x) + 6, int(b.y) + 6, rgbOf(ballRenderer->color), 30), 10);
+    // The score label's text.
+    engine::GameObject* score = world.findByName("txt_score");
+    ASSERT_NE(score, nullptr);
+    expectTextDrawn(png, *score);
+}
+
+TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
+    port("network offline");
+    port("autoplay off");
+    startChallenge(1);
+    auto panelUp = [&] {
+        engine::GameObject* p = world.findByName("panel_gameOverteamSupport");
+        return p && engine::isOnScreen(*p);
+    };
+    ASSERT_TRUE(runUntil(panelUp, 60)) << "no game over after a minute of missed balls";
+    port("frames 30");
+    Png png(shot("gameover.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_GT(png.distinctColours(), 10) << "a flat frame";
+    engine::GameObject* panel = world.findByName("panel_gameOverteamSupport");
+    int drawn = 0;
+    for (auto* t : panel->getComponentsInChildren<engine::Text>())
+        if (!t->text.empty() && engine::isOnScreen(t->gameObject())) {
+            expectTextDrawn(png, t->gameObject());
+            ++drawn;
+        }
+    EXPECT_GE(drawn, 2) << "the panel's labels and buttons";
+}
+
+TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {
+    port("network offline");
+    port("autoplay off");
+    startChallenge(5);
+    ASSERT_TRUE(runUntil([&] { return ballInFlight() != nullptr; }, 8));
+    auto* hitter = world.findObjectOfType<game::Hitter>();
+    ASSERT_NE(hitter, nullptr);
+    engine::Animator* anim = hitter->player_anim.get();
+    ASSERT_NE(anim, nullptr);
+    std::string before = anim->currentState();
+    engine::GameObject* button = world.findByName("btn_hit");
+    ASSERT_NE(button, nullptr);
+    Vec2 w = window->canvasToWindow(engine::canvasRect(*button).center);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window->window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = static_cast<Sint32>(w.x);
+    e.button.y = static_cast<Sint32>(w.y);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    port("frames 3");
+    EXPECT_EQ(port("state")["Singleton"]["hit"], true);
+    EXPECT_NE(anim->currentState(), before) << "the batsman did not swing";
+}
+
+TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    app::Options options;
+    EXPECT_EQ(app::runWindowLoop(world, *backend, *driver, options), 0);
+    EXPECT_EQ(window->framesDrawn(), 0u) << "the close came before the first frame";
+}
+
+}  // namespace
