@@ -391,6 +391,9 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     recount(*writer_, day, level);
     recount(*writer_, all_time_period, level);
     tx.commit();
+    // A bulk write leaves a large WAL behind; fold it into the file now, so that readers do not
+    // look every page up in it until the next checkpoint gets round to it.
+    writer_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   });
 }
 
