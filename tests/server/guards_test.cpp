@@ -64,6 +64,13 @@ TEST(Guards, TheFeedPointsPicturesAtTheServiceAndTheyDownload) {
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->body.substr(1, 3), "PNG");
   }
+  // Picture paths cannot climb out of the picture folder.
+  for (const char* path : {"/promo/../leaderboard-teams.json", "/promo/..%2fleaderboard-teams.json",
+                           "/promo/%2e%2e/leaderboard-teams.json"}) {
+    const auto escaped = http.Get(path);
+    ASSERT_TRUE(escaped) << path;
+    EXPECT_EQ(escaped->status, 404) << path;
+  }
   const auto health = http.Get("/health");
   ASSERT_TRUE(health);
   EXPECT_EQ(health->status, 200);
