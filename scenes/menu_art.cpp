@@ -104,10 +104,10 @@ engine::SpriteRef trophyIcon() {
 }
 
 engine::SpriteRef lockIcon() {
-    static const auto s = sprite("icon_lock", {rect(0, 0, 1.0f, 1.0f, Color{0, 0, 0, 0.6f}),
-                                               circle(0, 0.12f, 0.28f, Color::rgb(200, 200, 210)),
-                                               circle(0, 0.12f, 0.16f, Color{0, 0, 0, 0.6f}),
-                                               rect(0, -0.08f, 0.36f, 0.26f, Color::rgb(200, 200, 210))});
+    static const auto s = sprite("icon_lock", {circle(0, 0.18f, 0.56f, Color::rgb(200, 200, 210)),
+                                               circle(0, 0.18f, 0.34f, Color::rgb(30, 30, 40)),
+                                               rect(0, -0.18f, 0.8f, 0.6f, Color::rgb(220, 180, 50)),
+                                               circle(0, -0.14f, 0.14f, Color::rgb(60, 40, 10))});
     return s;
 }
 

@@ -169,7 +169,7 @@ engine::Template WorldCupButton(GameObject& screenObject) {
 void BuildWorldCupScreen(engine::World& w, GameObject& s) {
     auto& holder = w.create("Panel", &s);
     holder.size = {1200, 420};
-    holder.localPosition = {0, 10};
+    holder.localPosition = {0, -20};
     auto& grid = w.create("panel", &holder);
     grid.size = {1200, 420};
     auto& layout = grid.addComponent<GridLayout>();
@@ -196,8 +196,10 @@ engine::Template EntryTemplate(const Menu& m, UserInput& primary) {
         ui::label(w, "vs", e, {0, -6}, {60, 40}, "VS", 26, kGold).bold = true;
         auto& t2 = ui::image(w, "T2", e, {70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
         noRaycast(t2);
-        auto& lock = ui::image(w, "lock", e, {0, 0}, {270, 170}, Color::white());
-        imageOf(lock).sprite = menu_art::lockIcon();
+        auto& lock = ui::image(w, "lock", e, {0, 0}, {270, 170}, Color{0, 0, 0, 0.6f});
+        auto& padlock = ui::image(w, "icon", lock, {0, 8}, {80, 80}, Color::white());
+        imageOf(padlock).sprite = menu_art::lockIcon();
+        noRaycast(padlock);
         ui::label(w, "caption", lock, {0, -58}, {260, 30}, "LOCKED", 22, Color::white()).bold = true;
         hiddenLabel(w, "LockState", e, "0");
         hiddenLabel(w, "MatchId", e, "0");
@@ -311,10 +313,15 @@ void SlideClips(GameObject& button, const char* out, const char* back, Vec2 home
         c->length = 0.25f;
         c->tracks.push_back({"", engine::AnimProperty::PositionX, {{0, from.x}, {0.25f, to.x}}});
         c->tracks.push_back({"", engine::AnimProperty::PositionY, {{0, from.y}, {0.25f, to.y}}});
+        // Folded away to nothing behind the toggle: neither seen nor tappable there.
+        float s0 = from.y > to.y ? 0.0f : 1.0f, s1 = 1.0f - s0;
+        c->tracks.push_back({"", engine::AnimProperty::ScaleX, {{0, s0}, {0.25f, s1}}});
+        c->tracks.push_back({"", engine::AnimProperty::ScaleY, {{0, s0}, {0.25f, s1}}});
         return std::shared_ptr<const engine::AnimationClip>(c);
     };
     clips.clips[out] = make(out, home, shown);
     clips.clips[back] = make(back, shown, home);
+    button.localScale = {0, 0};
 }
 
 // Side-screen operations that arrive with the service handlers: called by name, so a
@@ -334,11 +341,11 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
             if (auto* x = hr.get()) (x->*fn)();
         };
     };
-    auto& settings = iconButton(w, "OpenSettings", bar, {410, 310}, 76, menu_art::gearIcon());
+    auto& settings = iconButton(w, "OpenSettings", bar, {425, 310}, 76, menu_art::gearIcon());
     onClick(settings, call(&UIHandler::OpenSettings));
     onClick(settings, call(&UIHandler::SettingsScreenLorietLog));
 
-    const Vec2 home{320, 310};
+    const Vec2 home{340, 310};
     struct Board {
         const char* name;
         const char* caption;
@@ -366,27 +373,28 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     auto& toggle = iconButton(w, "MoveButtonWithAnimation", bar, home, 76, menu_art::trophyIcon());
     onClick(toggle, call(&UIHandler::MoveButtonWithAnimation));
 
-    auto& sound2 = iconButton(w, "soundBtn2", bar, {500, 310}, 76, menu_art::soundOnIcon());
+    auto& sound2 = iconButton(w, "soundBtn2", bar, {510, 310}, 76, menu_art::soundOnIcon());
     onClick(sound2, call(&UIHandler::Soundhandler));
     h.soundBtn2 = sound2;
 
-    auto& exit = ui::button(w, "ExitClickButton", bar, {590, 310}, {76, 76}, "X", Color::rgb(200, 50, 40), sideScreen(h, "ExitClickButton"),
+    auto& exit = ui::button(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40), sideScreen(h, "ExitClickButton"),
                             ShapeKind::Circle);
     (void)exit;
 }
 
 GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
-    auto& coins = ui::image(w, "coinPanel", canvas, {130, 310}, {200, 64}, kPanel);
+    // Right of the banner's place at the top centre, left of the top bar's buttons.
+    auto& coins = ui::image(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
     noRaycast(coins);
-    auto& icon = ui::image(w, "coin", coins, {-70, 0}, {50, 50}, Color::white(), ShapeKind::Circle);
+    auto& icon = ui::image(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
     imageOf(icon).sprite = menu_art::coinIcon();
     noRaycast(icon);
-    h.txt_coins = &ui::label(w, "txt_coins", coins, {25, 0}, {130, 50}, "0", 34, Color::white());
+    h.txt_coins = &ui::label(w, "txt_coins", coins, {22, 0}, {90, 50}, "0", 32, Color::white());
     return coins;
 }
 
 void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
-    auto& panel = ui::image(w, "panel_settings", canvas, {1000, 0}, {520, 600}, kPanel);
+    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, kPanel);
     ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
     ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
@@ -525,7 +533,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
 
     // World-cup sides.
     BuildWorldCupScreen(w, *m.wc);
-    ui::label(w, "title", *m.wc, {0, 290}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
+    ui::label(w, "title", *m.wc, {0, 245}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
     ui::button(w, "btn_wc_back", *m.wc, {-520, -300}, {200, 60}, "Back", kBack, [hr, wc] {
         menu::setActive(wc, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
