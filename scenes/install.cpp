@@ -3,6 +3,7 @@
 #include "match/LoadXml.hpp"
 #include "match/Resources.hpp"
 #include "platform/fields.hpp"
+#include "scenes/back_key.hpp"
 #include "scenes/game_scene.hpp"
 #include "scenes/leaderboard_screens.hpp"
 #include "scenes/match_commands.hpp"
@@ -24,6 +25,7 @@ void install(engine::World& world) {
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);
+    installBackKey(world);
 }
 
 }  // namespace game

@@ -223,6 +223,30 @@ TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {
     EXPECT_NE(anim->currentState(), before) << "the batsman did not swing";
 }
 
+TEST_F(GameWindow, EscapePausesAndResumesThePlay) {
+    port("network offline");
+    startChallenge(5);
+    auto escape = [&] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        port("frames 2");
+    };
+    auto paused = [&] {
+        engine::GameObject* p = world.findByName("panel_pause");
+        return p && engine::isOnScreen(*p);
+    };
+    ASSERT_FALSE(paused());
+    escape();
+    EXPECT_TRUE(paused());
+    EXPECT_EQ(world.timeScale(), 0.0);
+    escape();
+    EXPECT_FALSE(paused());
+    EXPECT_EQ(world.timeScale(), 1.0);
+}
+
 TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
