@@ -81,6 +81,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
+    if (component->wantsUpdate_ || component->wantsFixedUpdate_) world_->behavioursDirty_ = true;
     auto& stored = components_.emplace_back(std::move(component));
     world_->adopt(stored, *this);
 }

@@ -83,6 +83,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not
+    bool wantsUpdate_ = true;       // overrides update (set by addComponent)
+    bool wantsFixedUpdate_ = true;  // overrides fixedUpdate
 };
 
 class GameObject {
@@ -133,6 +135,11 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        // The frame loops skip components that keep the empty update or fixedUpdate.
+        ref.wantsUpdate_ = overrides<T>(&T::update);
+        ref.wantsFixedUpdate_ = overrides<T>(&T::fixedUpdate);
+        wantsUpdate_ = wantsUpdate_ || ref.wantsUpdate_;
+        wantsFixedUpdate_ = wantsFixedUpdate_ || ref.wantsFixedUpdate_;
         attach(std::move(owned));
         return ref;
     }
@@ -169,6 +176,12 @@ private:
     friend class World;
     friend class Component;
 
+    // True unless T's hook is the one Component declares (the empty default).
+    template <class T, class M>
+    static constexpr bool overrides(M) {
+        return !std::is_same_v<M, void (Component::*)()>;
+    }
+
     void attach(std::unique_ptr<Component> component);
     void propagateActive(bool wasActive);
     template <class T>
@@ -189,6 +202,8 @@ private:
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
     bool persistent_ = false;
+    bool wantsUpdate_ = false;       // some component overrides update
+    bool wantsFixedUpdate_ = false;  // some component overrides fixedUpdate
 };
 
 }  // namespace engine

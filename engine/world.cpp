@@ -41,6 +41,7 @@ GameObject& World::create(std::string name, GameObject* parent) {
     auto owned = std::make_unique<GameObject>(*this, std::move(name), nextId_++);
     GameObject& o = *owned;
     objects_.push_back(std::move(owned));
+    behavioursDirty_ = true;
     if (parent) o.setParent(parent);
     if (building_ > 0) builtObjects_.push_back(&o);
     return o;
@@ -178,6 +179,7 @@ void World::flushDestroyed() {
         for (GameObject* o : doomed)
             if (o->parent_ && !doomedSet.count(o->parent_)) std::erase(o->parent_->children_, o);
         std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return doomedSet.count(o.get()) > 0; });
+        behavioursDirty_ = true;
     }
 }
 
@@ -288,24 +290,40 @@ void World::runStarts() {
 }
 
 namespace {
-template <class Fn>
-void forEachLiveBehaviour(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
+// Only components that override the hook are visited: an object none of whose
+// components does (shapes, labels, images: most of a scene) costs one flag test.
+template <class ObjectWants, class Wants, class Fn>
+void forEachLiveBehaviour(const std::vector<GameObject*>& objects, ObjectWants&& objectWants, Wants&& wants,
+                          Fn&& fn) {
     std::vector<Component*> snapshot;
     snapshot.reserve(objects.size());
-    for (auto& o : objects) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        for (auto& c : o->components()) snapshot.push_back(c.get());
+    for (GameObject* o : objects) {
+        if (!objectWants(*o) || o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (wants(*c)) snapshot.push_back(c.get());
     }
     for (Component* c : snapshot) fn(*c);
 }
 }  // namespace
+
+const std::vector<GameObject*>& World::behaviourObjects() {
+    if (behavioursDirty_) {
+        behaviours_.clear();
+        for (auto& o : objects_)
+            if (o->wantsUpdate_ || o->wantsFixedUpdate_) behaviours_.push_back(o.get());
+        behavioursDirty_ = false;
+    }
+    return behaviours_;
+}
 
 void World::physicsStep() {
     fixedAccumulator_ += deltaTime_;
     while (fixedAccumulator_ + kEpsilon >= kFixedStep) {
         fixedAccumulator_ -= kFixedStep;
         input_.beginPhysicsStep();
-        forEachLiveBehaviour(objects_, [](Component& c) {
+        forEachLiveBehaviour(
+            behaviourObjects(), [](const GameObject& o) { return o.wantsFixedUpdate_; },
+            [](const Component& c) { return c.wantsFixedUpdate_; }, [](Component& c) {
             if (c.started_ && c.isActiveAndEnabled()) c.fixedUpdate();
         });
         detectTriggers();
@@ -349,7 +367,9 @@ void World::detectTriggers() {
 }
 
 void World::runUpdates() {
-    forEachLiveBehaviour(objects_, [](Component& c) {
+    forEachLiveBehaviour(
+        behaviourObjects(), [](const GameObject& o) { return o.wantsUpdate_; }, [](const Component& c) { return c.wantsUpdate_; },
+        [](Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.update();
     });
 }

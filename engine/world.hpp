@@ -198,6 +198,11 @@ private:
     void endBuild();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // The objects with a component that overrides update or fixedUpdate, in creation
+    // order; rebuilt when objects come or go or such a component is added.
+    std::vector<GameObject*> behaviours_;
+    bool behavioursDirty_ = true;
+    const std::vector<GameObject*>& behaviourObjects();
     std::uint64_t nextId_ = 1;
     std::uint64_t nextComponentIndex_ = 1;
     int building_ = 0;

@@ -50,6 +50,7 @@ void Animator::enter(const std::string& state, float time) {
     ++entries_;
     current_ = state;
     time_ = time;
+    transitionsDue_ = true;  // the new state's own transitions may already hold
     auto it = states.find(state);
     if (it == states.end() || !it->second) return;
     auto clip = it->second;
@@ -58,6 +59,7 @@ void Animator::enter(const std::string& state, float time) {
 }
 
 void Animator::checkTransitions() {
+    transitionsDue_ = false;
     auto clipIt = states.find(current_);
     const AnimationClip* clip = clipIt != states.end() ? clipIt->second.get() : nullptr;
     bool ended = !clip || (!clip->loop && time_ >= clip->length);
@@ -104,7 +106,9 @@ void Animator::advance(double scaledSeconds) {
     }
     time_ = to;
     clip.apply(gameObject(), time_);
-    checkTransitions();
+    // Conditions change only through setBool, which checks at once; what else can make a
+    // transition hold is entering a state or the clip reaching its end.
+    if (transitionsDue_ || (!clip.loop && time_ >= clip.length)) checkTransitions();
 }
 
 void ClipAnimation::onEnable() { world().registerAnimated(this); }

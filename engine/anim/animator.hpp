@@ -59,6 +59,7 @@ private:
     void checkTransitions();
 
     std::map<std::string, bool> parameters_;
+    bool transitionsDue_ = true;  // a state was entered since the last check
     std::string current_;
     float time_ = 0.0f;
     bool stopped_ = false;
