@@ -82,7 +82,8 @@ GameObject& screenPanel(World& w, GameObject& root, const std::string& panelName
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
     GameObject& panel = image(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
-    label(w, "Title", panel, {0, 310}, {800, 60}, title, 40.0f).bold = true;
+    // Left of centre: the top banner advert sits in the middle of the top edge.
+    label(w, "Title", panel, {-330, 312}, {600, 56}, title, 36.0f, Color::white(), engine::TextAlign::Left).bold = true;
     return panel;
 }
 
@@ -257,7 +258,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.EditButn = button(w, "EditButn", namePanel, {-190, 320}, {90, 44}, "Edit",
                              call(screen, &RegesterUserScreen::EditNameHanlder));
 
-    GameObject& box = image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, kPanelColor, true).gameObject();
+    GameObject& box = image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
     label(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = node(w, "InputBox", box, {0, 0}, {0, 0});
