@@ -66,6 +66,33 @@ TEST(Continue, AfterAFinishedVideoGivesOneMoreWicketForNoCoins) {
     EXPECT_FALSE(g.active("panel_gameOverteamSupport"));
 }
 
+TEST(GameOverClose, OnlineClosesThePanelAndShowsTheSidesBoard) {
+    struct Case {
+        const char* start;
+        const char* board;
+        const char* other;
+    };
+    for (const Case& c : {Case{"start challenge 2 1", "LeaderBoardPanel", "CWC_LeaderboardPanel"},
+                          Case{"start challenge 15 1", "CWC_LeaderboardPanel", "LeaderBoardPanel"}}) {
+        SCOPED_TRACE(c.start);
+        Game g(registeredPrefs({{"coins", 7}}));
+        g.send("network online");  // no service answers: the submissions fail and are logged
+        g.send(c.start);
+        ASSERT_TRUE(g.runUntil([&] { return g.active("panel_gameOverteamSupport"); }, 120));
+        EXPECT_FALSE(g.active("panel_gameOverteamSupport_btnHome"));
+        g.tap("panel_gameOverteamSupport_btnClose");
+        Json s = g.state();
+        EXPECT_FALSE(g.active("panel_gameOverteamSupport"));
+        EXPECT_EQ(s["time_scale"], 1.0);
+        EXPECT_EQ(s["Singleton"]["score"], 0);
+        EXPECT_EQ(s["Singleton"]["wickets"], 0);
+        EXPECT_EQ(s["Singleton"]["game_over"], false);
+        EXPECT_EQ(g.send("prefs")["prefs"]["coins"], 7);
+        EXPECT_TRUE(g.send("find " + std::string(c.board))["on_screen"].get<bool>());
+        EXPECT_FALSE(g.send("find " + std::string(c.other))["on_screen"].get<bool>());
+    }
+}
+
 TEST(Pause, FreezesTheDeliveryAndTheMoreCoinsButtonUntilResumed) {
     Game g(registeredPrefs());
     g.send("start practice");

@@ -221,6 +221,21 @@ TEST(MenuFlow, TheSettingsPanelSlidesInAndOut) {
     EXPECT_FALSE(onScreen());
 }
 
+TEST(MenuFlow, TheStoreLinkIsCompletedFromTheConfiguredPackageId) {
+    testsupport::TempDir data{"cricket-config"};
+    auto config = data.path() / "config.json";
+    std::ofstream(config) << Json{{"UIHandler", {{"androidPackageName", "org.example.bat"}}}}.dump();
+    Game g(registeredPrefs(), {"--config", config.string()});
+    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"], "https://play.google.com/store/apps/details?id=org.example.bat");
+    // A second menu completes its own fresh copy of the link, not the completed one.
+    g.send("start practice");
+    g.send("frames 2");
+    g.tap("Pause");
+    g.tap("GoToMainMenu");
+    g.send("frames 2");
+    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"], "https://play.google.com/store/apps/details?id=org.example.bat");
+}
+
 class Schedule : public ::testing::Test {
 protected:
     testsupport::TempDir data{"cricket-catalogue"};
