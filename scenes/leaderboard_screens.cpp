@@ -11,6 +11,8 @@
 #include "leaderboards/Personal_LeaderboardUIManager.hpp"
 #include "leaderboards/RegesterUserScreen.hpp"
 #include "menus/InputBox.hpp"
+#include "platform/automation.hpp"
+#include "platform/fields.hpp"
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
@@ -225,6 +227,12 @@ void buildPersonalScreen(World& w) {
 void registerLeaderboardSettings() {
     LeaderBoardManager::registerSettings();
     RegesterUserScreen::registerSettings();
+    // The client's settings in the port's `state`, as the running instance holds them.
+    platform::Automation::instance().addStateSection("LeaderBoardManager", [] {
+        auto* manager = LeaderBoardManager::Instance.get();
+        if (!manager) return platform::Json(nullptr);
+        return platform::Config::read("LeaderBoardManager", [manager](platform::Fields& f) { manager->fields(f); });
+    });
 }
 
 void buildLeaderboards(World& world) {

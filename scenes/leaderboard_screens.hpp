@@ -10,8 +10,9 @@ class GameObject;
 
 namespace game::scenes {
 
-// The settings classes "LeaderBoardManager" and "RegesterUserScreen" for --config.
-// Called once by game::install, before the config file is read.
+// The settings classes "LeaderBoardManager" and "RegesterUserScreen" for --config, and
+// the client's settings as a section of the port's `state`. Called once by
+// game::install, before the config file is read.
 void registerLeaderboardSettings();
 
 // Builds LeaderBoardManager and the league, world-cup and personal board screens into the

@@ -41,6 +41,8 @@ protected:
 
 TEST_F(EndToEnd, RegisteringAndEditingTheNameThroughTheNameBox) {
     auto game = startGame();
+    EXPECT_EQ(game->state()["LeaderBoardManager"].value("link_get_leaderboard", ""), service.base() + "/get_leaderboard")
+        << "the config points the client at the service";
     // A fresh data directory: the name entry is up, the welcome label and edit button hidden.
     EXPECT_TRUE(game->onScreen("RegesterUserScreen"));
     EXPECT_FALSE(game->active("WelcomeText"));
