@@ -48,12 +48,20 @@ void Painter::begin(const Letterbox& box) {
 
 void Painter::flush() {
     if (vertices_.empty()) return;
+    // Opaque runs are drawn without blending: a software rasterizer (a phone's GPU too)
+    // then never reads the pixels it covers.
+    SDL_SetRenderDrawBlendMode(renderer_, batchBlends_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
     triangles_ += vertices_.size() / 3;
     vertices_.clear();
 }
 
 void Painter::triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color color) {
+    bool blends = color.a < 255;
+    if (blends != batchBlends_) {
+        flush();
+        batchBlends_ = blends;
+    }
     vertices_.push_back({{a.x, a.y}, color, {0, 0}});
     vertices_.push_back({{b.x, b.y}, color, {0, 0}});
     vertices_.push_back({{c.x, c.y}, color, {0, 0}});

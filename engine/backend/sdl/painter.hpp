@@ -1,8 +1,9 @@
 #pragma once
 
 // Draws shapes, sprites, pictures and text through one SDL renderer. Untextured shapes
-// are gathered into one triangle list and sent in a single call; a text or picture
-// flushes the list first so the drawing order stays the order of the calls.
+// are gathered into triangle lists, one call per run of opaque or of translucent ones;
+// a text or picture flushes the list first so the drawing order stays the order of
+// the calls.
 // It is also the overlay painter: overlay coordinates are canvas units.
 
 #include <cstdint>
@@ -86,6 +87,7 @@ private:
     std::unordered_map<const Picture*, PictureEntry> pictures_;
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
+    bool batchBlends_ = false;  // the gathered triangles need blending
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
 };

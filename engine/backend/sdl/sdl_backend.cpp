@@ -213,14 +213,24 @@ void SdlBackend::focus(World&, GameObject* clicked) {
 
 void SdlBackend::draw(World& world) {
     Letterbox box = letterbox();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    // One pass: the whole target takes the view's background, then the bars (if the
+    // window is not 16:9) are painted black.
     SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, kViewBackground.r, kViewBackground.g, kViewBackground.b, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
                   static_cast<int>(box.height + 0.5f)};
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    const SDL_Rect bars[4] = {{0, 0, w, view.y},
+                              {0, view.y + view.h, w, h - view.y - view.h},
+                              {0, view.y, view.x, view.h},
+                              {view.x + view.w, view.y, w - view.x - view.w, view.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_RenderSetClipRect(renderer_, &view);
-    SDL_SetRenderDrawColor(renderer_, kViewBackground.r, kViewBackground.g, kViewBackground.b, 255);
-    SDL_RenderFillRect(renderer_, &view);
 
     painter_->begin(box);
     drawWorld(world, *painter_);

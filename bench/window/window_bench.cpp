@@ -1,0 +1,155 @@
+// A timed run of the game in a window on a private Xvfb, printing its figures:
+//   - frame time over 600 frames of play (a wicket challenge with the autoplay bot):
+//     wall time and CPU time of the whole process per frame (update, drawing, present;
+//     the GL driver's threads count, the X server's work does not), median and 99th
+//     percentile;
+//   - time from starting `cricket --driver` to the answer that follows its first drawn
+//     menu frame, median of several runs;
+//   - resident memory after the 600 frames.
+// Usage: window_bench [FRAMES] [STARTS]   (build the release preset for real figures)
+// SDL picks the renderer: OpenGL where there is one (under Xvfb that is Mesa's software
+// rasterizer, whose threads do the GPU's work). SDL_RENDER_DRIVER=software with
+// SDL_FRAMEBUFFER_ACCELERATION=0 measures SDL's own software renderer instead.
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/backend_factory.hpp"
+#include "app/driver.hpp"
+#include "engine/backend/sdl/sdl_backend.hpp"
+#include "platform/services.hpp"
+#include "scenes/install.hpp"
+#include "tests/support/driver_process.hpp"
+#include "tests/window/xvfb.hpp"
+
+namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "RssAnon", "RssFile").
+long statusKiB(const std::string& key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+void framesDuringPlay(int frames) {
+    testsupport::TempDir data("window-bench");
+    engine::World world(7);
+    platform::Options po;
+    po.dataDir = data.path();
+    po.forceNetwork = false;
+    po.headless = false;
+    po.logToStderr = false;
+    platform::Services services(world, po);
+    game::install(world);
+    app::Options options;
+    auto backend = app::makeBackend(world, options);
+    auto* window = dynamic_cast<engine::SdlBackend*>(backend.get());
+    if (!window) {
+        std::cerr << "window_bench: no window on the private X server\n";
+        std::exit(1);
+    }
+    world.setRenderer([&](engine::World& w) { backend->render(w); });
+    world.loadScene("MenuScene");
+    app::Driver driver(world, *backend);
+    auto run = [&](const std::string& line) {
+        std::string answer = driver.execute(line);
+        if (answer.find("\"ok\":true") == std::string::npos) {
+            std::cerr << "window_bench: " << line << ": " << answer << "\n";
+            std::exit(1);
+        }
+    };
+    run("frames 10");
+    run("autoplay on");
+    run("start challenge 3 5");
+    run("frames 60");  // into the game scene, first ball on its way
+
+    std::vector<double> wall, cpu, mainCpu;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = processCpuSeconds(), m0 = threadCpuSeconds();
+        backend->pumpEvents(world);
+        world.step(1.0 / 60.0);
+        cpu.push_back((processCpuSeconds() - c0) * 1000.0);
+        mainCpu.push_back((threadCpuSeconds() - m0) * 1000.0);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::printf("frames during play: %d in scene %s\n", frames, world.activeScene().c_str());
+    std::printf("  wall time per frame: median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(wall, 0.5),
+                percentile(wall, 0.99), percentile(wall, 1.0));
+    std::printf("  CPU time per frame, whole process: median %.3f ms, p99 %.3f ms\n", percentile(cpu, 0.5),
+                percentile(cpu, 0.99));
+    std::printf("  CPU time per frame, main thread:   median %.3f ms, p99 %.3f ms\n", percentile(mainCpu, 0.5),
+                percentile(mainCpu, 0.99));
+    std::printf("resident memory during play: %.1f MB (%.1f MB anonymous, %.1f MB of mapped files)\n",
+                static_cast<double>(statusKiB("VmRSS")) / 1024.0, static_cast<double>(statusKiB("RssAnon")) / 1024.0,
+                static_cast<double>(statusKiB("RssFile")) / 1024.0);
+    world.setRenderer(nullptr);
+}
+
+void startToFirstFrame(const std::string& display, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        testsupport::TempDir data("window-bench-start");
+        auto t0 = std::chrono::steady_clock::now();
+        testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
+                                        {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"},
+                                         {"ASAN_OPTIONS", "detect_leaks=0"}});
+        // The window loop answers only after it has drawn its first frame: the menu.
+        std::string answer = game.sendRaw("frames 0");
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (answer.find("MenuScene") == std::string::npos) std::cerr << "window_bench: unexpected " << answer << "\n";
+        game.sendRaw("quit");
+        game.wait();
+    }
+    std::printf("start to first drawn menu frame over %d runs: median %.1f ms, worst %.1f ms\n", runs,
+                percentile(ms, 0.5), percentile(ms, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    int starts = argc > 2 ? std::atoi(argv[2]) : 7;
+    try {
+        testing_window::Xvfb x;
+        x.useInThisProcess();
+        const char* driver = std::getenv("SDL_RENDER_DRIVER");
+        std::printf("X server %s, renderer %s\n", x.display().c_str(), driver ? driver : "chosen by SDL");
+        framesDuringPlay(frames);
+        startToFirstFrame(x.display(), starts);
+    } catch (const std::exception& e) {
+        std::cerr << "window_bench: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
