@@ -1,0 +1,175 @@
+#include "scenes/menu_side_panels.hpp"
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/animator.hpp"
+#include "engine/log.hpp"
+#include "engine/ui/widgets.hpp"
+#include "menus/UIHandler.hpp"
+#include "scenes/menu_art.hpp"
+#include "scenes/menu_widgets.hpp"
+#include "scenes/ui_parts.hpp"
+
+namespace game {
+
+using namespace menu_ui;
+using engine::Color;
+using engine::GameObject;
+using engine::ShapeKind;
+using engine::Vec2;
+
+namespace {
+
+// The settings panel slides in from the right on the animator's "In" parameter.
+engine::Animator& SettingsSlide(GameObject& panel) {
+    auto clip = [](const char* name, float from, float to, float length) {
+        auto c = std::make_shared<engine::AnimationClip>();
+        c->name = name;
+        c->length = length;
+        c->tracks.push_back({"", engine::AnimProperty::PositionX, {{0, from}, {length, to}}});
+        return std::shared_ptr<const engine::AnimationClip>(c);
+    };
+    constexpr float kOut = 1000, kIn = 0;
+    auto& a = panel.addComponent<engine::Animator>();
+    a.states["Hidden"] = clip("Hidden", kOut, kOut, 0.01f);
+    a.states["In"] = clip("In", kOut, kIn, 0.3f);
+    a.states["Out"] = clip("Out", kIn, kOut, 0.3f);
+    a.defaultState = "Hidden";
+    a.defaultParameters["In"] = false;
+    a.transitions.push_back({"Hidden", "In", {{"In", true}}, false});
+    a.transitions.push_back({"Out", "In", {{"In", true}}, false});
+    a.transitions.push_back({"In", "Out", {{"In", false}}, false});
+    return a;
+}
+
+// The leaderboard buttons sit behind their toggle and slide down out of it.
+void SlideClips(GameObject& button, const char* out, const char* back, Vec2 home, Vec2 shown) {
+    auto& clips = button.addComponent<engine::ClipAnimation>();
+    auto make = [](const char* name, Vec2 from, Vec2 to) {
+        auto c = std::make_shared<engine::AnimationClip>();
+        c->name = name;
+        c->length = 0.25f;
+        c->tracks.push_back({"", engine::AnimProperty::PositionX, {{0, from.x}, {0.25f, to.x}}});
+        c->tracks.push_back({"", engine::AnimProperty::PositionY, {{0, from.y}, {0.25f, to.y}}});
+        // Folded away to nothing behind the toggle: neither seen nor tappable there.
+        float s0 = from.y > to.y ? 0.0f : 1.0f, s1 = 1.0f - s0;
+        c->tracks.push_back({"", engine::AnimProperty::ScaleX, {{0, s0}, {0.25f, s1}}});
+        c->tracks.push_back({"", engine::AnimProperty::ScaleY, {{0, s0}, {0.25f, s1}}});
+        return std::shared_ptr<const engine::AnimationClip>(c);
+    };
+    clips.clips[out] = make(out, home, shown);
+    clips.clips[back] = make(back, shown, home);
+    button.localScale = {0, 0};
+}
+
+// Side-screen operations that arrive with the service handlers: called by name, so a
+// button works as soon as its operation is defined.
+std::function<void()> sideScreen(UIHandler& h, const char* operation) {
+    return [ref = engine::Ref<UIHandler>(&h), operation] {
+        UIHandler* handler = ref.get();
+        if (handler && !handler->callOperation(operation))
+            engine::log::warning(std::string("UIHandler: ") + operation + " is not available");
+    };
+}
+
+}  // namespace
+
+void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
+    engine::Ref<UIHandler> hr(&h);
+    auto call = [hr](void (UIHandler::*fn)()) {
+        return [hr, fn] {
+            if (auto* x = hr.get()) (x->*fn)();
+        };
+    };
+    auto& settings = iconButton(w, "OpenSettings", bar, {425, 310}, 76, menu_art::gearIcon());
+    onClick(settings, call(&UIHandler::OpenSettings));
+    onClick(settings, call(&UIHandler::SettingsScreenLorietLog));
+
+    const Vec2 home{340, 310};
+    struct Board {
+        const char* name;
+        const char* caption;
+        const char* out;
+        const char* back;
+        void (UIHandler::*open)();
+        float y;
+    };
+    const Board boards[] = {{"btn_ipl", "League", "Btn_Ipl_Move", "Btn_ipl_back", &UIHandler::LeaderboardHandler, 215},
+                            {"btn_cwc", "World Cup", "Btn_cwc_Move", "btn_cwc_back", &UIHandler::CWC_LeaderboardHandler, 140},
+                            {"btn_personal", "Personal", "Btn_personal_Move", "btn_personal_back",
+                             &UIHandler::Personal_LeaderboardHandler, 65}};
+    GameObject* buttons[3];
+    int i = 0;
+    for (const Board& b : boards) {
+        auto& o = ui::button(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), call(b.open));
+        o.getComponentInChildren<engine::Text>(true)->fontSize = 22;
+        SlideClips(o, b.out, b.back, home, {home.x, b.y});
+        buttons[i++] = &o;
+    }
+    h.btn_ipl = buttons[0];
+    h.btn_cwc = buttons[1];
+    h.btn_personal = buttons[2];
+    // Drawn over the three buttons it hides.
+    auto& toggle = iconButton(w, "MoveButtonWithAnimation", bar, home, 76, menu_art::trophyIcon());
+    onClick(toggle, call(&UIHandler::MoveButtonWithAnimation));
+
+    auto& sound2 = iconButton(w, "soundBtn2", bar, {510, 310}, 76, menu_art::soundOnIcon());
+    onClick(sound2, call(&UIHandler::Soundhandler));
+    h.soundBtn2 = sound2;
+
+    auto& exit = ui::button(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40), sideScreen(h, "ExitClickButton"),
+                            ShapeKind::Circle);
+    (void)exit;
+}
+
+GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
+    // Right of the banner's place at the top centre, left of the top bar's buttons.
+    auto& coins = ui::image(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
+    noRaycast(coins);
+    auto& icon = ui::image(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
+    imageOf(icon).sprite = menu_art::coinIcon();
+    noRaycast(icon);
+    h.txt_coins = &ui::label(w, "txt_coins", coins, {22, 0}, {90, 50}, "0", 32, Color::white());
+    return coins;
+}
+
+void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
+    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, kPanel);
+    ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
+    auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
+    ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
+    engine::Ref<UIHandler> hr(&h);
+    onClick(sound, [hr] {
+        if (auto* x = hr.get()) x->Soundhandler();
+    });
+    h.soundBtn = sound;
+    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton, sideScreen(h, "ShareGameHandler"));
+    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton, sideScreen(h, "AddRatingsHadler"));
+    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton, sideScreen(h, "MoreGamesHandler"));
+    ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, [hr] {
+        if (auto* x = hr.get()) x->CloseSettings();
+    });
+    h.anim = &SettingsSlide(panel);
+}
+
+void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
+    auto& withAd = ui::image(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
+    ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
+    noRaycast(ui::image(w, "adArea", box, {0, 40}, {300, 250}, Color{1, 1, 1, 0.08f}));
+    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), sideScreen(h, "ExitOkButton"));
+    ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay, sideScreen(h, "ExitCloseButton"));
+    h.UIExitWithImagePanel = withAd;
+
+    auto& plain = ui::image(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& small = ui::image(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
+    ui::label(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
+    ui::button(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
+               sideScreen(h, "ExitWithOutImageOkButton"));
+    ui::button(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
+               sideScreen(h, "ExitWithOutImageCloseButton"));
+    h.UIExitWithOutImagePanel = plain;
+}
+
+}  // namespace game

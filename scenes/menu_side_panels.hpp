@@ -1,0 +1,17 @@
+#pragma once
+
+// The menu's panels around the screens: the top bar (settings, leaderboard buttons with
+// their toggle, sound, exit), the coin panel, the settings panel and the exit dialogs.
+
+#include "engine/world.hpp"
+
+namespace game {
+
+class UIHandler;
+
+void BuildTopBar(engine::World& w, engine::GameObject& bar, UIHandler& h);
+engine::GameObject& BuildCoinPanel(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+void BuildSettings(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+void BuildExitDialogs(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#include "scenes/menu_team_screens.hpp"
+
+#include <string>
+
+#include "engine/ui/widgets.hpp"
+#include "menus/GridLayout.hpp"
+#include "menus/ShowWorldCupTeams.hpp"
+#include "menus/UIHandler.hpp"
+#include "scenes/menu_widgets.hpp"
+#include "scenes/teams.hpp"
+#include "scenes/ui_parts.hpp"
+
+namespace game {
+
+using namespace menu_ui;
+using engine::Color;
+using engine::GameObject;
+using engine::ShapeKind;
+using engine::Vec2;
+
+void BuildIplScreen(engine::World& w, GameObject& s) {
+    // The first eight children are the team buttons "Team1" to "Team8" (league teams 1-8).
+    for (int i = 0; i < 8; ++i) {
+        int team = i + 1;
+        Vec2 pos{-420.0f + 280.0f * static_cast<float>(i % 4), 90.0f - 190.0f * static_cast<float>(i / 4)};
+        auto& b = ui::image(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel);
+        b.addComponent<engine::Button>();
+        hiddenLabel(w, "id", b, std::to_string(team));
+        teamBadge(w, b, team, {0, 18}, 100);
+        ui::label(w, "name", b, {0, -60}, {240, 36}, teams()[static_cast<std::size_t>(i)].name, 26).bold = true;
+        selectedMarker(w, b, {250, 170}).setActive(team == 1);
+        auto& handler = b.addComponent<UIHandler>();
+        handler.screen_IPL_TeamSelection = s;
+        onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {
+            if (auto* h = ref.get()) h->SelectTeam();
+        });
+    }
+}
+
+namespace {
+
+engine::Template WorldCupButton(GameObject& screenObject) {
+    engine::Ref<GameObject> screenRef(&screenObject);
+    return [screenRef](engine::World& w) -> GameObject& {
+        // The button's own image is the team's logo (set by the grid).
+        auto& b = w.create("WCTeam");
+        b.size = {118, 118};
+        auto& logo = b.addComponent<engine::Image>();
+        logo.shape = ShapeKind::Circle;
+        b.addComponent<engine::Button>();
+        // Child 0: the id; child 1: the marker.
+        hiddenLabel(w, "id", b, "");
+        selectedMarker(w, b, {140, 136});
+        auto& handler = b.addComponent<UIHandler>();
+        handler.screen_WC_TeamSelection = screenRef;
+        onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {
+            if (auto* h = ref.get()) h->SelectWCupTeam();
+        });
+        return b;
+    };
+}
+
+}  // namespace
+
+void BuildWorldCupScreen(engine::World& w, GameObject& s) {
+    auto& holder = w.create("Panel", &s);
+    holder.size = {1200, 420};
+    holder.localPosition = {0, -20};
+    auto& grid = w.create("panel", &holder);
+    grid.size = {1200, 420};
+    auto& layout = grid.addComponent<GridLayout>();
+    layout.columns = 6;
+    layout.cellSize = {140, 136};
+    layout.spacing = {40, 10};
+    auto& teamsGrid = grid.addComponent<ShowWorldCupTeams>();
+    teamsGrid.teamButton = WorldCupButton(s);
+    for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n)
+        teamsGrid.team_logos.push_back(teamLogo(n));
+}
+
+}  // namespace game
