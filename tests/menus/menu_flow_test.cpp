@@ -311,6 +311,26 @@ TEST_F(Schedule, WinningMatchThreeAndPressingNextOpensTheDetailOfMatchFour) {
     EXPECT_EQ(g.singleton()["currMatchId"], 4);
 }
 
+TEST_F(Schedule, AChallengeAfterLeavingTheNextMatchDetailStartsFromNothing) {
+    Game g(registeredPrefs({{"unlockedMatches", 5}}), config17());
+    winTopMatch(g, 5);
+    g.tap("btn_next");
+    g.send("frames 2");
+    ASSERT_TRUE(g.active("panel_matchDetail"));
+    ASSERT_GT(g.singleton()["score"].get<int>(), 0);
+    g.tap("btn_detail_back");
+    g.tap("btn_topmatch_back");
+    g.send("run 0.6");
+    g.tap("obj_mode1");
+    g.tap("btn_ipl_next");
+    g.tap("OpenWicket3");
+    g.send("frames 1");
+    expectFields(g.singleton(),
+                 {{"score", 0}, {"wickets", 0}, {"noOfOvers", 0}, {"noOfBalls", 0}, {"currWicket_score", 0},
+                  {"game_over", false}, {"wicket_limit", 3}, {"isThisTopMatch", false}},
+                 "challenge");
+}
+
 TEST_F(Schedule, NextAfterTheLastRowOpensTheScheduleInsteadOfReadingPastTheEnd) {
     Game g(registeredPrefs({{"unlockedMatches", 17}}), config17());
     winTopMatch(g, 17);
