@@ -33,6 +33,8 @@ Placement Placement::world(const Letterbox& box, const Camera& camera, Vec2 cent
 
 Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
     vertices_.reserve(4096);
+    SDL_RendererInfo info;
+    fillRects_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Painter::~Painter() {
@@ -72,6 +74,17 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
     SDL_Color c = toSdl(color);
     switch (kind) {
         case ShapeKind::Rect: {
+            if (fillRects_ && c.a == 255 && at.ax.y == 0 && at.ay.x == 0) {
+                // SDL's software renderer fills an upright rectangle row by row, far faster
+                // than it rasterizes two triangles.
+                flush();
+                float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
+                SDL_FRect r{at.origin.x - w / 2, at.origin.y - h / 2, w, h};
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+                SDL_RenderFillRectF(renderer_, &r);
+                break;
+            }
             Vec2 p0 = at.at(-0.5f, -0.5f), p1 = at.at(0.5f, -0.5f), p2 = at.at(0.5f, 0.5f), p3 = at.at(-0.5f, 0.5f);
             triangle(p0, p1, p2, c);
             triangle(p0, p2, p3, c);

@@ -88,6 +88,7 @@ private:
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
     bool batchBlends_ = false;  // the gathered triangles need blending
+    bool fillRects_ = false;    // the renderer is SDL's software one
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
 };
