@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "leaderboards/CWC_LeaderboardUIManager.hpp"
 #include "leaderboards/LeaderBoardManager.hpp"
@@ -81,6 +82,32 @@ TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
         ASSERT_NE(world.findObjectOfType<game::UIHandler>(), nullptr);
         EXPECT_TRUE(world.findObjectOfType<game::UIHandler>()->isPrimary());
     }
+}
+
+TEST(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
+    testsupport::TempDir dir{"cricket-menu-scene"};
+    engine::World world{3};
+    platform::Options o;
+    o.dataDir = dir.path();
+    o.logToStderr = false;
+    platform::Services services(world, o);
+    world.registerScene("MenuScene", game::BuildMainMenuScene);
+    world.registerScene("GameScene", [](engine::World&) {});
+    world.loadScene("MenuScene");
+    world.step(1.0 / 60);
+    engine::GameObject* detail = world.findByName("panel_matchDetail", true);
+    ASSERT_NE(detail, nullptr);
+    detail->setActive(true);
+    detail->find("matchId")->getComponent<engine::Text>()->text = "99";
+    auto* play = detail->find("PlayMatch")->getComponent<game::UserInput>();
+    ASSERT_NE(play, nullptr);
+    play->PlayMatch();
+    world.step(1.0 / 60);
+    EXPECT_EQ(world.activeScene(), "MenuScene");
+    EXPECT_FALSE(detail->activeInHierarchy());
+    EXPECT_TRUE(world.findByName("panel_mode2", true)->activeInHierarchy());
+    EXPECT_FALSE(world.findByName("loadingText", true)->activeInHierarchy());
+    EXPECT_FALSE(game::Singleton::instance->isThisTopMatch);
 }
 
 TEST(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
