@@ -29,16 +29,26 @@ TeamLeaderboardScreen* teamScreen(bool worldCup) {
     return screen;
 }
 
+// A team submission's or team board's reply: the board's rows, or the placeholders when
+// the request failed or was refused.
+void showTeamReply(bool worldCup, const ServiceReply& reply, int rows, const std::string& myScore,
+                   const std::string& currentCountry, bool isFromGetLeaderBoard) {
+    TeamLeaderboardScreen* screen = teamScreen(worldCup);
+    if (!screen) return;
+    if (reply.failed || !envelope::resultIsTrue(reply.json)) {
+        screen->dummyLeaderBoardData();
+        return;
+    }
+    screen->arrLeaderBoardData = teamBoardRows(reply.json, rows);
+    screen->setLeaderBoardData(myScore, currentCountry, isFromGetLeaderBoard);
+}
+
 Personal_LeaderboardUIManager* personalScreen() {
     auto* screen = Personal_LeaderboardUIManager::Instance.get();
     if (!screen) engine::log::warning("personal board screen is not there");
     return screen;
 }
 }  // namespace
-
-LeaderBoardManager::LeaderBoardManager() {
-    // The registration values are read afresh for every request; nothing is kept here.
-}
 
 void LeaderBoardManager::fields(platform::Fields& f) {
     f.field("link_get_leaderboard", link_get_leaderboard);
@@ -70,6 +80,8 @@ void LeaderBoardManager::awake() {
     world().dontDestroyOnLoad(gameObject());
     platform::Config::instance().apply("LeaderBoardManager", [this](platform::Fields& f) { fields(f); });
 }
+
+// The registration values ("m_did", "m_key", "m_pname") are read afresh for every request.
 
 std::string LeaderBoardManager::GetHashKey(const std::string& score, const platform::Secret& key) {
     // The signed text holds the key: it lives only in this secret and is never logged.
@@ -112,15 +124,8 @@ engine::Routine LeaderBoardManager::SubmitScore(Board board, std::string myScore
     platform::HttpReply http = co_await postToService(filterStrUpdateScore, link, std::move(body));
 
     ServiceReply reply = readServiceReply(filterStrUpdateScore, http, ReplyLog::whole);
-    TeamLeaderboardScreen* screen = teamScreen(worldCup);
-    if (!screen) co_return;
-    if (reply.failed || !envelope::resultIsTrue(reply.json)) {
-        screen->dummyLeaderBoardData();
-        co_return;
-    }
-    screen->arrLeaderBoardData = teamBoardRows(reply.json, worldCup ? cwc_totalCount : ipl_totalCount);
     // The side as it was submitted (not title-cased): the screen marks its row.
-    screen->setLeaderBoardData(myScore, myTeam, false);
+    showTeamReply(worldCup, reply, worldCup ? cwc_totalCount : ipl_totalCount, myScore, myTeam, false);
 }
 
 engine::Routine LeaderBoardManager::GetLeaderBoard(Board board) {
@@ -134,14 +139,7 @@ engine::Routine LeaderBoardManager::GetLeaderBoard(Board board) {
     platform::HttpReply http = co_await postToService(filterStrGetLB, link, std::move(body));
 
     ServiceReply reply = readServiceReply(filterStrGetLB, http, ReplyLog::whole);
-    TeamLeaderboardScreen* screen = teamScreen(worldCup);
-    if (!screen) co_return;
-    if (reply.failed || !envelope::resultIsTrue(reply.json)) {
-        screen->dummyLeaderBoardData();
-        co_return;
-    }
-    screen->arrLeaderBoardData = teamBoardRows(reply.json, worldCup ? cwc_totalCount : ipl_totalCount);
-    screen->setLeaderBoardData("", "", true);
+    showTeamReply(worldCup, reply, worldCup ? cwc_totalCount : ipl_totalCount, "", "", true);
 }
 
 engine::Routine LeaderBoardManager::SubmitScore_Personal(std::string totalScore, std::string totalBalls,

@@ -37,7 +37,6 @@ public:
     std::string link_get_leaderboard_personal;
     std::string link_update_score_personal;
 
-    LeaderBoardManager();
     void awake() override;
 
     // The settings table (--config "LeaderBoardManager" and the port's state).
