@@ -84,11 +84,12 @@ TEST_F(EndToEnd, RegisteringAndEditingTheNameThroughTheNameBox) {
     EXPECT_EQ(game->prefs().value("m_pname", ""), "sachin t");
 
     // The registration is kept across launches.
-    game->ok("quit");
+    game->quit();
     game.reset();
     auto again = startGame();
     EXPECT_FALSE(again->onScreen("RegesterUserScreen"));
     EXPECT_EQ(again->text("WelcomeText"), "Sachin T");
+    again->quit();
 }
 
 TEST_F(EndToEnd, OfflineRegistrationShowsThePopupAndStoresNothing) {
@@ -108,6 +109,7 @@ TEST_F(EndToEnd, OfflineRegistrationShowsThePopupAndStoresNothing) {
     EXPECT_FALSE(prefs.contains("m_pname"));
     EXPECT_TRUE(game->onScreen("RegesterUserScreen")) << "the panel stays for another try";
     EXPECT_EQ(game->logText().find("POST"), std::string::npos);
+    game->quit();
 }
 
 // Plays the one-wicket league challenge for team 1 from the menu up to its game over,
@@ -195,6 +197,7 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
     ASSERT_TRUE(game->waitFor([&] { return game->text("LeaderBoardPanel/Row1/TeamScroeLabel") == std::to_string(score); }));
     EXPECT_TRUE(game->active("LeaderBoardPanel/btnClose"));
     EXPECT_FALSE(game->active("LeaderBoardPanel/Row1/YourScoreImage"));
+    game->quit();
 }
 
 TEST_F(EndToEnd, OfflineAtGameOverShowsHomeAndRestartAndSendsNothing) {
@@ -211,6 +214,7 @@ TEST_F(EndToEnd, OfflineAtGameOverShowsHomeAndRestartAndSendsNothing) {
     for (auto& row : board["data"]["leaderboard"]) EXPECT_EQ(row["Score"], "0") << row.dump();
     Json personal = serviceReply("/get_leaderboard_personal", R"({"dId":""})");
     EXPECT_TRUE(personal["data"]["leaderboardDaily"]["level1"].empty());
+    game->quit();
 }
 
 }  // namespace

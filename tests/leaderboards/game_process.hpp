@@ -89,6 +89,13 @@ public:
         return all;
     }
 
+    // Quits; the game must exit cleanly (the sanitizers report through the exit status).
+    void quit() {
+        process_.send("quit");
+        int code = process_.wait();
+        EXPECT_EQ(code, 0) << process_.stderrText();
+    }
+
     testsupport::DriverProcess& process() { return process_; }
 
 private:
