@@ -6,6 +6,7 @@
 #include "engine/backend/headless/headless_backend.hpp"
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
+#include "platform/services.hpp"
 
 namespace app {
 
@@ -26,9 +27,13 @@ void Driver::stepFrame() {
 
 std::string Driver::execute(const std::string& line) { return platform::Automation::instance().execute(line); }
 
+bool Driver::quitRequested() const {
+    return quit_ || (platform::Services::exists() && platform::Services::get().device().quitRequested());
+}
+
 int Driver::run(std::istream& in, std::ostream& out) {
     std::string line;
-    while (!quit_ && std::getline(in, line)) {
+    while (!quitRequested() && std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         out << execute(line) << '\n';
         out.flush();
@@ -73,14 +78,14 @@ void Driver::registerCommands() {
         double seconds = a.number(0, "seconds");
         if (seconds < 0 || seconds > 86400) throw CommandError("seconds out of range (0 to 86400): " + a.at(0, "seconds"));
         auto frames = static_cast<long long>(std::llround(seconds * 60.0));
-        for (long long i = 0; i < frames && !quit_; ++i) stepFrame();
+        for (long long i = 0; i < frames && !quitRequested(); ++i) stepFrame();
         return frameAnswer();
     }, "run S: advance S seconds in frames of 1/60 s");
 
     port.addCommand("frames", [this, frameAnswer](const CommandArgs& a) {
         long long n = a.integer(0, "frame count");
         if (n < 0 || n > 5'184'000) throw CommandError("frame count out of range (0 to 5184000): " + a.at(0, "frame count"));
-        for (long long i = 0; i < n && !quit_; ++i) stepFrame();
+        for (long long i = 0; i < n && !quitRequested(); ++i) stepFrame();
         return frameAnswer();
     }, "frames N: advance N frames");
 

@@ -21,7 +21,8 @@ public:
     int run(std::istream& in, std::ostream& out);
     // Runs one command and returns its answer line.
     std::string execute(const std::string& line);
-    bool quitRequested() const { return quit_; }
+    // The port's `quit`, or the game asking the device to quit (the exit dialog).
+    bool quitRequested() const;
 
     // One frame of the fixed 1/60 s step (headless) — the window loop steps itself.
     void stepFrame();

@@ -118,7 +118,7 @@ TEST_F(Advertising, AFinishedCoinVideoPaysExactlyTwentyAndStoresThemAtOnce) {
     send("run 4");
     EXPECT_EQ(coins(), 20);
     EXPECT_EQ(send("prefs")["prefs"]["coins"], 20);
-    EXPECT_EQ(send("text panel_moreCoins/box/txt_coins")["text"], "20");
+    EXPECT_EQ(send("text panel_moreCoins/box/txt_moreCoins")["text"], "20");
 
     for (const char* result : {"skipped", "failed"}) {
         send(std::string("video result ") + result);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,10 +46,7 @@ protected:
 
     // Starts the game with the feed address and `config` (more classes) and `network`.
     void startGame(Json config = Json::object(), const std::string& network = "online") {
-        // A registered player: the first-run name panel would cover the menu.
-        std::filesystem::create_directories(dir.path() / "data");
-        if (!std::filesystem::exists(dir.path() / "data" / "prefs.json"))
-            writeFile("data/prefs.json", R"({"P_REGISTEREDUSER": 1, "m_pname": "tester"})");
+        if (!std::filesystem::exists(dir.path() / "data" / "prefs.json")) writePrefs(Json::object());
         config["inGamePromotion"]["url_android"] = feedUrl;
         config["inGamePromotion"]["url_iOS"] = feedUrl;
         writeFile("config.json", config.dump());
@@ -56,6 +54,15 @@ protected:
             CRICKET_BINARY, testsupport::headlessArgs((dir.path() / "data").string(),
                                                       {"--config", (dir.path() / "config.json").string(),
                                                        "--network", network}));
+    }
+
+    // The preference store the game starts with: a registered player (the first-run name
+    // panel would cover the menu) and `more`.
+    void writePrefs(Json more) {
+        Json prefs = {{"P_REGISTEREDUSER", 1}, {"m_pname", "tester"}};
+        prefs.update(more);
+        std::filesystem::create_directories(dir.path() / "data");
+        writeFile("data/prefs.json", prefs.dump());
     }
 
     Json send(const std::string& command) {
