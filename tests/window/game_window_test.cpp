@@ -247,6 +247,36 @@ TEST_F(GameWindow, EscapePausesAndResumesThePlay) {
     EXPECT_EQ(world.timeScale(), 1.0);
 }
 
+TEST_F(GameWindow, ATapOnTheDialogsButtonAnswersItAndNothingUnderItTakesTaps) {
+    port("frames 5");
+    int answered = 0;
+    platform::AlertDialog alert;
+    alert.title = "Test";
+    alert.message = "A question";
+    alert.action = "Fine";
+    alert.onAction = [&] { ++answered; };
+    services->dialogs().showAlert(alert);
+    port("frames 2");
+    auto clickAt = [&](Vec2 canvasPoint) {
+        Vec2 w = window->canvasToWindow(canvasPoint);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window->window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<Sint32>(w.x);
+        e.button.y = static_cast<Sint32>(w.y);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        port("frames 2");
+    };
+    clickAt({500, 300});  // outside the dialog: swallowed
+    EXPECT_NE(services->dialogs().current(), nullptr);
+    EXPECT_EQ(answered, 0);
+    clickAt({0, -115});  // its one button
+    EXPECT_EQ(services->dialogs().current(), nullptr);
+    EXPECT_EQ(answered, 1);
+}
+
 TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
