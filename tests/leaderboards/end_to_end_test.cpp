@@ -200,6 +200,30 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
     game->quit();
 }
 
+TEST_F(EndToEnd, RetryFromTheBoardPlaysTheSameChallengeAgain) {
+    auto game = startGame();
+    game->ok("start challenge 14 1");  // Pakistan, a world-cup side, before any registration
+    ASSERT_TRUE(game->waitFor([&] { return game->active("panel_gameOverteamSupport"); }, 60));
+    // Unregistered, the service refuses the submission: the board keeps its placeholder rows.
+    game->ok("run 1");
+    game->ok("tap panel_gameOverteamSupport_btnClose");
+    EXPECT_TRUE(game->onScreen("CWC_LeaderboardPanel"));
+    EXPECT_FALSE(game->onScreen("LeaderBoardPanel"));
+    EXPECT_EQ(game->text("CWC_LeaderboardPanel/Row3/TeamScroeLabel"), "-");
+    game->ok("tap CWC_LeaderboardPanel/btnRetry");
+    EXPECT_TRUE(game->active("CWC_LeaderboardPanel/loadingText"));
+    game->ok("run 0.5");
+    Json state = game->state();
+    EXPECT_EQ(state.value("scene", ""), "GameScene");
+    EXPECT_EQ(state["Singleton"].value("selected_team", 0), 14);
+    EXPECT_EQ(state["Singleton"].value("wicket_limit", 0), 1);
+    EXPECT_EQ(state["Singleton"].value("wickets", -1), 0);
+    EXPECT_TRUE(state["Singleton"].value("isCWC", false));
+    EXPECT_FALSE(game->onScreen("CWC_LeaderboardPanel")) << "the scene load hides the board";
+    EXPECT_FALSE(game->active("CWC_LeaderboardPanel/loadingText"));
+    game->quit();
+}
+
 TEST_F(EndToEnd, OfflineAtGameOverShowsHomeAndRestartAndSendsNothing) {
     auto game = startGame("offline");
     game->ok("start challenge 1 1");
