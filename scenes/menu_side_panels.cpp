@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/anim/animator.hpp"
-#include "engine/log.hpp"
 #include "engine/ui/widgets.hpp"
 #include "menus/UIHandler.hpp"
 #include "scenes/menu_art.hpp"
@@ -63,28 +62,19 @@ void SlideClips(GameObject& button, const char* out, const char* back, Vec2 home
     button.localScale = {0, 0};
 }
 
-// Side-screen operations that arrive with the service handlers: called by name, so a
-// button works as soon as its operation is defined.
-std::function<void()> sideScreen(UIHandler& h, const char* operation) {
-    return [ref = engine::Ref<UIHandler>(&h), operation] {
-        UIHandler* handler = ref.get();
-        if (handler && !handler->callOperation(operation))
-            engine::log::warning(std::string("UIHandler: ") + operation + " is not available");
+// A button action calling one handler of the controller, for as long as it lives.
+std::function<void()> handler(UIHandler& h, void (UIHandler::*fn)()) {
+    return [ref = engine::Ref<UIHandler>(&h), fn] {
+        if (auto* x = ref.get()) (x->*fn)();
     };
 }
 
 }  // namespace
 
 void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
-    engine::Ref<UIHandler> hr(&h);
-    auto call = [hr](void (UIHandler::*fn)()) {
-        return [hr, fn] {
-            if (auto* x = hr.get()) (x->*fn)();
-        };
-    };
     auto& settings = iconButton(w, "OpenSettings", bar, {425, 310}, 76, menu_art::gearIcon());
-    onClick(settings, call(&UIHandler::OpenSettings));
-    onClick(settings, call(&UIHandler::SettingsScreenLorietLog));
+    onClick(settings, handler(h, &UIHandler::OpenSettings));
+    onClick(settings, handler(h, &UIHandler::SettingsScreenLorietLog));
 
     const Vec2 home{340, 310};
     struct Board {
@@ -102,7 +92,7 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     GameObject* buttons[3];
     int i = 0;
     for (const Board& b : boards) {
-        auto& o = ui::button(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), call(b.open));
+        auto& o = ui::button(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), handler(h, b.open));
         o.getComponentInChildren<engine::Text>(true)->fontSize = 22;
         SlideClips(o, b.out, b.back, home, {home.x, b.y});
         buttons[i++] = &o;
@@ -112,15 +102,14 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     h.btn_personal = buttons[2];
     // Drawn over the three buttons it hides.
     auto& toggle = iconButton(w, "MoveButtonWithAnimation", bar, home, 76, menu_art::trophyIcon());
-    onClick(toggle, call(&UIHandler::MoveButtonWithAnimation));
+    onClick(toggle, handler(h, &UIHandler::MoveButtonWithAnimation));
 
     auto& sound2 = iconButton(w, "soundBtn2", bar, {510, 310}, 76, menu_art::soundOnIcon());
-    onClick(sound2, call(&UIHandler::Soundhandler));
+    onClick(sound2, handler(h, &UIHandler::Soundhandler));
     h.soundBtn2 = sound2;
 
-    auto& exit = ui::button(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40), sideScreen(h, "ExitClickButton"),
-                            ShapeKind::Circle);
-    (void)exit;
+    ui::button(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40),
+               handler(h, &UIHandler::ExitClickButton), ShapeKind::Circle);
 }
 
 GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
@@ -139,17 +128,12 @@ void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
     ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
-    engine::Ref<UIHandler> hr(&h);
-    onClick(sound, [hr] {
-        if (auto* x = hr.get()) x->Soundhandler();
-    });
+    onClick(sound, handler(h, &UIHandler::Soundhandler));
     h.soundBtn = sound;
-    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton, sideScreen(h, "ShareGameHandler"));
-    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton, sideScreen(h, "AddRatingsHadler"));
-    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton, sideScreen(h, "MoreGamesHandler"));
-    ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, [hr] {
-        if (auto* x = hr.get()) x->CloseSettings();
-    });
+    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton, handler(h, &UIHandler::ShareGameHandler));
+    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton, handler(h, &UIHandler::AddRatingsHadler));
+    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton, handler(h, &UIHandler::MoreGamesHandler));
+    ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, handler(h, &UIHandler::CloseSettings));
     h.anim = &SettingsSlide(panel);
 }
 
@@ -158,17 +142,17 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
     ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     noRaycast(ui::image(w, "adArea", box, {0, 40}, {300, 250}, Color{1, 1, 1, 0.08f}));
-    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), sideScreen(h, "ExitOkButton"));
-    ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay, sideScreen(h, "ExitCloseButton"));
+    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), handler(h, &UIHandler::ExitOkButton));
+    ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay, handler(h, &UIHandler::ExitCloseButton));
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = ui::image(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     auto& small = ui::image(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
     ui::label(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     ui::button(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
-               sideScreen(h, "ExitWithOutImageOkButton"));
+               handler(h, &UIHandler::ExitWithOutImageOkButton));
     ui::button(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
-               sideScreen(h, "ExitWithOutImageCloseButton"));
+               handler(h, &UIHandler::ExitWithOutImageCloseButton));
     h.UIExitWithOutImagePanel = plain;
 }
 
