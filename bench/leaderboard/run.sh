@@ -4,13 +4,14 @@
 # and 1,000,000 players, on SQLite and on a private Redis, all against the same binary.
 # Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
 #
-# Usage: bench/leaderboard/run.sh [seconds per run, default 10]
+# Usage: bench/leaderboard/run.sh [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
 #        STORES=sqlite bench/leaderboard/run.sh   (only one store; default "sqlite redis")
 # Rate limits are switched off: every request comes from one address and a few hundred players.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-SECONDS_PER_RUN="${1:-10}"
+SECONDS_PER_RUN="${1:-5}"
+ROUNDS="${ROUNDS:-3}"
 CONNECTIONS=64
 WRK_THREADS=4
 PLAYERS=256
@@ -77,15 +78,23 @@ make_reads() {
   done
 }
 
+# Runs wrk ROUNDS times and prints the middle run by requests/s, with every round's rate, so a
+# burst of other work on a shared machine shows instead of passing for the figure.
 run_wrk() {
-  local label="$1" out
+  local label="$1" out rps p99 counts rounds=()
   shift
-  out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
-  local rps p99 counts
-  rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
-  p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
-  counts="$(grep -E '^accepted' <<<"$out" || echo "-")"
-  printf '%-44s %12s req/s   p99 %9s   %s\n' "$label" "$rps" "$p99" "$counts"
+  for _ in $(seq "$ROUNDS"); do
+    out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
+    rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
+    p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
+    counts="$(grep -E '^accepted' <<<"$out" || echo "-")"
+    rounds+=("$rps $p99 $counts")
+  done
+  local middle all
+  middle="$(printf '%s\n' "${rounds[@]}" | sort -n | sed -n "$(( (ROUNDS + 1) / 2 ))p")"
+  all="$(printf '%s\n' "${rounds[@]}" | awk '{printf "%s%.0f", (NR > 1 ? " " : ""), $1}')"
+  read -r rps p99 counts <<<"$middle"
+  printf '%-44s %10.0f req/s   p99 %9s   %-32s rounds: %s\n' "$label" "$rps" "$p99" "$counts" "$all"
 }
 
 bench_store() {
@@ -114,7 +123,7 @@ bench_store() {
 }
 
 STORES="${STORES:-sqlite redis}"
-echo "cricket-leaderboard, $CONNECTIONS connections, ${SECONDS_PER_RUN}s per run, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cricket-leaderboard, $CONNECTIONS connections, $ROUNDS x ${SECONDS_PER_RUN}s per figure, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 if [[ " $STORES " == *" sqlite "* ]]; then bench_store sqlite "sqlite:$WORK/bench.db"; fi
 if [[ " $STORES " != *" redis "* ]]; then exit 0; fi
 
