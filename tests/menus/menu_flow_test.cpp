@@ -207,6 +207,28 @@ TEST(MenuFlow, LeaderboardButtonsSlideOutAndBackAndAskForTheInternetWhenOffline)
     EXPECT_TRUE(g.active("screen_intro")) << "the menu is otherwise unchanged";
 }
 
+TEST(MenuFlow, OnlineTheLeaderboardButtonsOpenTheirBoards) {
+    struct Case {
+        const char* button;
+        const char* panel;
+        const char* screenName;
+    };
+    for (const Case& c : {Case{"btn_ipl", "LeaderBoardPanel", "Leaderboard Screen"},
+                          Case{"btn_cwc", "CWC_LeaderboardPanel", "CWC Leaderboard Screen"},
+                          Case{"btn_personal", "Personal_LeaderboardPanel", "Personal Leaderboard Screen"}}) {
+        SCOPED_TRACE(c.button);
+        Game g(registeredPrefs());
+        g.send("network online");  // nothing answers: the boards keep their placeholder rows
+        g.tap("MoveButtonWithAnimation");
+        g.send("run 0.4");
+        g.tap(c.button);
+        g.send("frames 2");
+        EXPECT_TRUE(g.send("find " + std::string(c.panel))["on_screen"].get<bool>());
+        EXPECT_TRUE(g.send("dialog")["dialog"].is_null());
+        EXPECT_TRUE(g.logged(std::string("ActiveScreenName: ") + c.screenName));
+    }
+}
+
 TEST(MenuFlow, TheSettingsPanelSlidesInAndOut) {
     Game g(registeredPrefs());
     auto onScreen = [&] { return g.send("find panel_settings")["on_screen"].get<bool>(); };
