@@ -97,10 +97,16 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
             // Enough segments that the edge looks round at its size on screen.
             float radius = std::max(length(at.ax), length(at.ay)) / 2;
             int segments = std::clamp(static_cast<int>(radius * 0.8f), 10, 72);
+            // Step round the rim by rotating one unit vector: one sine and cosine per circle.
+            float step = 2 * kPi / static_cast<float>(segments);
+            float cs = std::cos(step), sn = std::sin(step);
+            float u = 1.0f, v = 0.0f;
             Vec2 prev = at.at(0.5f, 0.0f);
             for (int i = 1; i <= segments; ++i) {
-                float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-                Vec2 next = at.at(0.5f * std::cos(t), 0.5f * std::sin(t));
+                float nu = u * cs - v * sn;
+                v = u * sn + v * cs;
+                u = nu;
+                Vec2 next = i == segments ? at.at(0.5f, 0.0f) : at.at(0.5f * u, 0.5f * v);
                 triangle(at.origin, prev, next, c);
                 prev = next;
             }
