@@ -65,24 +65,24 @@ local out = {}
 for i = 2, #KEYS, 2 do
   local z, m = KEYS[i], KEYS[i + 1]
   local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
-  local list = {}
+  local list, own = {}, {}
+  -- An empty board has no own entry either: one call is all it costs.
   if #members > 0 then
     local ids = {}
     for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
+    local held = pid ~= '' and redis.call('HGET', m, pid)
+    local score, member, rank
+    if held then
+      score, member = string.match(held, '^(%d+)|(.*)$')
+      rank = redis.call('ZREVRANK', z, member)
+      if rank then ids[#ids + 1] = pid end
+    end
     local names = redis.call('HMGET', KEYS[1], unpack(ids))
-    for k = 1, #ids do
+    for k = 1, #members / 2 do
       list[#list + 1] = names[k] or ''
       list[#list + 1] = members[2 * k]
     end
-  end
-  local own = {}
-  if pid ~= '' then
-    local held = redis.call('HGET', m, pid)
-    if held then
-      local score, member = string.match(held, '^(%d+)|(.*)$')
-      local rank = redis.call('ZREVRANK', z, member)
-      if rank then own = {redis.call('HGET', KEYS[1], pid) or '', score, rank + 1} end
-    end
+    if held and rank then own = {names[#ids] or '', score, rank + 1} end
   end
   out[#out + 1] = list
   out[#out + 1] = own
