@@ -7,9 +7,9 @@
 //     menu frame, median of several runs;
 //   - resident memory after the 600 frames.
 // Usage: window_bench [FRAMES] [STARTS]   (build the release preset for real figures)
-// SDL picks the renderer: OpenGL where there is one (under Xvfb that is Mesa's software
-// rasterizer, whose threads do the GPU's work). SDL_RENDER_DRIVER=software with
-// SDL_FRAMEBUFFER_ACCELERATION=0 measures SDL's own software renderer instead.
+// The window picks SDL's software renderer on a machine without a GPU (as here), else
+// OpenGL; SDL_RENDER_DRIVER=opengl measures GL drawn by Mesa's software rasterizer, whose
+// threads then do the GPU's work.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -81,6 +81,7 @@ void framesDuringPlay(int frames) {
     world.setRenderer([&](engine::World& w) { backend->render(w); });
     world.loadScene("MenuScene");
     app::Driver driver(world, *backend);
+    std::printf("renderer: %s\n", window->rendererName().c_str());
     auto run = [&](const std::string& line) {
         std::string answer = driver.execute(line);
         if (answer.find("\"ok\":true") == std::string::npos) {
@@ -143,8 +144,7 @@ int main(int argc, char** argv) {
     try {
         testing_window::Xvfb x;
         x.useInThisProcess();
-        const char* driver = std::getenv("SDL_RENDER_DRIVER");
-        std::printf("X server %s, renderer %s\n", x.display().c_str(), driver ? driver : "chosen by SDL");
+        std::printf("X server %s\n", x.display().c_str());
         framesDuringPlay(frames);
         startToFirstFrame(x.display(), starts);
     } catch (const std::exception& e) {

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/painter.hpp"
 #include "engine/backend/sdl/scene_drawing.hpp"
@@ -35,6 +38,24 @@ Key toKey(SDL_Keycode code) {
     }
 }
 
+// Without a GPU, GL is drawn in software by Mesa (llvmpipe): SDL's own software renderer
+// draws this game's flat shapes with a fraction of the CPU time and memory and has no
+// shader compiler to load at start. A Linux machine has a GPU when it has a DRM render
+// node or NVIDIA's device. SDL_RENDER_DRIVER, when set, decides instead.
+bool lacksGpu() {
+#ifdef __linux__
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (!video || (std::strcmp(video, "x11") != 0 && std::strcmp(video, "wayland") != 0)) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+    return !std::filesystem::exists("/dev/nvidiactl", ec);
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(world) {
@@ -51,9 +72,14 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
         SDL_Quit();
         throw WindowError("cannot open a window: " + why);
     }
+    if (lacksGpu()) {
+        // Straight to the window's pixels, not through a GL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
-    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, flags);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         std::string why = SDL_GetError();
@@ -62,9 +88,7 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
         throw WindowError("cannot draw in the window: " + why);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0)
-        log::info(std::string("window: drawing with the ") + info.name + " renderer");
+    log::info("window: drawing with the " + rendererName() + " renderer");
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     // Desktop SDL starts with text input on; it is turned on only while a field has focus,
     // which on a phone is what brings up the keyboard.
@@ -88,6 +112,11 @@ SdlBackend::~SdlBackend() {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
+}
+
+std::string SdlBackend::rendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "unknown";
 }
 
 Letterbox SdlBackend::letterbox() const {

@@ -67,6 +67,7 @@ public:
     Letterbox letterbox() const;
 
     SDL_Window* window() const { return window_; }
+    std::string rendererName() const;  // SDL's name of the renderer in use ("opengl", "software")
     const MixerAudio* audio() const { return audio_.get(); }
     std::uint64_t framesDrawn() const { return framesDrawn_; }
 
