@@ -219,6 +219,10 @@ void BuildMainMenuScene(engine::World& w) {
     h.shareLinkAndroid = "https://play.google.com/store/apps/details?id=";
     platform::Config::instance().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
 
+    // The persistent services (copies from later loads remove themselves), before the
+    // game state and the registration panel: analytics is there when they report.
+    scenes::buildServiceObjects(w);
+
     BuildGameStateObject(w);
 
     auto& loader = w.create("LoadXml").addComponent<LoadXml>();
@@ -238,8 +242,6 @@ void BuildMainMenuScene(engine::World& w) {
     BuildExitDialogs(w, canvas, h);
 
     scenes::buildLeaderboards(w);
-    // The persistent services (copies from later loads remove themselves).
-    scenes::buildServiceObjects(w);
 }
 
 void registerMenuSettings(engine::World& w) {

@@ -20,7 +20,15 @@ TEST_F(AnalyticsAndRateUs, ScreensAndMatchLabelsReachTheServiceOnline) {
     EXPECT_EQ(countCalls(calls, "setCollectionEnabled", Json::array({true})), 1);
     EXPECT_EQ(countCalls(calls, "logEvent", kLogin), 1);
     EXPECT_EQ(countCalls(calls, "setUserProperty", Json::array({"sign_up_method", "Custom Login"})), 1);
-    EXPECT_GE(countCalls(calls, "setUserProperty", Json::array({"ActiveScreenName", "Home"})), 1);
+    // The game state reports "Home" when it is created and again after the scene load.
+    EXPECT_EQ(countCalls(calls, "setUserProperty", Json::array({"ActiveScreenName", "Home"})), 2);
+    // The registration panel shows the stored name, title-cased, and reports it.
+    EXPECT_EQ(countCalls(calls, "setUserId", Json::array({"Tester"})), 1);
+    EXPECT_EQ(countCalls(calls, "setUserProperty", Json::array({"ActiveScreenName", "HomeScene_UserProperty"})), 1);
+    EXPECT_EQ(countCalls(calls, "logEvent",
+                         Json::array({"Active Screen", {{"active_screen", "HomeScene_CrrentScreenCustomEvent"}}})),
+              1);
+    EXPECT_EQ(countCalls(calls, "setCurrentScreen", Json::array({"HomeScene_CurrentScreenEvent", "Stumps"})), 1);
 
     send("start practice");
     send("frames 3");
