@@ -15,6 +15,7 @@
 #include "app/driver.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/backend/sdl/letterbox.hpp"
+#include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
 #include "match/Hitter.hpp"
 #include "platform/services.hpp"
@@ -135,6 +136,9 @@ TEST_F(GameWindow, MenuFrameShowsTheMenuWithItsText) {
             ++labels;
         }
     EXPECT_GT(labels, 0);
+    // And the menu's tune is playing on the (dummy) sound device.
+    ASSERT_NE(window->audio(), nullptr);
+    EXPECT_GE(window->audio()->playingChannels(), 1);
 }
 
 TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
