@@ -134,6 +134,18 @@ TEST_F(PromotionFeed, PicturesThatCannotBeShownAreLoggedAndSkipped) {
     EXPECT_TRUE(logContains("Error in downloading texture: entry 3 has no usable picture address"));
 }
 
+TEST_F(PromotionFeed, AStoreLinkTheOpenerDoesNotTakeIsRefused) {
+    Json f = fiveEntryFeed();
+    f["game_Link_Android1"] = "file:///etc/passwd";
+    serveFeed(f);
+    startGame();
+    ASSERT_TRUE(waitForFeedLoad());
+    ASSERT_EQ(record()["inGameLinkToBeopenedInAndroid"], "file:///etc/passwd");  // entry 1 on screen
+    send("tap InGamePromotionImage");
+    EXPECT_EQ(send("urls")["urls"], Json::array());
+    EXPECT_TRUE(logContains("refused to open address: file:///etc/passwd"));
+}
+
 TEST_F(PromotionFeed, OfflineAtLaunchSendsNothingAndKeepsTheShippedValues) {
     serveFeed(fiveEntryFeed());
     startGame(Json::parse(R"({"DataGame": {"inGameOn": 1, "rateUsCount": 2}})"), "offline");
