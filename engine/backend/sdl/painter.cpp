@@ -187,16 +187,18 @@ void Painter::textureAt(SDL_Texture* texture, int width, int height, const Place
 }
 
 void Painter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
-                   bool bold, bool wrap) {
-    if (str.empty() || color.a <= 0.0f || pixelSize < 1) return;
+                   bool bold, bool wrap, float scale) {
+    if (str.empty() || color.a <= 0.0f || pixelSize < 1 || scale <= 0.0f) return;
     float w = length(at.ax);
-    int wrapWidth = wrap && w >= pixelSize ? static_cast<int>(w) : 0;
+    float unscaledWidth = w / scale;
+    int wrapWidth = wrap && unscaledWidth >= static_cast<float>(pixelSize) ? static_cast<int>(unscaledWidth) : 0;
     TextTexture t = text_.get(str, pixelSize, bold, wrapWidth, align);
     if (!t.texture) return;
+    float tw = static_cast<float>(t.width) * scale, th = static_cast<float>(t.height) * scale;
     float dx = 0;
-    if (align == TextAlign::Left) dx = -(w - t.width) / 2;
-    if (align == TextAlign::Right) dx = (w - t.width) / 2;
-    textureAt(t.texture, t.width, t.height, at, {dx, 0}, color);
+    if (align == TextAlign::Left) dx = -(w - tw) / 2;
+    if (align == TextAlign::Right) dx = (w - tw) / 2;
+    textureAt(t.texture, static_cast<int>(std::lround(tw)), static_cast<int>(std::lround(th)), at, {dx, 0}, color);
 }
 
 void Painter::fittedText(const Placement& at, const std::string& str, Color color) {

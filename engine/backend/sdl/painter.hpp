@@ -47,9 +47,10 @@ public:
     void sprite(const Sprite& sprite, const Placement& at, Color tint);
     void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint);
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
-    // wrapped at the rectangle's width when `wrap` is set.
+    // wrapped at the rectangle's width when `wrap` is set, and drawn `scale` times its size
+    // (an object being scaled, say by a tween, keeps one texture for its text).
     void text(const Placement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
-              bool wrap);
+              bool wrap, float scale = 1.0f);
     // Text fitted into a sprite's text shape: as high as the box allows, never wider.
     void fittedText(const Placement& at, const std::string& text, Color color);
 

@@ -54,9 +54,10 @@ void drawUiObject(Painter& painter, const GameObject& o, const GameObject* focus
         } else if (auto* txt = dynamic_cast<const Text*>(c.get())) {
             CanvasRect r = canvasRect(o);
             Placement at = Placement::canvas(painter.box(), r.center, r.size, o.rotation());
+            // The glyphs are made at the label's own size and drawn at its current scale.
             float scaleY = std::abs(o.lossyScale().y);
-            int px = static_cast<int>(std::lround(txt->fontSize * scaleY * painter.box().scale));
-            painter.text(at, txt->text, px, txt->color, txt->align, txt->bold, r.size.x > 0);
+            int px = static_cast<int>(std::lround(txt->fontSize * painter.box().scale));
+            painter.text(at, txt->text, px, txt->color, txt->align, txt->bold, r.size.x > 0, scaleY);
         } else if (auto* field = dynamic_cast<const InputField*>(c.get())) {
             // A field with a label of its own shows it; a bare field shows its text here.
             bool hasLabel = false;
