@@ -145,3 +145,24 @@ TEST_F(PolicyWorld, RateUsCountsMomentsByEquality) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolicyWorld, ShareSendsTheStoreLinkAsHtmlTextAndNothingWhenItIsEmpty) {
+    auto* handler = world.findObjectOfType<game::UIHandler>();
+    ASSERT_NE(handler, nullptr);
+    handler->shareLinkAndroid.clear();
+    handler->ShareGameHandler();
+    EXPECT_TRUE(services->share().shared().empty());
+
+    handler->shareLinkAndroid = "https://store.test/app";
+    handler->ShareGameHandler();
+    ASSERT_EQ(services->share().shared().size(), 1u);
+    const platform::ShareRequest& sent = services->share().shared().back();
+    EXPECT_EQ(sent.text, "https://store.test/app");
+    EXPECT_EQ(sent.mimeType, "text/html");
+    EXPECT_EQ(sent.subject, "");
+    EXPECT_EQ(sent.chooserTitle, "");
+}
+
+}  // namespace
