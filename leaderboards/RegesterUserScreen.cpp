@@ -93,6 +93,12 @@ void RegesterUserScreen::EditNameHanlder() {
     }
 }
 
+void RegesterUserScreen::RegisterLater() {
+    engine::log::info(filterStr + ": registration put off");
+    gameObject().localPosition = kOffScreen;
+    if (auto* b = EditButn.get()) b->setActive(true);
+}
+
 engine::Routine RegesterUserScreen::RegisterUser() {
     m_uID = platform::Services::get().device().uniqueId();
     std::string body = envelope::requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});

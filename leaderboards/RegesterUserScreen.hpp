@@ -42,6 +42,10 @@ public:
     void SetUp();
     void m_RegisterGamer();
     void EditNameHanlder();
+    // "Later": puts the name box away for this visit to the menu without registering, so
+    // a player who is offline (or does not want to register yet) can still play. The
+    // edit button stays to open it again; the next menu visit asks again.
+    void RegisterLater();
     void ShowEnterNameBg_DJ();
     void HideEnterNameBg_DJ();
     void ShowUserName();

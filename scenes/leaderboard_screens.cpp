@@ -291,6 +291,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
                                  call(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
+    button(w, "RegisterLater", box, {230, -130}, {120, 44}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
 }
 
 }  // namespace game::scenes

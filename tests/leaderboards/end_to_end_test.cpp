@@ -112,6 +112,18 @@ TEST_F(EndToEnd, OfflineRegistrationShowsThePopupAndStoresNothing) {
     game->quit();
 }
 
+TEST_F(EndToEnd, LaterPutsTheNameBoxAwaySoAnOfflinePlayerCanStillPlay) {
+    auto game = startGame("offline");
+    EXPECT_TRUE(game->onScreen("RegesterUserScreen"));
+    game->ok("tap RegisterLater");
+    EXPECT_FALSE(game->onScreen("RegesterUserScreen"));
+    EXPECT_EQ(game->ok("tap OpenModeSelection")["target"], "OpenModeSelection");
+    game->ok("tap obj_mode3");
+    EXPECT_TRUE(game->waitFor([&] { return game->state().value("scene", "") == "GameScene"; }, 10));
+    EXPECT_FALSE(game->prefs().contains("P_REGISTEREDUSER")) << "putting it off registers nothing";
+    game->quit();
+}
+
 // Plays the one-wicket league challenge for team 1 from the menu up to its game over,
 // scoring a few runs first. Returns the innings score.
 int playOneWicketChallenge(Game& game) {
