@@ -78,58 +78,87 @@ make_reads() {
   done
 }
 
-# Runs wrk ROUNDS times and prints the middle run by requests/s, with every round's rate, so a
-# burst of other work on a shared machine shows instead of passing for the figure.
-run_wrk() {
-  local label="$1" out rps p99 counts rounds=()
-  shift
-  for _ in $(seq "$ROUNDS"); do
-    out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
-    rps="$(awk '/^Requests\/sec/ {print $2}' <<<"$out")"
-    p99="$(awk '$1 == "99%" {print $2}' <<<"$out")"
-    counts="$(grep -E '^accepted' <<<"$out" || echo "-")"
-    rounds+=("$rps $p99 $counts")
-  done
-  local middle all
-  middle="$(printf '%s\n' "${rounds[@]}" | sort -n | sed -n "$(( (ROUNDS + 1) / 2 ))p")"
-  all="$(printf '%s\n' "${rounds[@]}" | awk '{printf "%s%.0f", (NR > 1 ? " " : ""), $1}')"
+# One wrk run; prints "requests/s p99 accepted N refused M".
+wrk_once() {
+  local out
+  out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
+  printf '%s %s %s\n' "$(awk '/^Requests\/sec/ {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")" \
+    "$(grep -E '^accepted' <<<"$out" || echo "-")"
+}
+
+# Prints the middle of the rounds (lines from wrk_once) by requests/s, with every round's rate,
+# so a burst of other work on a shared machine shows instead of passing for the figure.
+report() {
+  local label="$1" rounds="$2" middle all rps p99 counts
+  middle="$(sort -n <<<"$rounds" | sed -n "$(( ($(wc -l <<<"$rounds") + 1) / 2 ))p")"
+  all="$(awk '{printf "%s%.0f", (NR > 1 ? " " : ""), $1}' <<<"$rounds")"
   read -r rps p99 counts <<<"$middle"
   printf '%-44s %10.0f req/s   p99 %9s   %-32s rounds: %s\n' "$label" "$rps" "$p99" "$counts" "$all"
 }
 
+run_wrk() {
+  local label="$1" rounds=""
+  shift
+  for _ in $(seq "$ROUNDS"); do rounds+="$(wrk_once "$@")"$'\n'; done
+  report "$label" "${rounds%$'\n'}"
+}
+
+# Seeds count players into a fresh store and starts a second service on it; sets BIG_BASE.
+start_big() {
+  local store="$1" count="$2" t0=$SECONDS
+  "$SERVICE" --store "$store" --seed-players "$count" 2>>"$WORK/service.log"
+  echo "seeded $count players in $((SECONDS - t0)) s"
+  local base="$BASE" pid="$SERVICE_PID"
+  start_service "$store"
+  BIG_BASE="$BASE" BIG_PID="$SERVICE_PID"
+  BASE="$base" SERVICE_PID="$pid"
+}
+
+# store: the main store; big_store: an empty second store for the 1,000,000-player board.
+# The two board sizes are measured in alternate rounds, so load from elsewhere falls on both.
 bench_store() {
-  local name="$1" store="$2"
+  local name="$1" store="$2" big_store="$3"
   start_service "$store"
   run_wrk "$name: GET /health" "$BASE/health"
   make_submissions "$WORK/team.txt" "$WORK/personal.txt"
   run_wrk "$name: signed team submissions" -s "$LUA" "$BASE" -- "$WORK/team.txt"
   run_wrk "$name: signed personal submissions" -s "$LUA" "$BASE" -- "$WORK/personal.txt"
-
-  local seeded=$((1000 - PLAYERS))
-  local t0=$SECONDS
-  "$SERVICE" --store "$store" --seed-players "$seeded" 2>>"$WORK/service.log"
-  make_reads 1000 "$WORK/reads.txt"
-  run_wrk "$name: personal boards, 1,000 players" -s "$LUA" "$BASE" -- "$WORK/reads.txt"
   printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
   run_wrk "$name: league board" -s "$LUA" "$BASE" -- "$WORK/team-read.txt"
 
-  t0=$SECONDS
-  "$SERVICE" --store "$store" --seed-players $((BIG - 1000)) 2>>"$WORK/service.log"
-  echo "$name: seeded $((BIG - 1000)) more players in $((SECONDS - t0)) s"
-  make_reads "$BIG" "$WORK/reads.txt"
-  run_wrk "$name: personal boards, 1,000,000 players" -s "$LUA" "$BASE" -- "$WORK/reads.txt"
-  kill "$SERVICE_PID"
-  wait "$SERVICE_PID" 2>/dev/null || true
+  "$SERVICE" --store "$store" --seed-players $((1000 - PLAYERS)) 2>>"$WORK/service.log"
+  make_reads 1000 "$WORK/reads-small.txt"
+  start_big "$big_store" "$BIG"
+  make_reads "$BIG" "$WORK/reads-big.txt"
+  local small="" big=""
+  for _ in $(seq "$ROUNDS"); do
+    small+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/reads-small.txt")"$'\n'
+    big+="$(wrk_once -s "$LUA" "$BIG_BASE" -- "$WORK/reads-big.txt")"$'\n'
+  done
+  report "$name: personal boards, 1,000 players" "${small%$'\n'}"
+  report "$name: personal boards, 1,000,000 players" "${big%$'\n'}"
+  kill "$SERVICE_PID" "$BIG_PID"
+  wait "$SERVICE_PID" "$BIG_PID" 2>/dev/null || true
+}
+
+# Starts a private redis-server; sets the variable named by $1 to its store address.
+start_redis() {
+  local -n address="$1"
+  local port
+  port="$(free_port)"
+  mkdir -p "$WORK/redis-$port"
+  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+    --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
+  address="redis://127.0.0.1:$port"
 }
 
 STORES="${STORES:-sqlite redis}"
 echo "cricket-leaderboard, $CONNECTIONS connections, $ROUNDS x ${SECONDS_PER_RUN}s per figure, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-if [[ " $STORES " == *" sqlite "* ]]; then bench_store sqlite "sqlite:$WORK/bench.db"; fi
-if [[ " $STORES " != *" redis "* ]]; then exit 0; fi
-
-REDIS_PORT="$(free_port)"
-redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
-  --dir "$WORK" >"$WORK/redis.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do redis-cli -p "$REDIS_PORT" ping >/dev/null 2>&1 && break; sleep 0.05; done
-bench_store redis "redis://127.0.0.1:$REDIS_PORT"
+if [[ " $STORES " == *" sqlite "* ]]; then bench_store sqlite "sqlite:$WORK/bench.db" "sqlite:$WORK/big.db"; fi
+if [[ " $STORES " == *" redis "* ]]; then
+  start_redis main_redis
+  start_redis big_redis
+  bench_store redis "$main_redis" "$big_redis"
+fi
