@@ -89,6 +89,19 @@ protected:
         return ball && engine::isOnScreen(*ball) ? ball : nullptr;
     }
     engine::Letterbox box() const { return window->letterbox(); }
+    // A left click where a canvas point is on screen, then two frames.
+    void clickAt(Vec2 canvasPoint) {
+        Vec2 w = window->canvasToWindow(canvasPoint);
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.windowID = SDL_GetWindowID(window->window());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = SDL_PRESSED;
+        e.button.x = static_cast<Sint32>(w.x);
+        e.button.y = static_cast<Sint32>(w.y);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        port("frames 2");
+    }
     // The pixel box of a UI object.
     struct PixelRect {
         int x0, y0, x1, y1;
@@ -261,24 +274,42 @@ TEST_F(GameWindow, ATapOnTheDialogsButtonAnswersItAndNothingUnderItTakesTaps) {
     alert.onAction = [&] { ++answered; };
     services->dialogs().showAlert(alert);
     port("frames 2");
-    auto clickAt = [&](Vec2 canvasPoint) {
-        Vec2 w = window->canvasToWindow(canvasPoint);
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = SDL_GetWindowID(window->window());
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.x = static_cast<Sint32>(w.x);
-        e.button.y = static_cast<Sint32>(w.y);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-        port("frames 2");
-    };
     clickAt({500, 300});  // outside the dialog: swallowed
     EXPECT_NE(services->dialogs().current(), nullptr);
     EXPECT_EQ(answered, 0);
     clickAt({0, -115});  // its one button
     EXPECT_EQ(services->dialogs().current(), nullptr);
     EXPECT_EQ(answered, 1);
+}
+
+TEST_F(GameWindow, AShownInterstitialClosesWithItsCloseButton) {
+    port("frames 5");
+    auto ad = services->localDisplayAds().createInterstitial("test-unit", {});
+    ad->load({});
+    port("frames 3");
+    ASSERT_TRUE(ad->isLoaded());
+    ad->show();
+    port("frames 3");
+    ASSERT_TRUE(services->localDisplayAds().interstitialShowing());
+    Png png(shot("interstitial.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_GT(png.ink(200, 200, 1080, 400), 500) << "the placeholder's label";
+    clickAt({560, 310});  // its Close button, top right
+    EXPECT_FALSE(services->localDisplayAds().interstitialShowing());
+}
+
+TEST_F(GameWindow, SharedTextGoesToTheClipboardWithANote) {
+    port("frames 5");
+    services->share().shareText("I scored 42 in a wicket challenge");
+    port("frames 2");
+    char* clip = SDL_GetClipboardText();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_STREQ(clip, "I scored 42 in a wicket challenge");
+    SDL_free(clip);
+    Png png(shot("shared.png"));
+    ASSERT_TRUE(png.ok());
+    Vec2 note = box().canvasToPixel({0, -300});
+    EXPECT_GT(png.ink(int(note.x) - 440, int(note.y) - 25, int(note.x) + 440, int(note.y) + 25), 300);
 }
 
 TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
