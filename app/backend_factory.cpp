@@ -82,6 +82,7 @@ int runWindowLoop(engine::World& world, engine::Backend& backend, Driver& driver
 
     LineReader reader;
     auto last = Clock::now();
+    auto next = last + frame;  // when the next frame should start, where vsync does not say
     double delta = 1.0 / 60.0;
     for (;;) {
         auto frameStart = Clock::now();
@@ -99,11 +100,13 @@ int runWindowLoop(engine::World& world, engine::Backend& backend, Driver& driver
             if (driver.quitRequested() || reader.ended()) break;
         }
 
-        // Where vsync does not hold the loop back (a virtual display, a faster screen) it
-        // holds itself to 60 frames a second.
-        if (Clock::now() - frameStart < frame - std::chrono::milliseconds(1))
-            std::this_thread::sleep_until(frameStart + frame);
+        // Where vsync does not hold the loop back (a virtual display, a faster screen, the
+        // software renderer) it keeps to 60 frames a second on a steady schedule; a frame
+        // that ran late starts the schedule again from now.
+        if (Clock::now() - frameStart < frame * 3 / 4) std::this_thread::sleep_until(next);
         auto now = Clock::now();
+        next += frame;
+        if (now > next) next = now + frame;
         delta = std::min(std::chrono::duration<double>(now - last).count(), maxDelta);
         last = now;
     }
