@@ -253,6 +253,7 @@ TEST_F(Window, BackgroundAndTerminateReachTheLifecycleHandlerAndCloseQuits) {
     quit.type = SDL_QUIT;
     push(quit);
     EXPECT_FALSE(backend->pumpEvents(world));
+    EXPECT_FALSE(backend->pumpEvents(world)) << "the close is not forgotten";
 }
 
 }  // namespace

@@ -144,10 +144,10 @@ Vec2 SdlBackend::canvasToWindow(Vec2 canvasPoint) const {
 
 bool SdlBackend::pumpEvents(World& world) {
     SDL_Event e;
-    bool running = true;
     while (SDL_PollEvent(&e))
-        if (!handleEvent(world, e)) running = false;
-    return running;
+        if (!handleEvent(world, e)) quit_ = true;
+    // Once asked, always: a close seen while the port steps frames still ends the loop.
+    return !quit_;
 }
 
 bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {

@@ -89,6 +89,7 @@ private:
     bool blocking_ = false;
     Ref<GameObject> focused_;
     std::uint64_t framesDrawn_ = 0;
+    bool quit_ = false;
 };
 
 }  // namespace engine
