@@ -253,7 +253,7 @@ void buildLeaderboards(World& world) {
 void buildRegistrationPanel(World& world, GameObject& namePanel) {
     World& w = world;
     // The welcome label and its edit button show while the player is registered.
-    auto& welcome = label(w, "WelcomeText", namePanel, {-420, 320}, {360, 44}, "", 28.0f, Color::white(),
+    auto& welcome = label(w, "WelcomeText", namePanel, {-470, 320}, {260, 44}, "", 28.0f, Color::white(),
                           engine::TextAlign::Left);
     welcome.bold = true;
 
@@ -263,7 +263,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
     screen.dataGame = &DataGame::shared();
-    screen.EditButn = button(w, "EditButn", namePanel, {-190, 320}, {90, 44}, "Edit",
+    screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
                              call(screen, &RegesterUserScreen::EditNameHanlder));
 
     GameObject& box = image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();

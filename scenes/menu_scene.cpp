@@ -187,9 +187,10 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     primary.TeamLogos = menu_art::teamLogos();
     BuildSchedule(w, m, h, primary);
 
-    // The top bar over every screen, and the promotion picture.
+    // The top bar over every screen, and the promotion picture at the bottom centre, clear
+    // of every screen's back and next buttons.
     BuildTopBar(w, main, h);
-    auto& promo = ui::image(w, "InGamePromotionImage", main, {520, -250}, {200, 200}, Color::white());
+    auto& promo = ui::image(w, "InGamePromotionImage", main, {0, -290}, {128, 128}, Color::white());
     promo.addComponent<engine::Button>().onClick.push_back([hr] {
         if (auto* x = hr.get()) x->InGameClickHandler();
     });
