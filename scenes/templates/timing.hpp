@@ -15,10 +15,14 @@ inline constexpr float kBatLineX = -5.9f;
 // Every swing clip lasts as long as the swing (1.2 s) and switches the bat's trigger on
 // for this window of clip time, while the bat sweeps across the bat line.
 inline constexpr float kSwingLength = 1.2f;
-inline constexpr float kBatWindowStart = 0.30f;
-inline constexpr float kBatWindowEnd = 0.46f;
-// The press that centres the window on the ball's arrival comes this long before it.
-inline constexpr float kPressLead = (kBatWindowStart + kBatWindowEnd) / 2.0f;
+inline constexpr float kBatWindowStart = 0.26f;
+inline constexpr float kBatWindowEnd = 0.50f;
+// The press that centres the window on the ball's arrival comes this long before it:
+// half-way into the window, plus the delay before a press takes effect (the swing's clip
+// advances in the press frame's animation step, after that frame's physics, and the
+// trigger it switches on is tested in a later physics step: about a frame and a half).
+inline constexpr float kPressLatency = 0.025f;
+inline constexpr float kPressLead = (kBatWindowStart + kBatWindowEnd) / 2.0f + kPressLatency;
 
 // The wicket and the keeper.
 inline constexpr engine::Vec2 kStumpsPos{-7.5f, -2.95f};
