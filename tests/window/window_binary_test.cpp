@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/driver_process.hpp"
 #include "tests/window/window_fixture.hpp"
@@ -12,19 +13,25 @@ namespace {
 
 using namespace testing_window;
 
-std::map<std::string, std::string> windowEnv() {
-    return {{"DISPLAY", server().display()},
-            {"SDL_VIDEODRIVER", "x11"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            // The GL driver SDL unloads at exit leaves nameless stacks that no suppression
-            // can match; this process's own leaks are checked by the in-process tests.
-            {"ASAN_OPTIONS", "detect_leaks=0"}};
+// The child's environment: the test's X server, no sound device, and leak checking with
+// the one leak of the D-Bus client library named (see lsan_suppressions.cpp).
+std::map<std::string, std::string> windowEnv(const testsupport::TempDir& dir) {
+    std::string suppressions = (dir.path() / "lsan.supp").string();
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::map<std::string, std::string> env{{"DISPLAY", server().display()},
+                                           {"SDL_VIDEODRIVER", "x11"},
+                                           {"SDL_AUDIODRIVER", "dummy"},
+                                           {"LSAN_OPTIONS", "suppressions=" + suppressions}};
+    // Mesa's GL driver, unloaded at exit, leaves nameless stacks no suppression can match.
+    if (const char* r = std::getenv("SDL_RENDER_DRIVER"); r && std::string(r) != "software")
+        env["ASAN_OPTIONS"] = "detect_leaks=0";
+    return env;
 }
 
 TEST(WindowBinary, DriverWorksInWindowModeAndQuitsCleanly) {
     testsupport::TempDir data("window-binary");
     testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--seed", "7", "--network", "offline"},
-                                    windowEnv());
+                                    windowEnv(data));
     auto first = game.send("frames 10");
     ASSERT_EQ(first["ok"], true) << first.dump();
     EXPECT_EQ(first["scene"], "MenuScene");
@@ -42,7 +49,7 @@ TEST(WindowBinary, DriverWorksInWindowModeAndQuitsCleanly) {
 
 TEST(WindowBinary, WithoutADisplayItSaysSoAndRunsHeadless) {
     testsupport::TempDir data("window-binary");
-    auto env = windowEnv();
+    auto env = windowEnv(data);
     env["DISPLAY"] = ":32000";  // no server there
     testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"}, env);
     EXPECT_EQ(game.send("frames 2")["ok"], true);
