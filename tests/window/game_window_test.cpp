@@ -226,15 +226,16 @@ TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {
     std::string before = anim->currentState();
     engine::GameObject* button = world.findByName("btn_hit");
     ASSERT_NE(button, nullptr);
+    // A real click from the X server at the button's place on screen.
     Vec2 w = window->canvasToWindow(engine::canvasRect(*button).center);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(window->window());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = static_cast<Sint32>(w.x);
-    e.button.y = static_cast<Sint32>(w.y);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window->window(), &wx, &wy);
+    if (!xServerClick(wx + int(w.x), wy + int(w.y))) GTEST_SKIP() << "libXtst.so.6 is not installed";
+    auto swung = [&] { return port("state")["Singleton"]["hit"] == true; };
+    for (int i = 0; i < 100 && !swung(); ++i) {
+        SDL_Delay(5);
+        port("frames 1");
+    }
     port("frames 3");
     EXPECT_EQ(port("state")["Singleton"]["hit"], true);
     EXPECT_NE(anim->currentState(), before) << "the batsman did not swing";

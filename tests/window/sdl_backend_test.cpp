@@ -155,6 +155,18 @@ TEST_F(Window, ClicksAndFingersTapTheUiButMouseEventsMadeFromFingersDoNot) {
     EXPECT_EQ(scene.clicks, 2);
 }
 
+TEST_F(Window, AClickFromTheXServerTapsTheButton) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(backend->window(), &wx, &wy);
+    Vec2 at = backend->canvasToWindow(kButtonAt);
+    if (!xServerClick(wx + int(at.x), wy + int(at.y))) GTEST_SKIP() << "libXtst.so.6 is not installed";
+    for (int i = 0; i < 100 && scene.clicks == 0; ++i) {
+        SDL_Delay(5);
+        frames(1);
+    }
+    EXPECT_EQ(scene.clicks, 1);
+}
+
 TEST_F(Window, ResizedWindowIsLetterboxedAndTapsFollowTheView) {
     SDL_SetWindowSize(backend->window(), 1000, 1000);
     for (int i = 0; i < 50 && backend->letterbox().y < 1; ++i) {

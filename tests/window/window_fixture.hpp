@@ -36,6 +36,33 @@ inline Xvfb& server() {
     return *x;
 }
 
+// A real click from the X server at screen pixel (x, y), through the XTest extension
+// (loaded at run time: only its library is needed, no headers). SDL hears it as it hears
+// a player's mouse. False when the libraries are missing.
+inline bool xServerClick(int x, int y) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!x11 || !xtst) return false;
+    using OpenDisplay = void* (*)(const char*);
+    using DisplayCall = int (*)(void*);
+    using Motion = int (*)(void*, int, int, int, unsigned long);
+    using Button = int (*)(void*, unsigned, int, unsigned long);
+    auto open = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    auto flush = reinterpret_cast<DisplayCall>(dlsym(x11, "XFlush"));
+    auto close = reinterpret_cast<DisplayCall>(dlsym(x11, "XCloseDisplay"));
+    auto motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+    if (!open || !flush || !close || !motion || !button) return false;
+    void* display = open(nullptr);
+    if (!display) return false;
+    motion(display, 0, x, y, 0);
+    button(display, 1, 1, 0);
+    button(display, 1, 0, 0);
+    flush(display);
+    close(display);
+    return true;
+}
+
 struct Rgb {
     int r = 0, g = 0, b = 0;
     bool near(Rgb o, int tolerance = 24) const {
