@@ -221,22 +221,13 @@ void UIHandler::StartWicketChallenge(int wickets) {
 
 // ---------------------------------------------------------------- team choice
 
-void UIHandler::SelectTeam() {
-    engine::GameObject& button = gameObject();
-    auto* idLabel = menu::childLabel(&button, "id");
-    auto id = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
-    Singleton* s = Singleton::instance.get();
-    if (!s || !id) {
-        engine::log::error("team button " + button.name() + " holds no team id");
-        return;
-    }
-    s->selected_team = *id;
-    DeactivateAllIPL();
-    if (auto* marker = button.find("selected")) marker->setActive(true);
-    s->isCWC = false;
-}
+void UIHandler::SelectTeam() { chooseTeamOfThisButton(false); }
 
-void UIHandler::SelectWCupTeam() {
+void UIHandler::SelectWCupTeam() { chooseTeamOfThisButton(true); }
+
+// The team button this controller sits on holds its id in its child "id": choose that
+// team, mark this button alone on its screen, and note which board the side plays for.
+void UIHandler::chooseTeamOfThisButton(bool worldCup) {
     engine::GameObject& button = gameObject();
     auto* idLabel = menu::childLabel(&button, "id");
     auto id = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
@@ -246,9 +237,10 @@ void UIHandler::SelectWCupTeam() {
         return;
     }
     s->selected_team = *id;
-    DeactivateAllWC();
+    if (worldCup) DeactivateAllWC();
+    else DeactivateAllIPL();
     if (auto* marker = button.find("selected")) marker->setActive(true);
-    s->isCWC = true;
+    s->isCWC = worldCup;
 }
 
 void UIHandler::DeactivateAllIPL() {

@@ -114,6 +114,7 @@ public:
     void ShowEditNameAndButton();
 
 private:
+    void chooseTeamOfThisButton(bool worldCup);
     void DefineSideScreenOperations();
     void ApplySoundSetting();
     void SetSoundIcons(const engine::SpriteRef& icon);
