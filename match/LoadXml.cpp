@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -54,19 +56,68 @@ struct RowError {
     std::string message;
 };
 
-pugi::xml_node required(const pugi::xml_node& row, const char* name, int rowNumber) {
-    pugi::xml_node n = row.child(name);
-    if (!n) throw RowError{"catalogue row " + std::to_string(rowNumber) + ": missing element " + name};
-    return n;
+// The thirteen elements of a row, in the order they are read.
+constexpr std::array<const char*, 13> kElements{"Team1",     "Team2",          "Id",
+                                                "TargetScore", "CurrScore",    "RemainingBalls",
+                                                "RemainingWickets", "LockStatus", "Flag",
+                                                "Details",   "Date",           "Ground",
+                                                "Result"};
+constexpr std::size_t kNumeric = 9;  // the first nine hold integers
+
+// A row's text of one element: the single text child directly when that is all it
+// holds (the usual case), else the whole text content.
+std::string_view textOf(const pugi::xml_node& n, std::string& scratch) {
+    pugi::xml_node first = n.first_child();
+    if (!first) return {};
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();
+    scratch = wholeText(n);
+    return scratch;
 }
 
-int readInt(const pugi::xml_node& row, const char* name, int rowNumber) {
-    std::string text = wholeText(required(row, name, rowNumber));
-    auto v = parseInt16(text);
-    if (!v)
-        throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + name + " is not a 16-bit integer: \"" +
-                       text + "\""};
-    return *v;
+HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
+    // One pass over the row's children finds the first element of each name.
+    std::array<pugi::xml_node, kElements.size()> found{};
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        for (std::size_t k = 0; k < kElements.size(); ++k)
+            if (!found[k] && std::strcmp(c.name(), kElements[k]) == 0) {
+                found[k] = c;
+                break;
+            }
+    }
+    std::array<int, kNumeric> numbers{};
+    std::string scratch;
+    std::array<std::string, kElements.size() - kNumeric> texts;
+    for (std::size_t k = 0; k < kElements.size(); ++k) {
+        if (!found[k])
+            throw RowError{"catalogue row " + std::to_string(rowNumber) + ": missing element " + kElements[k]};
+        std::string_view text = textOf(found[k], scratch);
+        if (k < kNumeric) {
+            auto v = parseInt16(text);
+            if (!v)
+                throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + kElements[k] +
+                               " is not a 16-bit integer: \"" + std::string(text) + "\""};
+            numbers[k] = *v;
+        } else {
+            texts[k - kNumeric] = std::string(text);
+        }
+    }
+    HistoryData row;
+    row.team1_id = numbers[0];
+    row.team2_id = numbers[1];
+    row.matchId = numbers[2];
+    row.target_score = numbers[3];
+    row.curr_score = numbers[4];
+    row.remaining_balls = numbers[5];
+    row.remaining_wickets = numbers[6];
+    row.lock_status = numbers[7];
+    row.flag = numbers[8];
+    row.details = std::move(texts[0]);
+    row.date = std::move(texts[1]);
+    row.ground = std::move(texts[2]);
+    row.result = std::move(texts[3]);
+    return row;
 }
 
 }  // namespace
@@ -105,25 +156,9 @@ bool LoadXml::Load(const std::string& xmlText) {
 
     int rowNumber = 0;
     try {
-        for (const pugi::xpath_node& x : doc.select_nodes("History/history")) {
-            pugi::xml_node node = x.node();
-            ++rowNumber;
-            HistoryData row;
-            row.team1_id = readInt(node, "Team1", rowNumber);
-            row.team2_id = readInt(node, "Team2", rowNumber);
-            row.matchId = readInt(node, "Id", rowNumber);
-            row.target_score = readInt(node, "TargetScore", rowNumber);
-            row.curr_score = readInt(node, "CurrScore", rowNumber);
-            row.remaining_balls = readInt(node, "RemainingBalls", rowNumber);
-            row.remaining_wickets = readInt(node, "RemainingWickets", rowNumber);
-            row.lock_status = readInt(node, "LockStatus", rowNumber);
-            row.flag = readInt(node, "Flag", rowNumber);
-            row.details = wholeText(required(node, "Details", rowNumber));
-            row.date = wholeText(required(node, "Date", rowNumber));
-            row.ground = wholeText(required(node, "Ground", rowNumber));
-            row.result = wholeText(required(node, "Result", rowNumber));
-            list.push_back(std::move(row));
-        }
+        pugi::xpath_node_set rows = doc.select_nodes("History/history");
+        list.reserve(rows.size());
+        for (const pugi::xpath_node& x : rows) list.push_back(readRow(x.node(), ++rowNumber));
     } catch (const RowError& e) {
         engine::log::error("LoadXml: " + e.message + "; loading stopped after " + std::to_string(list.size()) +
                            " rows");
