@@ -14,7 +14,6 @@
 #include "scenes/autoplay.hpp"
 #include "scenes/game_buttons.hpp"
 #include "scenes/sounds.hpp"
-#include "scenes/stored_values.hpp"
 #include "scenes/teams.hpp"
 #include "scenes/templates/balls.hpp"
 #include "scenes/templates/shapes.hpp"
@@ -229,7 +228,6 @@ Hud buildHud(engine::World& w) {
 }  // namespace
 
 void BuildGameScene(engine::World& w) {
-    w.create("StoredValues").addComponent<StoredValues>();
     buildField(w);
     GameObject& stumpsObject = buildStumps(w);
     GameObject& keeperObject = buildKeeper(w);
