@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -57,7 +56,7 @@ struct RowError {
 };
 
 // The thirteen elements of a row, in the order they are read.
-constexpr std::array<const char*, 13> kElements{"Team1",     "Team2",          "Id",
+constexpr std::array<std::string_view, 13> kElements{"Team1",     "Team2",          "Id",
                                                 "TargetScore", "CurrScore",    "RemainingBalls",
                                                 "RemainingWickets", "LockStatus", "Flag",
                                                 "Details",   "Date",           "Ground",
@@ -80,8 +79,9 @@ HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
     std::array<pugi::xml_node, kElements.size()> found{};
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
+        std::string_view name = c.name();
         for (std::size_t k = 0; k < kElements.size(); ++k)
-            if (!found[k] && std::strcmp(c.name(), kElements[k]) == 0) {
+            if (!found[k] && name == kElements[k]) {
                 found[k] = c;
                 break;
             }
@@ -91,12 +91,13 @@ HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
     std::array<std::string, kElements.size() - kNumeric> texts;
     for (std::size_t k = 0; k < kElements.size(); ++k) {
         if (!found[k])
-            throw RowError{"catalogue row " + std::to_string(rowNumber) + ": missing element " + kElements[k]};
+            throw RowError{"catalogue row " + std::to_string(rowNumber) + ": missing element " +
+                           std::string(kElements[k])};
         std::string_view text = textOf(found[k], scratch);
         if (k < kNumeric) {
             auto v = parseInt16(text);
             if (!v)
-                throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + kElements[k] +
+                throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + std::string(kElements[k]) +
                                " is not a 16-bit integer: \"" + std::string(text) + "\""};
             numbers[k] = *v;
         } else {

@@ -222,6 +222,27 @@ TEST(MatchModes, WinningHitShowsYouWonAtOnceAndTheWinPanelASecondLater) {
     EXPECT_EQ(prefs["coins"], st["GameData.coins"]);
 }
 
+TEST(MatchModes, ASeedAndAScriptReplayTheSameInnings) {
+    auto play = [](const std::string& seed) {
+        gametest::Setup setup;
+        setup.seed = seed;
+        MatchGame g(setup);
+        g.ok("start challenge 14 5");
+        g.ok("autoplay on");
+        g.ok("run 90");
+        g.ok("autoplay off");  // the misses decide the wickets from here
+        g.ok("run 60");
+        Json st = g.state();
+        Json s = st["Singleton"];
+        return Json{{"score", s["score"]},       {"wickets", s["wickets"]}, {"overs", s["noOfOvers"]},
+                    {"balls", s["noOfBalls"]},   {"list", s["score_list"]}, {"coins", st["GameData.coins"]},
+                    {"contacts", contacts(g.log()).size()}};
+    };
+    Json first = play("31");
+    EXPECT_EQ(play("31"), first);
+    EXPECT_NE(play("32"), first);
+}
+
 TEST(MatchModes, StartRefusesWhatNoMenuOffers) {
     MatchGame g;
     for (const char* line : {"start", "start final", "start challenge 11 3", "start challenge 0 3",

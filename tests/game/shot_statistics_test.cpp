@@ -1,6 +1,6 @@
 // The runs of a shot over many seeded contacts: ordinary swings give 1, 2, 3 and 4 at
 // 20/20/20/40 %, scoops and helicopter swings 4 and 6 at 2/3 and 1/3, a plate swing
-// always 1, and no contact ever gives 5. Four autoplayed practice games run side by side.
+// always 1, and no contact ever gives 5. Six autoplayed practice games run side by side.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ void play(const std::string& seed, int contactsWanted, Tally& out, std::string& 
 }
 
 TEST(ShotStatistics, RunsFollowTheKindOfSwing) {
-    const std::vector<std::string> seeds{"11", "12", "13", "14"};
+    const std::vector<std::string> seeds{"11", "12", "13", "14", "15", "16"};
     std::vector<Tally> tallies(seeds.size());
     std::vector<std::string> failures(seeds.size());
     std::vector<std::thread> games;
