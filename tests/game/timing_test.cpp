@@ -79,6 +79,27 @@ TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {
     }
 }
 
+TEST(Timing, TheFrontfootButtonHitsAsTheHitButtonDoes) {
+    MatchWorld g(9);
+    g.command("start practice");
+    g.step(2);
+    auto& s = g.state();
+    for (int delivery = 0; delivery < 8; ++delivery) {
+        game::BallMotion* ball = nullptr;
+        for (int f = 0; f < 60 * 10 && !ball; ++f) {
+            g.step();
+            auto* latest = game::BallMotion::latest.get();
+            if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
+        }
+        ASSERT_NE(ball, nullptr);
+        while (ball->timeToContact() > game::timing::kPressLead) g.step();
+        g.world.input().press("Frontfoot");
+        while (static_cast<int>(s.score_list.size()) < s.noOfBalls) g.step();
+        EXPECT_NE(s.score_list.back(), "0");
+        EXPECT_NE(s.score_list.back(), "W");
+    }
+}
+
 TEST(Timing, AutoplayMeetsEveryDelivery) {
     MatchWorld g(21);
     g.command("start practice");
