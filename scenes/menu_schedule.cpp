@@ -25,20 +25,20 @@ engine::Template EntryTemplate(const MenuPanels& m, UserInput& primary) {
     engine::Ref<GameObject> loading = primary.loadingText;
     return [detail, list, main, coins, loading](engine::World& w) -> GameObject& {
         auto& e = w.create("TopMatchEntry");
-        e.size = {270, 170};
+        e.size = {250, 170};
         e.addComponent<engine::Image>().color = kPanel;
         e.addComponent<engine::Button>();
-        ui::label(w, "Text", e, {0, 58}, {260, 34}, "", 22, Color::white()).bold = true;
+        ui::label(w, "Text", e, {0, 58}, {240, 34}, "", 20, Color::white()).bold = true;
         auto& t1 = ui::image(w, "T1", e, {-70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
         noRaycast(t1);
         ui::label(w, "vs", e, {0, -6}, {60, 40}, "VS", 26, kGold).bold = true;
         auto& t2 = ui::image(w, "T2", e, {70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
         noRaycast(t2);
-        auto& lock = ui::image(w, "lock", e, {0, 0}, {270, 170}, Color{0, 0, 0, 0.6f});
+        auto& lock = ui::image(w, "lock", e, {0, 0}, {250, 170}, Color{0, 0, 0, 0.6f});
         auto& padlock = ui::image(w, "icon", lock, {0, 8}, {80, 80}, Color::white());
         imageOf(padlock).sprite = menu_art::lockIcon();
         noRaycast(padlock);
-        ui::label(w, "caption", lock, {0, -58}, {260, 30}, "LOCKED", 22, Color::white()).bold = true;
+        ui::label(w, "caption", lock, {0, -58}, {240, 30}, "LOCKED", 22, Color::white()).bold = true;
         hiddenLabel(w, "LockState", e, "0");
         hiddenLabel(w, "MatchId", e, "0");
         auto& input = e.addComponent<UserInput>();
@@ -60,8 +60,8 @@ engine::GameObject& PageTemplate(engine::World& w) {
     page.size = {1160, 370};
     auto& layout = page.addComponent<GridLayout>();
     layout.columns = 4;
-    layout.cellSize = {270, 170};
-    layout.spacing = {20, 24};
+    layout.cellSize = {250, 170};
+    layout.spacing = {16, 24};
     return page;
 }
 
@@ -81,10 +81,10 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     paged.TeamLogos = menu_art::teamLogos();
     paged.MatchFlags = menu_art::matchFlags();
     engine::Ref<PageScroll> pagerRef(&pager);
-    ui::button(w, "btn_page_prev", list, {-560, 10}, {70, 120}, "<", kButton, [pagerRef] {
+    ui::button(w, "btn_page_prev", list, {-582, 10}, {64, 120}, "<", kButton, [pagerRef] {
         if (auto* p = pagerRef.get()) p->PreviousPage();
     });
-    ui::button(w, "btn_page_next", list, {560, 10}, {70, 120}, ">", kButton, [pagerRef] {
+    ui::button(w, "btn_page_next", list, {582, 10}, {64, 120}, ">", kButton, [pagerRef] {
         if (auto* p = pagerRef.get()) p->NextPage();
     });
     pager.pageLabel = &ui::label(w, "txt_page", list, {0, -210}, {200, 36}, "", 26, Color::white());
