@@ -124,7 +124,8 @@ GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
 }
 
 void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
-    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, kPanel);
+    // Opaque: the mode screen under it would show through its title and buttons.
+    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
     ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
     ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
