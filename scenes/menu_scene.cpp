@@ -190,7 +190,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     // The top bar over every screen, and the promotion picture at the bottom centre, clear
     // of every screen's back and next buttons.
     BuildTopBar(w, main, h);
-    auto& promo = ui::image(w, "InGamePromotionImage", main, {0, -290}, {128, 128}, Color::white());
+    auto& promo = ui::image(w, "InGamePromotionImage", main, {0, -290}, {256, 128}, Color::white());  // the feed's 2:1 pictures
     promo.addComponent<engine::Button>().onClick.push_back([hr] {
         if (auto* x = hr.get()) x->InGameClickHandler();
     });
