@@ -274,10 +274,11 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     input.dataGame = &DataGame::shared();
     input.welcometext = welcome;
 
-    GameObject& field = image(w, "ipText", box, {0, 30}, {480, 64}, Color::white(), true).gameObject();
+    GameObject& field = image(w, "ipText", box, {0, 30}, {560, 64}, Color::white(), true).gameObject();
     auto& inputField = field.addComponent<engine::InputField>();
     inputField.placeholder = "Your name";
-    inputField.characterLimit = 40;
+    // As many letters as the box shows; a longer name is cut to 20 and ".." on screen anyway.
+    inputField.characterLimit = 24;
     inputField.onValueChanged = [ref = engine::Ref<InputBox>(input), f = engine::Ref<engine::InputField>(inputField)](
                                     const std::string&) {
         if (auto* i = ref.get()) i->onClickedInputBox(f.get());

@@ -15,7 +15,9 @@ TEST(NameBox, ShowsItsContinueControlFromThreeLettersAndStoresTheLowerCasedName)
         const char* stored;
     };
     for (const Case& c : {Case{"Bo", false, "bo"}, Case{"Bob", true, "bob"}, Case{"Blue Tiger", true, "blue tiger"},
-                          Case{"AB", false, "ab"}, Case{"", false, ""}}) {
+                          Case{"AB", false, "ab"}, Case{"", false, ""},
+                          // Cut at 24 letters, as many as the box shows.
+                          Case{"Abcdefghijklmnopqrstuvwxyz", true, "abcdefghijklmnopqrstuvwx"}}) {
         SCOPED_TRACE(c.typed);
         g.send(std::string("type ipText ") + c.typed);
         EXPECT_EQ(g.active("continueButn"), c.long_enough);
