@@ -84,8 +84,8 @@ GameObject& screenPanel(World& w, GameObject& root, const std::string& panelName
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
     GameObject& panel = image(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
-    // Left of centre: the top banner advert sits in the middle of the top edge.
-    label(w, "Title", panel, {-330, 312}, {600, 56}, title, 36.0f, Color::white(), engine::TextAlign::Left).bold = true;
+    // Left of the banner advert, which sits in the middle of the top edge.
+    label(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold = true;
     return panel;
 }
 
