@@ -179,7 +179,8 @@ TEST(Random, OneSeedGivesOneSequence) {
         for (int i = 0; i < 50; ++i) out.push_back(world.random().range(0, 8));
         return out;
     };
-    EXPECT_EQ(draw(42), draw(42));
+    std::vector<int> once = draw(42), again = draw(42);
+    EXPECT_EQ(once, again);
     EXPECT_NE(draw(42), draw(43));
 
     World world(42);

@@ -230,7 +230,7 @@ TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {
     Vec2 w = window->canvasToWindow(engine::canvasRect(*button).center);
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(window->window(), &wx, &wy);
-    if (!xServerClick(wx + int(w.x), wy + int(w.y))) GTEST_SKIP() << "libXtst.so.6 is not installed";
+    if (!xServerClick(wx + int(w.x), wy + int(w.y))) FAIL() << "libXtst.so.6 is missing: run scripts/setup";
     auto swung = [&] { return port("state")["Singleton"]["hit"] == true; };
     for (int i = 0; i < 100 && !swung(); ++i) {
         SDL_Delay(5);

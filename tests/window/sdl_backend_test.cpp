@@ -159,7 +159,7 @@ TEST_F(Window, AClickFromTheXServerTapsTheButton) {
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(backend->window(), &wx, &wy);
     Vec2 at = backend->canvasToWindow(kButtonAt);
-    if (!xServerClick(wx + int(at.x), wy + int(at.y))) GTEST_SKIP() << "libXtst.so.6 is not installed";
+    if (!xServerClick(wx + int(at.x), wy + int(at.y))) FAIL() << "libXtst.so.6 is missing: run scripts/setup";
     for (int i = 0; i < 100 && scene.clicks == 0; ++i) {
         SDL_Delay(5);
         frames(1);
