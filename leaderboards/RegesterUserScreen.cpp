@@ -39,7 +39,23 @@ void RegesterUserScreen::registerSettings() {
 void RegesterUserScreen::awake() {
     platform::Config::instance().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
     if (!dataGame) dataGame = &DataGame::shared();
+    sceneListener_ = world().addSceneLoadedListener([this](const std::string& scene) { onSceneLoaded(scene); });
     SetUp();
+}
+
+void RegesterUserScreen::onDestroy() {
+    if (sceneListener_) world().removeSceneLoadedListener(sceneListener_);
+    sceneListener_ = 0;
+}
+
+void RegesterUserScreen::onSceneLoaded(const std::string& scene) {
+    // The next visit to the menu after "Later" asks for the name again, unless it was
+    // registered meanwhile (through the edit button).
+    if (!putOff_ || scene != "MenuScene") return;
+    putOff_ = false;
+    if (platform::Services::get().prefs().hasKey("P_REGISTEREDUSER")) return;
+    ShowEnterNameBg_DJ();
+    HideUserName();
 }
 
 std::string RegesterUserScreen::FirstCharToUpper(const std::string& input) { return platform::Device::titleCase(input); }
@@ -97,6 +113,7 @@ void RegesterUserScreen::RegisterLater() {
     engine::log::info(filterStr + ": registration put off");
     gameObject().localPosition = kOffScreen;
     if (auto* b = EditButn.get()) b->setActive(true);
+    putOff_ = true;
 }
 
 engine::Routine RegesterUserScreen::RegisterUser() {

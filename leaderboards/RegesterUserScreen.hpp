@@ -34,6 +34,7 @@ public:
 
     RegesterUserScreen();
     void awake() override;
+    void onDestroy() override;
 
     // The settings table (--config "RegesterUserScreen").
     void fields(platform::Fields& f);
@@ -61,6 +62,10 @@ public:
 private:
     engine::Routine RegisterUser();
     void showOfflinePopup(const char* message);
+    void onSceneLoaded(const std::string& scene);
+
+    bool putOff_ = false;  // "Later" was pressed on this menu visit
+    int sceneListener_ = 0;
 };
 
 }  // namespace game

@@ -121,6 +121,13 @@ TEST_F(EndToEnd, LaterPutsTheNameBoxAwaySoAnOfflinePlayerCanStillPlay) {
     game->ok("tap obj_mode3");
     EXPECT_TRUE(game->waitFor([&] { return game->state().value("scene", "") == "GameScene"; }, 10));
     EXPECT_FALSE(game->prefs().contains("P_REGISTEREDUSER")) << "putting it off registers nothing";
+    // Back in the menu, the name is asked for again.
+    game->ok("run 2");
+    game->ok("tap Pause");
+    game->ok("tap GoToMainMenu");
+    EXPECT_TRUE(game->waitFor([&] { return game->state().value("scene", "") == "MenuScene"; }, 10));
+    game->ok("run 0.5");
+    EXPECT_TRUE(game->onScreen("RegesterUserScreen"));
     game->quit();
 }
 
