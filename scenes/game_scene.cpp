@@ -148,8 +148,10 @@ Hud buildHud(engine::World& w) {
     h.currWicket_score =
         &ui::label(w, "currWicket_score", canvas, {-440, 195}, {380, 30}, "", 22, Color::white(), engine::TextAlign::Left);
 
-    // Target, top centre; coins, top right.
-    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {0, 320}, {520, 44}, "", 34, kGold);
+    // Target, top centre just below the banner's place (the in-game banner covers y 310..360);
+    // coins, top right.
+    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {0, 262}, {560, 44}, "", 34, kGold);
+    h.txt_toWin->bold = true;
     ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, kGold, ShapeKind::Circle)
         .getComponent<engine::Image>()->raycastTarget = false;
     h.txt_coins = &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
