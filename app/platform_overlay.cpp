@@ -40,7 +40,8 @@ void drawDialog(OverlayPainter& p, platform::Dialogs& dialogs, const platform::D
 
 void drawAd(OverlayPainter& p, platform::Services& s, const platform::AdPlaceholder& ad) {
     CanvasRect r{{ad.rect.x, ad.rect.y}, {ad.rect.width, ad.rect.height}};
-    int seconds = static_cast<int>(std::ceil(std::max(ad.secondsLeft, 0.0)));
+    // Whole seconds left, rounded up; the small allowance keeps float drift from showing one too many.
+    int seconds = static_cast<int>(std::ceil(std::max(ad.secondsLeft - 1e-6, 0.0)));
     if (ad.kind == "banner") {
         p.fill(r, Color::rgb(236, 236, 228));
         p.outline(r, Color::rgb(120, 120, 110), 2);
