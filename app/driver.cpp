@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
 #include "platform/services.hpp"
+#include "platform/services.hpp"
 
 namespace app {
 
@@ -90,6 +91,10 @@ void Driver::registerCommands() {
     }, "frames N: advance N frames");
 
     port.addCommand("tap", [this](const CommandArgs& a) {
+        // A native dialog is modal: as in the window, nothing under it takes a tap.
+        if (platform::Services::exists())
+            if (const auto* open = platform::Services::get().dialogs().current())
+                throw CommandError("a dialog is open (\"" + open->title + "\"): answer it first");
         engine::GameObject& o = resolve(a.rest, true);
         if (!engine::isUIObject(o)) throw CommandError(a.rest + " is not a UI object");
         if (!engine::isOnScreen(o)) throw CommandError(a.rest + " is not on screen");

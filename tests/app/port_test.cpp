@@ -158,6 +158,20 @@ TEST(Port, TheGameAnswersRunStateQuitWithThreeLines) {
     EXPECT_EQ(game.closeAndWait(), 0);
     EXPECT_EQ(game.remainingOutput(), "");
 }
+
+TEST(Port, AnOpenDialogTakesTapsUntilItIsAnswered) {
+    TempDir dir;
+    DriverProcess game(CRICKET_BINARY, {"--headless", "--driver", "--data-dir", dir.str(), "--network", "offline"});
+    game.send("frames 1");
+    // Confirming a name offline opens the "No Internet Connection" alert.
+    EXPECT_EQ(game.send("type ipText robin")["ok"], true);
+    EXPECT_EQ(game.send("tap continueButn")["ok"], true);
+    Json refused = game.send("tap RegisterLater");
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["error"].get<std::string>().find("a dialog is open"), std::string::npos) << refused.dump();
+    EXPECT_EQ(game.send("answer OK")["ok"], true);
+    EXPECT_EQ(game.send("tap RegisterLater")["target"], "RegisterLater");
+}
 #endif
 
 }  // namespace
