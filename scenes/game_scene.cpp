@@ -189,6 +189,8 @@ Hud buildHud(engine::World& w) {
 
     // Pause panel (its buttons are handled by the in-game controller).
     auto& pause = ui::image(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    // An opaque card under the title and buttons, so a pop-up behind does not show through.
+    ui::image(w, "card", pause, {0, 0}, {520, 500}, kPanel);
     ui::label(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
     ui::button(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
     ui::button(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
