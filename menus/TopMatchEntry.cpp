@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/log.hpp"
 #include "engine/ui/widgets.hpp"
 #include "match/HistoryData.hpp"
 #include "menus/MenuLookups.hpp"
@@ -31,6 +32,14 @@ void FillTopMatchEntry(engine::GameObject& entry, const HistoryData& row,
     menu::setText(menu::childLabel(&entry, "LockState"), playable ? "1" : "0");
     menu::setText(menu::childLabel(&entry, "MatchId"), std::to_string(row.matchId));
     setImage(&entry, SpriteAt(matchFlags, row.flag));
+}
+
+void OpenMatchDetail(engine::GameObject& self, engine::GameObject* detail, engine::GameObject* list) {
+    auto* label = self.getComponent<engine::Text>();
+    auto id = label ? menu::parseDecimal(label->text) : std::nullopt;
+    engine::log::info("matchId " + (id ? std::to_string(*id) : std::string("?")));
+    menu::setActive(detail, true);
+    menu::setActive(list, false);
 }
 
 }  // namespace game

@@ -21,4 +21,8 @@ void FillTopMatchEntry(engine::GameObject& entry, const HistoryData& row,
                        const std::vector<engine::SpriteRef>& teamLogos,
                        const std::vector<engine::SpriteRef>& matchFlags);
 
+// The lists' OpenMatch: logs the id held by a label on `self`, shows the detail panel and
+// hides the list (the detail is filled elsewhere).
+void OpenMatchDetail(engine::GameObject& self, engine::GameObject* detail, engine::GameObject* list);
+
 }  // namespace game

@@ -44,12 +44,6 @@ engine::SpriteRef TopMatchNew::GetSprite(int teamId) const { return SpriteAt(Tea
 
 std::string TopMatchNew::ReturnTeams(int teamId) { return TeamShortName(teamId); }
 
-void TopMatchNew::OpenMatch() {
-    auto* label = gameObject().getComponent<engine::Text>();
-    auto id = label ? menu::parseDecimal(label->text) : std::nullopt;
-    engine::log::info("matchId " + (id ? std::to_string(*id) : std::string("?")));
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mode2, false);
-}
+void TopMatchNew::OpenMatch() { OpenMatchDetail(gameObject(), panel_matchDetail.get(), panel_mode2.get()); }
 
 }  // namespace game

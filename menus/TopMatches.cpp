@@ -30,12 +30,6 @@ engine::SpriteRef TopMatches::GetSprite(int teamId) const { return SpriteAt(Team
 
 std::string TopMatches::ReturnTeams(int teamId) { return TeamShortName(teamId); }
 
-void TopMatches::OpenMatch() {
-    auto* label = gameObject().getComponent<engine::Text>();
-    auto id = label ? menu::parseDecimal(label->text) : std::nullopt;
-    engine::log::info("matchId " + (id ? std::to_string(*id) : std::string("?")));
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mode2, false);
-}
+void TopMatches::OpenMatch() { OpenMatchDetail(gameObject(), panel_matchDetail.get(), panel_mode2.get()); }
 
 }  // namespace game
