@@ -1,7 +1,5 @@
 #include "match/LoadXml.hpp"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -15,26 +13,11 @@
 #include "menus/TopMatches.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
+#include "platform/xml.hpp"
 
 namespace game {
 
 namespace {
-
-// The element's whole text content: every text and CDATA piece under it, in order.
-std::string wholeText(const pugi::xml_node& node) {
-    std::string out;
-    for (pugi::xml_node n = node.first_child(); n;) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
-        if (n.first_child()) {
-            n = n.first_child();
-            continue;
-        }
-        while (n && n != node && !n.next_sibling()) n = n.parent();
-        if (!n || n == node) break;
-        n = n.next_sibling();
-    }
-    return out;
-}
 
 // A decimal integer in the 16-bit signed range, optionally signed and surrounded by
 // white space.
@@ -63,37 +46,23 @@ constexpr std::array<std::string_view, 13> kElements{"Team1",     "Team2",      
                                                 "Result"};
 constexpr std::size_t kNumeric = 9;  // the first nine hold integers
 
-// A row's text of one element: the single text child directly when that is all it
-// holds (the usual case), else the whole text content.
-std::string_view textOf(const pugi::xml_node& n, std::string& scratch) {
-    pugi::xml_node first = n.first_child();
-    if (!first) return {};
-    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        return first.value();
-    scratch = wholeText(n);
-    return scratch;
-}
-
-HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
+HistoryData readRow(const platform::XmlElement& node, int rowNumber) {
     // One pass over the row's children finds the first element of each name.
-    std::array<pugi::xml_node, kElements.size()> found{};
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        std::string_view name = c.name();
+    std::array<const platform::XmlElement*, kElements.size()> found{};
+    for (const platform::XmlElement& c : node.children) {
         for (std::size_t k = 0; k < kElements.size(); ++k)
-            if (!found[k] && name == kElements[k]) {
-                found[k] = c;
+            if (!found[k] && c.name == kElements[k]) {
+                found[k] = &c;
                 break;
             }
     }
     std::array<int, kNumeric> numbers{};
-    std::string scratch;
     std::array<std::string, kElements.size() - kNumeric> texts;
     for (std::size_t k = 0; k < kElements.size(); ++k) {
         if (!found[k])
             throw RowError{"catalogue row " + std::to_string(rowNumber) + ": missing element " +
                            std::string(kElements[k])};
-        std::string_view text = textOf(found[k], scratch);
+        std::string_view text = found[k]->text;
         if (k < kNumeric) {
             auto v = parseInt16(text);
             if (!v)
@@ -147,19 +116,17 @@ bool LoadXml::Load(const std::string& xmlText) {
     auto& list = Singleton::instance->list;
     list.clear();
 
-    pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(xmlText.data(), xmlText.size());
-    if (!parsed) {
-        engine::log::error(std::string("LoadXml: the catalogue is not well-formed XML: ") + parsed.description() +
-                           " at offset " + std::to_string(parsed.offset));
+    platform::XmlDocument doc(xmlText);
+    if (!doc.ok()) {
+        engine::log::error("LoadXml: the catalogue is not well-formed XML: " + doc.error()->message);
         return false;
     }
 
     int rowNumber = 0;
     try {
-        pugi::xpath_node_set rows = doc.select_nodes("History/history");
+        std::vector<platform::XmlElement> rows = doc.select("History/history");
         list.reserve(rows.size());
-        for (const pugi::xpath_node& x : rows) list.push_back(readRow(x.node(), ++rowNumber));
+        for (const platform::XmlElement& x : rows) list.push_back(readRow(x, ++rowNumber));
     } catch (const RowError& e) {
         engine::log::error("LoadXml: " + e.message + "; loading stopped after " + std::to_string(list.size()) +
                            " rows");

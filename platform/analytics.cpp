@@ -7,9 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <openssl/rand.h>
-
 #include "engine/log.hpp"
+#include "platform/device_os.hpp"
 #include "platform/fields.hpp"
 
 namespace platform {
@@ -108,7 +107,7 @@ void LocalAnalytics::poll() {
         if (token_.empty()) {
             unsigned char bytes[16];
             std::string t = "local-token-";
-            if (RAND_bytes(bytes, sizeof bytes) == 1)
+            if (randomBytes(bytes, sizeof bytes))
                 for (unsigned char b : bytes) t += "0123456789abcdef"[b & 15];
             token_ = Secret(t);
         }

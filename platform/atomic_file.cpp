@@ -10,6 +10,8 @@
 namespace platform {
 
 namespace {
+FileObserver observer;
+
 std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 bool writeAll(int fd, std::string_view data) {
@@ -60,8 +62,11 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         (void)::fsync(dfd);
         ::close(dfd);
     }
+    if (observer) observer(path, &content);
     return std::nullopt;
 }
+
+void setFileObserver(FileObserver o) { observer = std::move(o); }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error) {
     error.clear();
@@ -94,7 +99,9 @@ std::filesystem::path moveAside(const std::filesystem::path& path, std::string_v
         std::error_code ec;
         if (std::filesystem::exists(target, ec)) continue;
         std::filesystem::rename(path, target, ec);
-        return ec ? std::filesystem::path{} : target;
+        if (ec) return {};
+        if (observer) observer(path, nullptr);
+        return target;
     }
     return {};
 }

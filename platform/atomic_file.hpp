@@ -6,6 +6,7 @@
 // the new one, never a mix.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 // Moves a file aside as "<name>.<tag>-<n>" with the first free n, so earlier copies are
 // kept. Returns the new path, or empty on failure.
 std::filesystem::path moveAside(const std::filesystem::path& path, std::string_view tag);
+
+// Told after each successful replacement (with the new content) and each move aside
+// (null content: the file is gone). The web build keeps the data folder in the page's
+// storage this way.
+using FileObserver = std::function<void(const std::filesystem::path&, const std::string_view* content)>;
+void setFileObserver(FileObserver observer);
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #include "scenes/match_commands.hpp"
 
+#include "match/BallMotion.hpp"
 #include "match/GameData.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatchSetUp.hpp"
 #include "menus/TopMatches.hpp"
 #include "platform/automation.hpp"
 #include "scenes/autoplay.hpp"
+#include "scenes/templates/timing.hpp"
 
 namespace game {
 
@@ -144,6 +146,14 @@ void registerMatchCommands(engine::World& world) {
         else throw CommandError("autoplay takes on or off, not " + w);
         return Json{{"autoplay", AutoPlay::enabled}};
     }, "autoplay on|off: a bot presses hit at the right moment of every delivery");
+    port.addCommand("ball", [](const CommandArgs&) {
+        BallMotion* ball = BallMotion::latest.get();
+        bool live = ball && !ball->gameObject().isDestroyed();
+        return Json{{"bowled", live},
+                    {"time_to_contact", live ? Json(ball->timeToContact()) : Json(nullptr)},
+                    {"press_lead", timing::kPressLead}};
+    }, "ball: seconds until the latest bowled ball reaches the bat (null when none) and how early a press "
+       "meets it best");
     port.addStateSection("Singleton", [] { return singletonJson(); });
     port.addStateSection("GameData.coins", [] { return Json(GameData::coins); });
     port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); });

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "log.hpp"
+#include "web_files.hpp"
 
 namespace leaderboard {
 
@@ -78,6 +79,8 @@ HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOption
   if (!options_.promo_dir.empty() && std::filesystem::is_directory(options_.promo_dir)) {
     svr.set_mount_point("/promo", options_.promo_dir);
   }
+  // After the service's routes, so /feed and /health stay theirs.
+  if (!options_.web_dir.empty()) register_web_files(svr, options_.web_dir);
 
   const httplib::Server::HandlerWithResponse fill_error = [](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -23,6 +23,7 @@ struct HttpOptions {
   int threads = 128;          // one per keep-alive connection being served at once
   std::string promo_dir;      // served under /promo/ when it exists
   std::string public_url;     // base of relative picture addresses; empty: from the Host header
+  std::string web_dir;        // the game's web page, served at / when set
 };
 
 class HttpServer {

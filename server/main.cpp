@@ -26,6 +26,7 @@ struct Options {
   std::string promo_dir = CRICKET_SERVER_RESOURCES_DIR "/promo";
   std::string public_url;
   std::string clock_file;
+  std::string web_dir;
   int threads = 128;
   double player_rate = 2;
   double player_burst = 10;
@@ -61,7 +62,7 @@ int run(const Options& options, const sigset_t& stop_signals) {
                              WriteLimits{RateLimit{options.player_rate, options.player_burst},
                                          RateLimit{options.address_rate, options.address_burst}});
   HttpServer server(service, feed,
-                    HttpOptions{*listen, options.threads, options.promo_dir, options.public_url});
+                    HttpOptions{*listen, options.threads, options.promo_dir, options.public_url, options.web_dir});
 
   const int port = server.bind();
   std::printf("%d\n", port);
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   app.add_option("--teams", options.teams, "JSON file with the league and world-cup team lists")->capture_default_str();
   app.add_option("--promo-dir", options.promo_dir, "folder served under /promo/")->capture_default_str();
   app.add_option("--public-url", options.public_url, "base address of relative picture addresses in the feed");
+  app.add_option("--web", options.web_dir, "folder of the game's built web page, served at /")
+      ->check(CLI::ExistingDirectory);
   app.add_option("--clock-file", options.clock_file, "file holding the UTC epoch second to use as now (tests)");
   app.add_option("--threads", options.threads, "worker threads (connections served at once)")
       ->check(CLI::Range(1, 4096))

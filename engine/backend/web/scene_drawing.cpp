@@ -1,0 +1,119 @@
+#include "engine/backend/web/scene_drawing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/ui/widgets.hpp"
+
+namespace engine {
+
+namespace {
+
+// Whether an object lies under a canvas, remembered per frame along the parent chain.
+class UiMembership {
+public:
+    bool isUi(const GameObject* o) {
+        if (!o) return false;
+        if (auto it = memo_.find(o); it != memo_.end()) return it->second;
+        bool ui = o->getComponent<Canvas>() != nullptr || isUi(o->parent());
+        memo_.emplace(o, ui);
+        return ui;
+    }
+
+private:
+    std::unordered_map<const GameObject*, bool> memo_;
+};
+
+struct WorldItem {
+    int order;
+    const SpriteRenderer* renderer;
+};
+
+void drawInputField(WebPainter& painter, const GameObject& o, const InputField& field, bool focused) {
+    CanvasRect r = canvasRect(o);
+    WebPlacement inner = WebPlacement::canvas(painter.box(), r.center, {r.size.x - 16, r.size.y}, o.rotation());
+    int px = static_cast<int>(std::lround(std::min(r.size.y * 0.55f, 30.0f) * painter.box().scale));
+    bool empty = field.text.empty();
+    std::string shown = empty ? field.placeholder : field.text;
+    if (focused && (o.world().frameCount() / 30) % 2 == 0) shown += "|";  // a blinking caret
+    painter.text(inner, shown, px, empty ? Color{0.45f, 0.45f, 0.45f, 1} : Color::black(), TextAlign::Left, false,
+                 false);
+}
+
+void drawUiObject(WebPainter& painter, const GameObject& o, const GameObject* focusedField) {
+    for (auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (auto* img = dynamic_cast<const Image*>(c.get())) {
+            CanvasRect r = canvasRect(o);
+            WebPlacement at = WebPlacement::canvas(painter.box(), r.center, r.size, o.rotation());
+            if (img->sprite)
+                painter.sprite(*img->sprite, at, img->color);
+            else
+                painter.shape(img->shape, at, img->color);
+        } else if (auto* txt = dynamic_cast<const Text*>(c.get())) {
+            CanvasRect r = canvasRect(o);
+            WebPlacement at = WebPlacement::canvas(painter.box(), r.center, r.size, o.rotation());
+            // The glyphs are made at the label's own size and drawn at its current scale.
+            float scaleY = std::abs(o.lossyScale().y);
+            int px = static_cast<int>(std::lround(txt->fontSize * painter.box().scale));
+            painter.text(at, txt->text, px, txt->color, txt->align, txt->bold, r.size.x > 0, scaleY);
+        } else if (auto* field = dynamic_cast<const InputField*>(c.get())) {
+            // A field with a label of its own shows it; a bare field shows its text here.
+            bool hasLabel = false;
+            for (auto* ch : o.children())
+                if (ch->getComponent<Text>()) hasLabel = true;
+            if (!hasLabel) drawInputField(painter, o, *field, &o == focusedField);
+        }
+    }
+}
+
+}  // namespace
+
+void drawWorld(World& world, WebPainter& painter) {
+    UiMembership ui;
+    std::vector<WorldItem> items;
+    for (auto& o : world.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) {
+            auto* r = dynamic_cast<const SpriteRenderer*>(c.get());
+            if (r && r->enabled() && !ui.isUi(o.get())) items.push_back({r->sortingOrder, r});
+        }
+    }
+    // Creation order breaks ties: objects() is in creation order and the sort is stable.
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    const Camera& cam = world.camera();
+    for (const WorldItem& item : items) {
+        const GameObject& o = item.renderer->gameObject();
+        Vec2 s = o.lossyScale();
+        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
+        WebPlacement at = WebPlacement::world(painter.box(), cam, o.position(), size, o.rotation());
+        if (item.renderer->sprite)
+            painter.sprite(*item.renderer->sprite, at, item.renderer->color);
+        else
+            painter.shape(item.renderer->shape, at, item.renderer->color);
+    }
+}
+
+void drawCanvases(World& world, WebPainter& painter, const GameObject* focusedField) {
+    std::vector<std::pair<int, GameObject*>> canvases;
+    for (auto& o : world.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (auto* c = o->getComponent<Canvas>(); c && c->enabled()) canvases.emplace_back(c->sortOrder, o.get());
+    }
+    std::stable_sort(canvases.begin(), canvases.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<GameObject*> stack;
+    for (auto& [order, canvas] : canvases) {
+        stack.assign(1, canvas);
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->isDestroyed() || !o->activeSelf()) continue;
+            if (o != canvas && o->getComponent<Canvas>()) continue;  // drawn by its own sort order
+            drawUiObject(painter, *o, focusedField);
+            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+}
+
+}  // namespace engine

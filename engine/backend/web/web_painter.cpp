@@ -1,0 +1,158 @@
+#include "engine/backend/web/web_painter.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+// clang-format off
+EM_JS(void, cricket_draw_shape, (int kind, float ox, float oy, float axx, float axy, float ayx, float ayy,
+                                 int r, int g, int b, float a), {
+  Module.cricketBackend.shape(kind, ox, oy, axx, axy, ayx, ayy, r, g, b, a);
+});
+EM_JS(void, cricket_draw_text, (const char* text, float ox, float oy, float axx, float axy, float ayx, float ayy,
+                                int px, int r, int g, int b, float a, int align, int bold, int wrap, float scale,
+                                int fit), {
+  Module.cricketBackend.text(UTF8ToString(text), ox, oy, axx, axy, ayx, ayy, px, r, g, b, a, align, bold, wrap,
+                             scale, fit);
+});
+EM_JS(int, cricket_draw_picture, (int id, const void* rgba, int width, int height, float ox, float oy, float axx,
+                                  float axy, float ayx, float ayy, float alpha), {
+  return Module.cricketBackend.picture(id, rgba, width, height, ox, oy, axx, axy, ayx, ayy, alpha) ? 1 : 0;
+});
+EM_JS(void, cricket_drop_picture, (int id), { Module.cricketBackend.dropPicture(id); });
+// clang-format on
+
+namespace engine {
+
+namespace {
+constexpr float kPi = 3.14159265f;
+
+int channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+WebPlacement place(Vec2 originPx, Vec2 size, float degrees, float pixelsPerUnit) {
+    float r = degrees * kPi / 180.0f;
+    float c = std::cos(r), s = std::sin(r);
+    Vec2 ax{c * size.x * pixelsPerUnit, -s * size.x * pixelsPerUnit};
+    Vec2 ay{-s * size.y * pixelsPerUnit, -c * size.y * pixelsPerUnit};
+    return {originPx, ax, ay};
+}
+
+int alignCode(TextAlign a) { return a == TextAlign::Left ? 0 : a == TextAlign::Right ? 2 : 1; }
+}  // namespace
+
+WebPlacement WebPlacement::canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees) {
+    return place(box.canvasToPixel(center), size, degrees, box.scale);
+}
+
+WebPlacement WebPlacement::world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees) {
+    return place(box.worldToPixel(camera, center), size, degrees, box.pixelsPerUnit(camera));
+}
+
+WebPainter::~WebPainter() {
+    for (auto& [k, e] : pictures_) cricket_drop_picture(e.id);
+}
+
+void WebPainter::begin(const Letterbox& box) {
+    box_ = box;
+    regions_.clear();
+    blocking_ = false;
+    shapes_ = 0;
+}
+
+void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
+    if (color.a <= 0.0f || kind == ShapeKind::Text) return;
+    int code = kind == ShapeKind::Rect ? 0 : kind == ShapeKind::Circle ? 1 : 2;
+    cricket_draw_shape(code, at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, channel(color.r),
+                       channel(color.g), channel(color.b), std::clamp(color.a, 0.0f, 1.0f));
+    ++shapes_;
+}
+
+void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint) {
+    if (sprite.picture) {
+        picture(sprite.picture, at, tint);
+        return;
+    }
+    for (const Shape& s : sprite.shapes) {
+        WebPlacement sub = at.sub(s.center, s.size);
+        if (s.kind == ShapeKind::Text)
+            fittedText(sub, s.text, times(s.color, tint));
+        else
+            shape(s.kind, sub, times(s.color, tint));
+    }
+}
+
+void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const WebPlacement& at, Color tint) {
+    if (!pic || tint.a <= 0.0f || pic->width <= 0 || pic->height <= 0 ||
+        pic->rgba.size() < static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
+        return;
+    auto it = pictures_.find(pic.get());
+    if (it != pictures_.end() && it->second.picture.lock() != pic) {
+        cricket_drop_picture(it->second.id);  // a new picture at a freed one's address
+        pictures_.erase(it);
+        it = pictures_.end();
+    }
+    if (it == pictures_.end()) it = pictures_.emplace(pic.get(), PictureEntry{pic, nextPictureId_++, frame_}).first;
+    it->second.lastUsed = frame_;
+    cricket_draw_picture(it->second.id, pic->rgba.data(), pic->width, pic->height, at.origin.x, at.origin.y, at.ax.x,
+                         at.ax.y, at.ay.x, at.ay.y, std::clamp(tint.a, 0.0f, 1.0f));
+}
+
+void WebPainter::text(const WebPlacement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
+                      bool bold, bool wrap, float scale) {
+    if (str.empty() || color.a <= 0.0f || pixelSize < 1 || scale <= 0.0f) return;
+    cricket_draw_text(str.c_str(), at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, pixelSize,
+                      channel(color.r), channel(color.g), channel(color.b), std::clamp(color.a, 0.0f, 1.0f),
+                      alignCode(align), bold ? 1 : 0, wrap ? 1 : 0, scale, 0);
+}
+
+void WebPainter::fittedText(const WebPlacement& at, const std::string& str, Color color) {
+    if (str.empty() || color.a <= 0.0f) return;
+    int size = static_cast<int>(at.ay.length() * 0.8f);
+    if (size < 2) return;
+    cricket_draw_text(str.c_str(), at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, size,
+                      channel(color.r), channel(color.g), channel(color.b), std::clamp(color.a, 0.0f, 1.0f), 1, 1, 0,
+                      1.0f, 1);
+}
+
+void WebPainter::fill(CanvasRect rect, Color color) {
+    shape(ShapeKind::Rect, WebPlacement::canvas(box_, rect.center, rect.size, 0), color);
+}
+
+void WebPainter::outline(CanvasRect r, Color color, float t) {
+    float hw = r.size.x / 2, hh = r.size.y / 2;
+    fill({{r.center.x, r.center.y + hh - t / 2}, {r.size.x, t}}, color);
+    fill({{r.center.x, r.center.y - hh + t / 2}, {r.size.x, t}}, color);
+    fill({{r.center.x - hw + t / 2, r.center.y}, {t, r.size.y}}, color);
+    fill({{r.center.x + hw - t / 2, r.center.y}, {t, r.size.y}}, color);
+}
+
+void WebPainter::text(CanvasRect rect, const std::string& str, float fontSize, Color color, TextAlign align,
+                      bool bold) {
+    text(WebPlacement::canvas(box_, rect.center, rect.size, 0), str,
+         static_cast<int>(std::lround(fontSize * box_.scale)), color, align, bold, true);
+}
+
+void WebPainter::button(CanvasRect rect, const std::string& label, Color fillColor, Color textColor,
+                        std::function<void()> onTap) {
+    fill(rect, fillColor);
+    outline(rect, Color{0, 0, 0, 0.35f}, 2);
+    text(rect, label, std::min(30.0f, rect.size.y * 0.45f), textColor, TextAlign::Center, true);
+    regions_.push_back({rect, std::move(onTap)});
+}
+
+void WebPainter::endFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0) return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second.picture.expired() || frame_ - it->second.lastUsed > 300) {
+            cricket_drop_picture(it->second.id);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

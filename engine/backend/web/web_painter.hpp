@@ -1,0 +1,81 @@
+#pragma once
+
+// Draws shapes, sprites, pictures and text on the page's canvas through its 2D context
+// (backend.js): each call places a unit square with a transform, so rotation, mirroring
+// and scale cost nothing extra, and text is laid out and drawn with the browser's fonts.
+// It is also the overlay painter: overlay coordinates are canvas units.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/overlay.hpp"
+#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/render/sprite.hpp"
+
+namespace engine {
+
+// A unit square (-0.5..0.5 on both axes) placed in pixels: p = origin + ax * u + ay * v.
+struct WebPlacement {
+    Vec2 origin, ax, ay;
+    Vec2 at(float u, float v) const { return origin + ax * u + ay * v; }
+    WebPlacement sub(Vec2 center, Vec2 size) const { return {at(center.x, center.y), ax * size.x, ay * size.y}; }
+    static WebPlacement canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees);
+    static WebPlacement world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees);
+};
+
+class WebPainter : public OverlayPainter {
+public:
+    WebPainter() = default;
+    WebPainter(const WebPainter&) = delete;
+    WebPainter& operator=(const WebPainter&) = delete;
+    ~WebPainter() override;
+
+    void begin(const Letterbox& box);
+    const Letterbox& box() const { return box_; }
+
+    void shape(ShapeKind kind, const WebPlacement& at, Color color);
+    void sprite(const Sprite& sprite, const WebPlacement& at, Color tint);
+    void picture(const std::shared_ptr<const Picture>& picture, const WebPlacement& at, Color tint);
+    // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
+    // wrapped at the rectangle's width when `wrap` is set, drawn `scale` times its size.
+    void text(const WebPlacement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
+              bool wrap, float scale = 1.0f);
+    // Text fitted into a sprite's text shape: as high as the box allows, never wider.
+    void fittedText(const WebPlacement& at, const std::string& text, Color color);
+
+    // OverlayPainter (canvas units).
+    void fill(CanvasRect rect, Color color) override;
+    void outline(CanvasRect rect, Color color, float thickness) override;
+    void text(CanvasRect rect, const std::string& text, float fontSize, Color color, TextAlign align,
+              bool bold) override;
+    void button(CanvasRect rect, const std::string& label, Color fill, Color textColor,
+                std::function<void()> onTap) override;
+    void blockTaps() override { blocking_ = true; }
+
+    std::vector<TapRegion> takeTapRegions() { return std::move(regions_); }
+    bool blocking() const { return blocking_; }
+
+    void endFrame();
+    std::uint64_t shapesDrawn() const { return shapes_; }
+
+private:
+    struct PictureEntry {
+        std::weak_ptr<const Picture> picture;
+        int id = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    Letterbox box_;
+    std::unordered_map<const Picture*, PictureEntry> pictures_;
+    std::vector<TapRegion> regions_;
+    bool blocking_ = false;
+    int nextPictureId_ = 1;
+    std::uint64_t frame_ = 0;
+    std::uint64_t shapes_ = 0;
+};
+
+}  // namespace engine
