@@ -194,6 +194,7 @@ async function run(browser, base, pageDir, outDir) {
   const lines = (await ok(page, "log")).lines.map((l) => l.text);
   const contact = lines.find((t) => t.startsWith("contact: "));
   check(!!contact, "the touch on HIT meets the ball", contact || lines.slice(-5).join(" | "));
+  check(await page.evaluate(() => !!document.fullscreenElement), "the first touch takes the whole screen");
   const sound = await page.evaluate(() => ({state: Module.cricketBackend.audioState(),
                                             started: Module.cricketBackend.voicesStarted()}));
   check(sound.state === "running" && sound.started > 0, "sound plays after the first touch",
@@ -225,10 +226,21 @@ async function run(browser, base, pageDir, outDir) {
   // Registration and a one-wicket league challenge reach both boards of the service.
   await ok(page, "realtime off");
   await ok(page, "run 0.5");
-  await ok(page, "type ipText ravi kumar");
+  // The name typed as on a phone: a touch on the field brings up a text box, keys type.
+  await touch(page, "ipText");
+  await ok(page, "run 0.1");
+  const boxShown = await page.evaluate(() => document.activeElement && document.activeElement.tagName === "INPUT");
+  check(boxShown, "a touch on the name field opens a text box for the keyboard");
+  await page.keyboard.type("ravi kumar");
+  await ok(page, "run 0.1");
   await touch(page, "continueButn");
   const registered = await until(page, async () => (await ok(page, "prefs")).prefs.m_pname === "ravi kumar", 10);
   check(registered, "the name registers with the service");
+  const welcome = (await ok(page, "text WelcomeText")).text;
+  check(welcome === "Ravi Kumar", "the welcome shows the name title-cased by the browser", JSON.stringify(welcome));
+  const catalogue = (await ok(page, "state")).Singleton.list;
+  check(catalogue.length >= 20 && catalogue[0].matchId === 1 && catalogue[0].details.length > 0,
+        "the match catalogue is read through the browser's XML parser", catalogue.length + " rows");
   await ok(page, "tap OpenModeSelection");
   await ok(page, "tap obj_mode1");
   await ok(page, "run 0.5");

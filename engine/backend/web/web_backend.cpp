@@ -9,6 +9,7 @@
 #include "engine/backend/web/web_painter.hpp"
 #include "engine/input/input.hpp"
 #include "engine/log.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 
@@ -139,7 +140,7 @@ GameObject* WebBackend::tapAtPixel(World& world, float x, float y) {
         }
     }
     if (blocking_ || !box.contains({x, y})) return nullptr;
-    GameObject* target = world.click(point);
+    GameObject* target = engine::click(world, point);
     focus(target);
     return target;
 }
