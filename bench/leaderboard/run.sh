@@ -4,22 +4,26 @@
 # and 1,000,000 players, on SQLite and on a private Redis, all against the same binary.
 # Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
 #
-# Usage: bench/leaderboard/run.sh [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
-#        STORES=sqlite bench/leaderboard/run.sh   (only one store; default "sqlite redis")
+# Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
+#        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
+# BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
+# build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
 
-SECONDS_PER_RUN="${1:-5}"
+if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
+  echo "usage: $0 BUILD_DIR [seconds per run]   (BUILD_DIR/server/cricket-leaderboard must exist)" >&2
+  exit 2
+fi
+SERVICE="$(cd "$1" && pwd)/server/cricket-leaderboard"
+SECONDS_PER_RUN="${2:-5}"
+cd "$(dirname "$0")/../.."
 ROUNDS="${ROUNDS:-3}"
 CONNECTIONS=64
 WRK_THREADS=4
 PLAYERS=256
 BIG=1000000
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target cricket-leaderboard >/dev/null
-SERVICE="$PWD/build/release/server/cricket-leaderboard"
 LUA="$PWD/bench/leaderboard/requests.lua"
 
 WORK="$(mktemp -d)"

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -164,10 +165,19 @@ int ServiceProcess::terminate() {
 }
 
 HttpReply ServiceProcess::post(const std::string& path, const std::string& body) const {
+  // Each request its own stamp, as the game's clock gives it; 17 digits, so that it never reads
+  // as a time that the service's (possibly moved) clock would call stale.
+  static std::atomic<long long> counter{0};
+  return post_with_unq(path, body, std::to_string(10000000000000000LL + ++counter));
+}
+
+HttpReply ServiceProcess::post_with_unq(const std::string& path, const std::string& body,
+                                        const std::string& unq) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_connection_timeout(10);
   client.set_read_timeout(20);
-  const auto result = client.Post((path + "?unq=20261223120000123").c_str(), body, "application/json");
+  const auto target = unq.empty() ? path : path + "?unq=" + unq;
+  const auto result = client.Post(target.c_str(), body, "application/json");
   HttpReply reply;
   if (!result) return reply;
   reply.status = result->status;

@@ -44,6 +44,8 @@ class ServiceProcess {
 
   HttpReply post(const std::string& path, const std::string& body) const;
   HttpReply post(const std::string& path, const nlohmann::json& body) const { return post(path, body.dump()); }
+  // With the query's unq as given (none when empty); post() gives each request a stamp of its own.
+  HttpReply post_with_unq(const std::string& path, const std::string& body, const std::string& unq) const;
 
   void kill_now();  // SIGKILL and reap
   int terminate();  // SIGTERM and reap: the exit status, or 128 + the signal that ended it
