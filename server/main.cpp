@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
 
   Options options;
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
+  // A flag given twice takes its last value, so a wrapper's defaults can be overridden.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")->capture_default_str();
   app.add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")->capture_default_str();
   app.add_option("--feed", options.feed, "JSON file served at /feed")->capture_default_str();

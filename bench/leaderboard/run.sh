@@ -25,6 +25,11 @@ PLAYERS=256
 BIG=1000000
 
 LUA="$PWD/bench/leaderboard/requests.lua"
+# A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
+LIMITS=""
+if [ -z "${OLD:-}" ]; then
+  LIMITS="--team-daily-count 1000000000 --team-daily-runs 1000000000000 --registrations-per-address 1000000"
+fi
 
 WORK="$(mktemp -d)"
 pids=()
@@ -46,8 +51,9 @@ free_port() {
 # Starts the service on a store; sets BASE and SERVICE_PID.
 start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
+  # Caps high enough never to refuse, but still checked, so their cost is in the figures.
   "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
-    >"$out" 2>>"$WORK/service.log" &
+    $LIMITS >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
@@ -68,7 +74,7 @@ make_submissions() {
       printf '/update_score\t{"dId":"%s","hash":"%s","score":"%s","pName":"bench","tName":"Mumbai"}\n' \
         "$id" "$hash" "$score" >>"$team_file"
       printf '/update_score_personal\t{"dId":"%s","hash":"%s","pName":"bench","score":"%s","ball":"%s","level":"1","daily":"1"}\n' \
-        "$id" "$hash" "$score" "$((6 + RANDOM % 200))" >>"$personal_file"
+        "$id" "$hash" "$score" "$((score + 1 + RANDOM % 50))" >>"$personal_file"
     done
   done
 }
