@@ -58,7 +58,7 @@ TEST(BoundedJson, EveryEndpointRefusesADeepBodyWithoutWriting) {
     EXPECT_EQ(reply.status, 400);
     EXPECT_NE(reply.body.find("nested deeper than 64 levels"), std::string::npos) << reply.body;
   }
-  EXPECT_FALSE(store.player_key("1")) << "nothing was registered";
+  EXPECT_TRUE(store.player_keys("1").empty()) << "nothing was registered";
 }
 
 TEST(BoundedJson, StartFilesThatAreDeepHugeOrNotRegularStopTheStart) {
