@@ -278,6 +278,7 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
     SDL_Texture* t = pictureTexture(pic);
     if (!t) return;
     flush();
+    ++copies_;
     // Two textured triangles, so rotation and mirroring come for free.
     SDL_Color c = toSdl(tint);
     Vec2 p0 = at.at(-0.5f, 0.5f), p1 = at.at(0.5f, 0.5f), p2 = at.at(0.5f, -0.5f), p3 = at.at(-0.5f, -0.5f);
@@ -289,6 +290,7 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
 
 void Painter::textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color) {
     flush();
+    ++copies_;
     float w = length(at.ax), h = length(at.ay);
     Vec2 ux = w > 0 ? at.ax * (1.0f / w) : Vec2{1, 0};
     Vec2 uy = h > 0 ? at.ay * (1.0f / h) : Vec2{0, -1};
