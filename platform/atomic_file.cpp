@@ -1,7 +1,6 @@
 #include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <system_error>
+
+#include "platform/device_os.hpp"
 
 namespace platform {
 
@@ -37,7 +38,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         unsigned char bytes[8];
-        if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string("no random source for a temporary name");
+        if (!randomBytes(bytes, sizeof bytes)) return std::string("no random source for a temporary name");
         static constexpr char hex[] = "0123456789abcdef";
         std::string suffix = ".tmp-";
         for (unsigned char b : bytes) {

@@ -1,8 +1,9 @@
 #include "platform/automation.hpp"
 
+#include "engine/decimal.hpp"
+
 #include <charconv>
 #include <cmath>
-#include <locale>
 #include <sstream>
 
 namespace platform {
@@ -12,42 +13,10 @@ const std::string& CommandArgs::at(std::size_t i, const char* what) const {
     return words[i];
 }
 
-namespace {
-// A plain decimal number: an optional minus, digits with an optional point, an optional
-// exponent. (Not every C++ library parses floating point with from_chars.)
-bool isDecimal(const std::string& w) {
-    std::size_t i = 0, n = w.size();
-    auto digits = [&] {
-        std::size_t from = i;
-        while (i < n && w[i] >= '0' && w[i] <= '9') ++i;
-        return i - from;
-    };
-    if (i < n && w[i] == '-') ++i;
-    std::size_t whole = digits(), fraction = 0;
-    if (i < n && w[i] == '.') {
-        ++i;
-        fraction = digits();
-    }
-    if (whole + fraction == 0) return false;
-    if (i < n && (w[i] == 'e' || w[i] == 'E')) {
-        ++i;
-        if (i < n && (w[i] == '+' || w[i] == '-')) ++i;
-        if (digits() == 0) return false;
-    }
-    return i == n;
-}
-}  // namespace
-
 double CommandArgs::number(std::size_t i, const char* what) const {
     const std::string& w = at(i, what);
     double v = 0;
-    bool ok = isDecimal(w);
-    if (ok) {
-        std::istringstream in(w);
-        in.imbue(std::locale::classic());
-        ok = static_cast<bool>(in >> v) && std::isfinite(v);
-    }
-    if (!ok) throw CommandError(std::string("not a number for ") + what + ": " + w);
+    if (!engine::parseWholeDecimal(w, v) || !std::isfinite(v)) throw CommandError(std::string("not a number for ") + what + ": " + w);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/sprite/svg_size.hpp"
 
-#include <charconv>
+#include "engine/decimal.hpp"
+
 #include <cmath>
 #include <string>
 
@@ -36,10 +37,9 @@ std::optional<float> pixels(std::string_view v) {
     while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
     while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
     if (v.size() >= 2 && v.substr(v.size() - 2) == "px") v.remove_suffix(2);
-    float f = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) || f <= 0) return std::nullopt;
-    return f;
+    double f = 0;
+    if (!parseWholeDecimal(v, f) || !std::isfinite(static_cast<float>(f)) || f <= 0) return std::nullopt;
+    return static_cast<float>(f);
 }
 
 }  // namespace
@@ -64,9 +64,11 @@ std::optional<SvgSize> svgDocumentSize(std::string_view svg) {
         std::string_view rest = *box;
         for (float& f : v) {
             while (!rest.empty() && (isSpace(rest.front()) || rest.front() == ',')) rest.remove_prefix(1);
-            auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), f);
-            if (ec != std::errc()) return std::nullopt;
-            rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+            double d = 0;
+            std::size_t used = parseDecimal(rest, d);
+            if (used == 0) return std::nullopt;
+            f = static_cast<float>(d);
+            rest.remove_prefix(used);
         }
         if (std::isfinite(v[2]) && std::isfinite(v[3]) && v[2] > 0 && v[3] > 0) return SvgSize{v[2], v[3]};
     }

@@ -5,6 +5,9 @@ Module.cricketBackend = (function() {
   var canvas = null, ctx = null, events = [], audio = null, audioPaused = false;
   var buffers = {}, voices = {}, nextVoice = 1, voicesStarted = 0, fieldInput = null, lastFill = "";
   var layouts = new Map();
+  // Drawing goes to the page's canvas, or to the static layers' own canvas (whose origin
+  // is the view's corner: offX, offY).
+  var mainCtx = null, layer = null, offX = 0, offY = 0;
   var keys = {" ": 1, "Spacebar": 1, "ArrowUp": 2, "ArrowDown": 3, "ArrowLeft": 4, "ArrowRight": 5,
               "Escape": 6, "Enter": 7, "Backspace": 8};
 
@@ -38,7 +41,7 @@ Module.cricketBackend = (function() {
   function init(selector) {
     canvas = document.querySelector(selector);
     if (!canvas) throw new Error("no canvas " + selector);
-    ctx = canvas.getContext("2d", {alpha: false});
+    ctx = mainCtx = canvas.getContext("2d", {alpha: false});
     resize();
     window.addEventListener("resize", resize);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", resize);
@@ -129,9 +132,32 @@ Module.cricketBackend = (function() {
     },
     endFrame: function() { ctx.restore(); lastFill = ""; },
 
+    beginLayer: function(x, y, w, h) {
+      if (!layer) layer = {canvas: document.createElement("canvas")};
+      var cw = Math.max(1, Math.ceil(w)), ch = Math.max(1, Math.ceil(h));
+      if (layer.canvas.width !== cw || layer.canvas.height !== ch) {
+        layer.canvas.width = cw;
+        layer.canvas.height = ch;
+        layer.ctx = null;
+      }
+      layer.ctx = layer.ctx || layer.canvas.getContext("2d");
+      layer.x = offX = Math.round(x);
+      layer.y = offY = Math.round(y);
+      ctx = layer.ctx;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, cw, ch);
+      lastFill = "";
+    },
+    endLayer: function() { ctx = mainCtx; offX = 0; offY = 0; lastFill = ""; },
+    copyLayer: function() {
+      if (!layer) return;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.drawImage(layer.canvas, layer.x, layer.y);
+    },
+
     // A unit square placed by origin o and axes ax, ay (pixels): rect 0, circle 1, triangle 2.
     shape: function(kind, ox, oy, axx, axy, ayx, ayy, r, g, b, a) {
-      ctx.setTransform(axx, axy, ayx, ayy, ox, oy);
+      ctx.setTransform(axx, axy, ayx, ayy, ox - offX, oy - offY);
       fill(r, g, b, a);
       if (kind === 0) { ctx.fillRect(-0.5, -0.5, 1, 1); return; }
       ctx.beginPath();
@@ -151,7 +177,7 @@ Module.cricketBackend = (function() {
       var wrapAt = wrap && unscaled >= px ? Math.floor(unscaled) : 0;
       var lay = layout(str, px, bold, wrapAt);
       if (fit && lay.width > w) scale = w / lay.width;
-      ctx.setTransform(ux * scale, uy * scale, vx * scale, vy * scale, ox, oy);
+      ctx.setTransform(ux * scale, uy * scale, vx * scale, vy * scale, ox - offX, oy - offY);
       ctx.font = font(px, bold);
       ctx.textBaseline = "middle";
       ctx.textAlign = align === 0 ? "left" : align === 2 ? "right" : "center";
@@ -172,7 +198,7 @@ Module.cricketBackend = (function() {
         entry.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)), width, height), 0, 0);
         buffers["p" + id] = entry;
       }
-      ctx.setTransform(axx, axy, -ayx, -ayy, ox, oy);
+      ctx.setTransform(axx, axy, -ayx, -ayy, ox - offX, oy - offY);
       ctx.globalAlpha = alpha;
       ctx.drawImage(entry, -0.5, -0.5, 1, 1);
       ctx.globalAlpha = 1;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
+#include "engine/render/static_layer.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -25,10 +27,43 @@ private:
     std::unordered_map<const GameObject*, bool> memo_;
 };
 
+// The enabled static layer an object is under (on it or an ancestor), remembered per frame.
+class LayerMembership {
+public:
+    const StaticLayer* layerOf(const GameObject* o) {
+        if (!o) return nullptr;
+        if (auto it = memo_.find(o); it != memo_.end()) return it->second;
+        const StaticLayer* layer = o->getComponent<StaticLayer>();
+        if (layer && !layer->enabled()) layer = nullptr;
+        if (!layer) layer = layerOf(o->parent());
+        memo_.emplace(o, layer);
+        return layer;
+    }
+
+private:
+    std::unordered_map<const GameObject*, const StaticLayer*> memo_;
+};
+
 struct WorldItem {
     int order;
     const SpriteRenderer* renderer;
 };
+
+void drawItems(std::vector<WorldItem>& items, const Camera& cam, WebPainter& painter) {
+    // Creation order breaks ties: objects() is in creation order and the sort is stable.
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    for (const WorldItem& item : items) {
+        const GameObject& o = item.renderer->gameObject();
+        Vec2 s = o.lossyScale();
+        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
+        WebPlacement at = WebPlacement::world(painter.box(), cam, o.position(), size, o.rotation());
+        if (!painter.visible(at)) continue;
+        if (item.renderer->sprite)
+            painter.sprite(*item.renderer->sprite, at, item.renderer->color, item.renderer->flipX);
+        else
+            painter.shape(item.renderer->shape, at, item.renderer->color);
+    }
+}
 
 void drawInputField(WebPainter& painter, const GameObject& o, const InputField& field, bool focused) {
     CanvasRect r = canvasRect(o);
@@ -47,6 +82,7 @@ void drawUiObject(WebPainter& painter, const GameObject& o, const GameObject* fo
         if (auto* img = dynamic_cast<const Image*>(c.get())) {
             CanvasRect r = canvasRect(o);
             WebPlacement at = WebPlacement::canvas(painter.box(), r.center, r.size, o.rotation());
+            if (!painter.visible(at)) continue;
             if (img->sprite)
                 painter.sprite(*img->sprite, at, img->color);
             else
@@ -57,6 +93,10 @@ void drawUiObject(WebPainter& painter, const GameObject& o, const GameObject* fo
             // The glyphs are made at the label's own size and drawn at its current scale.
             float scaleY = std::abs(o.lossyScale().y);
             int px = static_cast<int>(std::lround(txt->fontSize * painter.box().scale));
+            // A line may run past its rectangle: off screen means a view's width away
+            // sideways and a line's height up or down.
+            float line = static_cast<float>(px) * std::max(scaleY, 1.0f) * 1.5f;
+            if (!painter.visible(at, painter.box().width, line)) continue;
             painter.text(at, txt->text, px, txt->color, txt->align, txt->bold, r.size.x > 0, scaleY);
         } else if (auto* field = dynamic_cast<const InputField*>(c.get())) {
             // A field with a label of its own shows it; a bare field shows its text here.
@@ -72,27 +112,27 @@ void drawUiObject(WebPainter& painter, const GameObject& o, const GameObject* fo
 
 void drawWorld(World& world, WebPainter& painter) {
     UiMembership ui;
-    std::vector<WorldItem> items;
+    LayerMembership layers;
+    std::vector<WorldItem> items, layered;
+    // What the layers' canvas was drawn for: the view's size and every layer's version.
+    std::uint64_t key = static_cast<std::uint64_t>(painter.box().width) * 1000003u +
+                        static_cast<std::uint64_t>(painter.box().height);
     for (auto& o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (auto* layer = o->getComponent<StaticLayer>(); layer && layer->enabled())
+            key = key * 1099511628211u + reinterpret_cast<std::uintptr_t>(layer) * 31u + layer->version();
         for (auto& c : o->components()) {
             auto* r = dynamic_cast<const SpriteRenderer*>(c.get());
-            if (r && r->enabled() && !ui.isUi(o.get())) items.push_back({r->sortingOrder, r});
+            if (!r || !r->enabled() || ui.isUi(o.get())) continue;
+            if (layers.layerOf(o.get()))
+                layered.push_back({r->sortingOrder, r});
+            else
+                items.push_back({r->sortingOrder, r});
         }
     }
-    // Creation order breaks ties: objects() is in creation order and the sort is stable.
-    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     const Camera& cam = world.camera();
-    for (const WorldItem& item : items) {
-        const GameObject& o = item.renderer->gameObject();
-        Vec2 s = o.lossyScale();
-        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
-        WebPlacement at = WebPlacement::world(painter.box(), cam, o.position(), size, o.rotation());
-        if (item.renderer->sprite)
-            painter.sprite(*item.renderer->sprite, at, item.renderer->color);
-        else
-            painter.shape(item.renderer->shape, at, item.renderer->color);
-    }
+    if (!layered.empty()) painter.staticLayers(key, [&] { drawItems(layered, cam, painter); });
+    drawItems(items, cam, painter);
 }
 
 void drawCanvases(World& world, WebPainter& painter, const GameObject* focusedField) {

@@ -21,6 +21,9 @@ EM_JS(int, cricket_draw_picture, (int id, const void* rgba, int width, int heigh
   return Module.cricketBackend.picture(id, rgba, width, height, ox, oy, axx, axy, ayx, ayy, alpha) ? 1 : 0;
 });
 EM_JS(void, cricket_drop_picture, (int id), { Module.cricketBackend.dropPicture(id); });
+EM_JS(void, cricket_begin_layer, (float x, float y, float w, float h), { Module.cricketBackend.beginLayer(x, y, w, h); });
+EM_JS(void, cricket_end_layer, (), { Module.cricketBackend.endLayer(); });
+EM_JS(void, cricket_copy_layer, (), { Module.cricketBackend.copyLayer(); });
 // clang-format on
 
 namespace engine {
@@ -61,6 +64,24 @@ void WebPainter::begin(const Letterbox& box) {
     shapes_ = 0;
 }
 
+bool WebPainter::visible(const WebPlacement& at, float marginX, float marginY) const {
+    float hw = (std::abs(at.ax.x) + std::abs(at.ay.x)) / 2 + marginX;
+    float hh = (std::abs(at.ax.y) + std::abs(at.ay.y)) / 2 + marginY;
+    return at.origin.x + hw >= box_.x && at.origin.x - hw <= box_.x + box_.width && at.origin.y + hh >= box_.y &&
+           at.origin.y - hh <= box_.y + box_.height;
+}
+
+void WebPainter::staticLayers(std::uint64_t key, const std::function<void()>& draw) {
+    if (!layerDrawn_ || key != layerKey_) {
+        cricket_begin_layer(box_.x, box_.y, box_.width, box_.height);
+        draw();
+        cricket_end_layer();
+        layerKey_ = key;
+        layerDrawn_ = true;
+    }
+    cricket_copy_layer();
+}
+
 void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
     if (color.a <= 0.0f || kind == ShapeKind::Text) return;
     int code = kind == ShapeKind::Rect ? 0 : kind == ShapeKind::Circle ? 1 : 2;
@@ -69,13 +90,15 @@ void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
     ++shapes_;
 }
 
-void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint) {
+void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint, bool flipX) {
     if (sprite.picture) {
-        picture(sprite.picture, at, tint);
+        picture(sprite.picture, flipX ? WebPlacement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
         return;
     }
+    // Mirrored shapes swap sides; their text still reads left to right.
+    const float side = flipX ? -1.0f : 1.0f;
     for (const Shape& s : sprite.shapes) {
-        WebPlacement sub = at.sub(s.center, s.size);
+        WebPlacement sub = at.sub({s.center.x * side, s.center.y}, s.size);
         if (s.kind == ShapeKind::Text)
             fittedText(sub, s.text, times(s.color, tint));
         else

@@ -37,8 +37,13 @@ public:
     void begin(const Letterbox& box);
     const Letterbox& box() const { return box_; }
 
+    // Whether a placement can touch the view (with margins, in pixels, for what may run
+    // past it, like a line of text): what cannot is not drawn at all.
+    bool visible(const WebPlacement& at, float marginX = 0, float marginY = 0) const;
+
     void shape(ShapeKind kind, const WebPlacement& at, Color color);
-    void sprite(const Sprite& sprite, const WebPlacement& at, Color tint);
+    // Mirrored left to right when `flipX` (its text still reads left to right).
+    void sprite(const Sprite& sprite, const WebPlacement& at, Color tint, bool flipX = false);
     void picture(const std::shared_ptr<const Picture>& picture, const WebPlacement& at, Color tint);
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
     // wrapped at the rectangle's width when `wrap` is set, drawn `scale` times its size.
@@ -59,6 +64,10 @@ public:
     std::vector<TapRegion> takeTapRegions() { return std::move(regions_); }
     bool blocking() const { return blocking_; }
 
+    // The static layers: drawn once into a canvas of the view's size while `key` stays
+    // the same (the view's size and the layers' versions), then copied each frame.
+    void staticLayers(std::uint64_t key, const std::function<void()>& draw);
+
     void endFrame();
     std::uint64_t shapesDrawn() const { return shapes_; }
 
@@ -74,6 +83,8 @@ private:
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
     int nextPictureId_ = 1;
+    std::uint64_t layerKey_ = 0;
+    bool layerDrawn_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t shapes_ = 0;
 };
