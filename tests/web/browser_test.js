@@ -210,7 +210,8 @@ async function run(browser, base, pageDir, outDir) {
   console.log("figure frame_cpu_ms median " + perf.median_ms.toFixed(2) + " p95 " + perf.p95_ms.toFixed(2) +
               " over " + perf.frames + " frames");
   check(perf.frames > 60, "the browser drove the frames", perf.frames);
-  await ok(page, "run 4");
+  // A coin comes with every few runs: the bot bats on until one has.
+  await until(page, async () => (await ok(page, "state"))["GameData.coins"] > 0, 40, 1);
   await ok(page, "autoplay off");
 
   // Progress survives a reload: the coins earned are there again.
