@@ -153,7 +153,8 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& withAd = ui::image(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
     ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
-    noRaycast(ui::image(w, "adArea", box, {0, 40}, {300, 250}, Color{1, 1, 1, 0.08f}));
+    // The medium rectangle shows in the middle of the screen: this slot frames it.
+    noRaycast(ui::image(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
     ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), handler(h, &UIHandler::ExitOkButton));
     // "Stay" brings back the name and its Edit button that the exit button put away.
     auto& stay = ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
