@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "menus/UIHandler.hpp"
 #include "platform/services.hpp"
@@ -28,7 +29,7 @@ bool endsWithBack(const std::string& name) {
 bool reachable(engine::World& world, engine::GameObject& o) {
     auto* b = o.getComponent<engine::Button>();
     if (!b || !b->enabled() || !b->interactable || !engine::isOnScreen(o)) return false;
-    for (engine::GameObject* t = world.raycast(engine::canvasRect(o).center); t; t = t->parent())
+    for (engine::GameObject* t = engine::raycast(world, engine::canvasRect(o).center); t; t = t->parent())
         if (t == &o) return true;
     return false;
 }
@@ -89,7 +90,7 @@ void BackKey::update() {
         if (auto* handler = world().findObjectOfType<UIHandler>()) handler->GoToMainMenu();
         return;
     }
-    world().click(engine::canvasRect(*target).center);
+    engine::click(world(), engine::canvasRect(*target).center);
 }
 
 void installBackKey(engine::World& world) {
