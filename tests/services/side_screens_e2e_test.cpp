@@ -47,8 +47,9 @@ TEST_F(SideScreens, ExitDialogCarriesTheAdOnlyWhenAllowedOnlineAndLoaded) {
         EXPECT_EQ(send("find UIExitWithImagePanel")["active"], c.withAd);
         EXPECT_EQ(send("find UIExitWithOutImagePanel")["active"], !c.withAd);
         EXPECT_EQ(showsMediumRect(send("ads")), c.withAd);
+        Json shown = send("ads")["showing"];
         if (c.withAd)  // inside the dialog (640 x 560 in the middle), not in a corner of the screen
-            for (auto& a : send("ads")["showing"])
+            for (auto& a : shown)
                 if (a["rect"]["width"] == 300) {
                     EXPECT_LE(std::abs(a["rect"]["x"].get<double>()) + 150, 320) << a.dump();
                     EXPECT_LE(std::abs(a["rect"]["y"].get<double>()) + 125, 280) << a.dump();
