@@ -168,6 +168,13 @@ async function run(browser, base, pageDir, outDir) {
   check(colours.count > 20, "the menu draws in many colours", colours.count + " colours");
   check(colours.width === 844 * 3 && colours.height === 390 * 3, "the canvas has the screen's device pixels",
         colours.width + "x" + colours.height);
+  // The feed's promotion pictures, fetched and decoded by the browser.
+  const pictures = await until(page, async () => {
+    const d = (await ok(page, "state")).DataGame;
+    return ["inGameImage", "inGameImage1", "inGameImage2", "inGameImage3", "inGameImage4"].every(
+        (k) => Array.isArray(d[k]) && d[k][0] > 0 && d[k][1] > 0);
+  }, 10, 0.5);
+  check(pictures, "the promotion pictures are decoded by the browser");
   const title = await ok(page, "text OpenModeSelection");
   check(title.text.length > 0 && (await ok(page, "find OpenModeSelection")).on_screen, "the intro's play button shows its text",
         JSON.stringify(title.text));
