@@ -291,12 +291,10 @@ void SdlBackend::focus(World&, GameObject* clicked) {
 void SdlBackend::draw(World& world) {
     Letterbox box = letterbox();
     keepArtAtScale(box.scale);
-    // One pass: the whole target takes the view's background, then the bars (if the
-    // window is not 16:9) are painted black.
+    // The bars (if the window is not 16:9) are painted black; the view takes its
+    // background in drawWorld, unless what the world draws first covers it anyway.
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kViewBackground.r, kViewBackground.g, kViewBackground.b, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
                   static_cast<int>(box.height + 0.5f)};
     int w = 0, h = 0;
