@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "engine/log.hpp"
@@ -21,7 +23,8 @@ namespace {
 // A decimal integer in the 16-bit signed range, optionally signed and surrounded by
 // white space.
 std::optional<int> parseInt16(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    // White space as the C locale has it, without a locale call per character.
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     // One sign at most: a "+" may lead, but not before another sign ("+-5", "++5").
@@ -49,15 +52,34 @@ constexpr std::array<std::string_view, 13> kElements{"Team1",     "Team2",      
                                                 "Result"};
 constexpr std::size_t kNumeric = 9;  // the first nine hold integers
 
+// The index in kElements of an element name, or -1: the first letter leaves at most
+// three names to compare.
+int elementIndex(const char* name) {
+    auto is = [name](std::size_t k) { return std::strcmp(name, kElements[k].data()) == 0; };
+    auto first = [&](std::initializer_list<std::size_t> ks) {
+        for (std::size_t k : ks)
+            if (is(k)) return static_cast<int>(k);
+        return -1;
+    };
+    switch (name[0]) {
+        case 'T': return first({0, 1, 3});
+        case 'I': return first({2});
+        case 'C': return first({4});
+        case 'R': return first({5, 6, 12});
+        case 'L': return first({7});
+        case 'F': return first({8});
+        case 'D': return first({9, 10});
+        case 'G': return first({11});
+        default: return -1;
+    }
+}
+
 HistoryData readRow(const platform::XmlElement& node, int rowNumber) {
     // One pass over the row's children finds the first element of each name.
     std::array<const platform::XmlElement*, kElements.size()> found{};
     for (const platform::XmlElement& c : node.children) {
-        for (std::size_t k = 0; k < kElements.size(); ++k)
-            if (!found[k] && c.name == kElements[k]) {
-                found[k] = &c;
-                break;
-            }
+        int k = elementIndex(c.name.c_str());
+        if (k >= 0 && !found[static_cast<std::size_t>(k)]) found[static_cast<std::size_t>(k)] = &c;
     }
     std::array<int, kNumeric> numbers{};
     std::array<std::string, kElements.size() - kNumeric> texts;
