@@ -38,6 +38,7 @@ void BallBehaviour::update() {
 
 void BallBehaviour::Bowl() {
     auto& s = *Singleton::instance;
+    if (s.game_over) return;  // no ball is bowled once the game is over
     if (s.isThisTopMatch && s.balls_left == 0) {
         if (auto* a = player_anim.get()) a->stopPlayback();
         GameData::SaveCoins();
@@ -70,7 +71,7 @@ void BallBehaviour::Bowl() {
 
 engine::Routine BallBehaviour::Throw(engine::Template ball) {
     co_await engine::wait(1.0);
-    if (ball) world().instantiate(ball, kRelease);
+    if (ball && !Singleton::instance->game_over) world().instantiate(ball, kRelease);
 }
 
 engine::Routine BallBehaviour::RemoveMarker(engine::Ref<engine::GameObject> m) {

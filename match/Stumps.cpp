@@ -35,6 +35,10 @@ void Stumps::update() {
 void Stumps::onTriggerEnter(engine::GameObject& other) {
     if (other.tag != "Ball") return;
     auto& s = *Singleton::instance;
+    if (s.game_over) {  // nothing is settled once the game is over
+        world().destroy(other);
+        return;
+    }
     if (auto* source = gameObject().getComponent<engine::AudioSource>()) source->play();
     if (auto* anim = gameObject().getComponent<engine::Animator>()) anim->setBool("out", true);
     s.wickets += 1;
@@ -44,7 +48,9 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
     if (s.isThisTopMatch)
         if (auto* t = txt_toWin.get())
             t->text = "need " + std::to_string(s.target_score - s.score) + " runs in " + std::to_string(s.balls_left);
-    if (s.wickets == s.wicket_limit) {
+    // At or past the limit: a count that ever got beyond it still ends the innings.
+    // Practice has no limit (0).
+    if (s.wicket_limit > 0 && s.wickets >= s.wicket_limit) {
         s.game_over = true;
         setActive(btn_hit, false);
         if (auto* a = player.get()) a->stopPlayback();
@@ -60,7 +66,8 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
 
 void Stumps::GetReadyForNextBall() {
     setActive(scrOut, false);
-    Singleton::instance->startBall = true;
+    auto& s = *Singleton::instance;
+    if (!s.game_over) s.startBall = true;
 }
 
 void Stumps::GameOver() {

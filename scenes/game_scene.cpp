@@ -31,6 +31,8 @@ using engine::Vec2;
 using shapes::shape;
 
 constexpr Color kPanel{0.05f, 0.1f, 0.2f, 0.85f};
+// Cards of the panels that cover the game: opaque, so nothing behind shows through.
+constexpr Color kCard{0.05f, 0.1f, 0.2f, 1.0f};
 constexpr Color kButton = Color::rgb(30, 110, 200);
 constexpr Color kGold = Color::rgb(250, 200, 40);
 
@@ -190,7 +192,7 @@ Hud buildHud(engine::World& w) {
     // Pause panel (its buttons are handled by the in-game controller).
     auto& pause = ui::image(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     // An opaque card under the title and buttons, so a pop-up behind does not show through.
-    ui::image(w, "card", pause, {0, 0}, {520, 500}, kPanel);
+    ui::image(w, "card", pause, {0, 0}, {520, 500}, kCard);
     ui::label(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
     ui::button(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
     ui::button(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
@@ -198,7 +200,7 @@ Hud buildHud(engine::World& w) {
 
     // Top-match result panel.
     auto& topOver = ui::image(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kPanel);
+    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
     ui::label(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
     ui::label(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
     ui::button(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
@@ -209,12 +211,15 @@ Hud buildHud(engine::World& w) {
 
     // Challenge game-over panel.
     auto& support = ui::image(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 480}, kPanel);
+    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 480}, kCard);
     ui::label(w, "title", supportPanel, {0, 170}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
     auto& pay = ui::button(w, "PayCoins", supportPanel, {-150, 40}, {260, 90}, "Continue: 100 coins", kButton);
     pay.getComponentInChildren<engine::Text>()->fontSize = 22;
-    // Covers the pay button when the balance is below the cost: it takes the click.
-    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f});
+    // Covers the pay button when the balance is below the cost: it takes the click (a
+    // button that does nothing), so the pay button under it does not run.
+    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f})
+        .addComponent<engine::Button>()
+        .interactable = false;
     auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 40}, {260, 90}, "Continue: watch video", kButton);
     video.getComponentInChildren<engine::Text>()->fontSize = 22;
     h.btnHome = &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -120}, {240, 80}, "Home", kButton);
