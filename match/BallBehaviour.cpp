@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "match/GameData.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Singleton.hpp"
 
 namespace game {
@@ -85,6 +86,7 @@ void BallBehaviour::GameOver() {
         for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
+    ShowInnings(panel_gameOver.get());
     if (auto* p = panel_gameOver.get()) p->setActive(true);
 }
 

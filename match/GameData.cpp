@@ -6,6 +6,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/log.hpp"
 #include "match/BallBehaviour.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Resources.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
@@ -194,7 +195,9 @@ void GameData::CountRuns(bool scoop) {
     }
     s.score_list.push_back(std::to_string(s.shot_score));
     ShowOverResult(scoreText_list);
-    if (s.isThisTopMatch) setText(txt_toWin, TargetText(s));
+    // Once the match is won there is nothing left to need.
+    if (s.isThisTopMatch)
+        setText(txt_toWin, s.game_over ? "won with " + std::to_string(s.balls_left) + " balls left" : TargetText(s));
 }
 
 void GameData::update() {
@@ -283,6 +286,7 @@ void GameData::GameWon() {
     }
     s.currWicket_score = 0;
     HidePopups();  // the result panel shows alone
+    ShowInnings(panel_gameOverTopMatch.get());
     setActive(panel_gameOverTopMatch, true);
 }
 

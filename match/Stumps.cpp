@@ -6,6 +6,7 @@
 #include "leaderboards/LeaderBoardManager.hpp"
 #include "leaderboards/LeaderBoardUIManager.hpp"
 #include "match/GameData.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Singleton.hpp"
 #include "platform/services.hpp"
 
@@ -77,6 +78,7 @@ void Stumps::GameOver() {
     setActive(scrOut, false);
 
     if (s.isThisTopMatch) {
+        ShowInnings(panel_gameOverTopMatch.get());
         setActive(panel_gameOverTopMatch, true);
         if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
             for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
@@ -88,6 +90,7 @@ void Stumps::GameOver() {
     if (auto* disable = panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable")
                                                         : nullptr)
         disable->setActive(GameData::coins < 100);
+    ShowInnings(panel_gameOverteamSupport.get());
     setActive(panel_gameOverteamSupport, true);
 
     if (platform::Services::get().device().isOnline()) {
