@@ -89,7 +89,9 @@ void Connection::exec(const char* sql) {
 WriteTransaction::WriteTransaction(Connection& db) : db_(db) { db_.prepare("BEGIN IMMEDIATE").run(); }
 
 WriteTransaction::~WriteTransaction() {
-  if (done_) return;
+  // An error such as a full disk may already have rolled the transaction back: then there is
+  // nothing to undo, and the error that did it is what gets reported.
+  if (done_ || sqlite3_get_autocommit(db_.handle()) != 0) return;
   try {
     db_.prepare("ROLLBACK").run();
   } catch (const StoreError& e) {
