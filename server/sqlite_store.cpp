@@ -1,6 +1,7 @@
 #include "sqlite_store.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "clock.hpp"
@@ -298,12 +299,12 @@ void recount(sqlite::Connection& db, std::int64_t period, int level) {
 
 namespace {
 
-// Called on the writer's thread after every commit with the log's length in pages. Past the
-// limit the log is checkpointed whole and rewound right there, between two writes: the
-// once-a-second passive checkpoint has usually copied most of it already, so what is left is
-// short. TRUNCATE waits (busy handler) for readers still on the old log, which are brief.
+// Called on the writer's thread after every commit with the log's length in pages. The
+// checkpoint thread rewinds the log once it passes the limit; this is the backstop for when
+// that thread falls behind (twice the limit): the log is checkpointed whole and rewound right
+// there, between two writes.
 int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
-  if (pages <= *static_cast<int*>(limit_pages)) return SQLITE_OK;
+  if (pages <= 2 * *static_cast<int*>(limit_pages)) return SQLITE_OK;
   int log_pages = 0;
   int copied = 0;
   const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
@@ -369,12 +370,21 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::checkpoint_loop() {
   std::unique_ptr<sqlite::Connection> db;
   std::unique_lock lock(checkpoint_mutex_);
-  while (!checkpoint_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+  const auto wal = path_ + "-wal";
+  while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
     lock.unlock();
     try {
       if (!db) db = open_connection();
-      // PASSIVE copies what no reader still needs and never blocks the writer.
+      // PASSIVE copies what no reader still needs and never blocks the writer. It never
+      // rewinds the log while writes keep coming, so past the limit RESTART does: it waits for
+      // the write in progress, copies the little that PASSIVE has not, and the next write starts
+      // the log over (journal_size_limit cuts the file back). Run often, each is short.
       db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      std::error_code ignored;
+      const auto size = std::filesystem::file_size(wal, ignored);
+      if (!ignored && static_cast<std::int64_t>(size) > options_.wal_limit_bytes) {
+        db->exec("PRAGMA wal_checkpoint(RESTART)");
+      }
     } catch (const StoreError& e) {
       log_warning(std::string("checkpoint failed: ") + e.what());
       db.reset();
