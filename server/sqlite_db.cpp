@@ -104,6 +104,28 @@ void WriteTransaction::commit() {
   done_ = true;
 }
 
+Savepoint::Savepoint(Connection& db) : db_(db) {
+  // Outside the batch's transaction (an error rolled it back) a savepoint would commit on its
+  // own, behind the batch's back: refuse instead.
+  if (sqlite3_get_autocommit(db_.handle()) != 0) throw StoreError("the write transaction was rolled back");
+  db_.prepare("SAVEPOINT job").run();
+}
+
+Savepoint::~Savepoint() {
+  if (done_ || sqlite3_get_autocommit(db_.handle()) != 0) return;  // an error already undid it all
+  try {
+    db_.prepare("ROLLBACK TO job").run();
+    db_.prepare("RELEASE job").run();
+  } catch (const StoreError& e) {
+    log_error(std::string("undoing a write failed: ") + e.what());
+  }
+}
+
+void Savepoint::commit() {
+  db_.prepare("RELEASE job").run();
+  done_ = true;
+}
+
 ReadTransaction::ReadTransaction(Connection& db) : db_(db) { db_.prepare("BEGIN").run(); }
 
 ReadTransaction::~ReadTransaction() {
