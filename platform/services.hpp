@@ -94,6 +94,7 @@ private:
     std::unique_ptr<LocalVideoAdNetwork> videoAds_;
     std::unique_ptr<LocalAnalytics> analytics_;
     int frameHook_ = 0;
+    int sceneListener_ = 0;
     std::optional<Json> appliedConfig_;
     std::vector<std::string> commands_;
 };
