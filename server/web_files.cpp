@@ -1,7 +1,5 @@
 #include "web_files.hpp"
 
-#include <httplib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,7 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool plain_name(const std::string& name) {
+constexpr std::uintmax_t max_file_bytes = 64u << 20;
+
+bool plain_name(std::string_view name) {
   if (name.empty() || name.size() > 128 || name[0] == '.') return false;
   for (char c : name) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
@@ -23,13 +23,13 @@ bool plain_name(const std::string& name) {
   return true;
 }
 
-// A regular file that is not a link, with its size and modification time for the ETag.
+// A regular file that is not a link and not too large, with an ETag from its size and time.
 bool regular_file(const fs::path& path, std::string& tag) {
   std::error_code ec;
   auto status = fs::symlink_status(path, ec);
   if (ec || !fs::is_regular_file(status)) return false;
   auto size = fs::file_size(path, ec);
-  if (ec) return false;
+  if (ec || size > max_file_bytes) return false;
   auto time = fs::last_write_time(path, ec);
   if (ec) return false;
   std::ostringstream t;
@@ -44,53 +44,14 @@ bool read_file(const fs::path& path, std::string& out) {
   std::ostringstream s;
   s << in.rdbuf();
   out = s.str();
-  return static_cast<bool>(in) || in.eof();
-}
-
-bool accepts_gzip(const httplib::Request& req) {
-  const auto accept = req.get_header_value("Accept-Encoding");
-  return accept.find("gzip") != std::string::npos;
-}
-
-void serve(const fs::path& dir, const std::string& name, const httplib::Request& req, httplib::Response& res) {
-  const auto type = web_content_type(name);
-  std::string tag;
-  if (!plain_name(name) || type.empty() || name.ends_with(".gz") || !regular_file(dir / name, tag)) {
-    res.status = 404;
-    res.set_content("not found\n", "text/plain");
-    return;
-  }
-  fs::path file = dir / name;
-  std::string gz_tag;
-  bool gzip = accepts_gzip(req) && regular_file(dir / (name + ".gz"), gz_tag);
-  if (gzip) {
-    file = dir / (name + ".gz");
-    tag = gz_tag;
-  }
-  // The names stay the same from build to build: the browser keeps a copy but asks each
-  // time whether it is still current, which costs one small round trip.
-  res.set_header("Cache-Control", "no-cache");
-  res.set_header("ETag", tag);
-  res.set_header("Vary", "Accept-Encoding");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  if (req.get_header_value("If-None-Match") == tag) {
-    res.status = 304;
-    return;
-  }
-  std::string body;
-  if (!read_file(file, body)) {
-    res.status = 500;
-    res.set_content("cannot read the file\n", "text/plain");
-    return;
-  }
-  if (gzip) res.set_header("Content-Encoding", "gzip");
-  res.set_content(std::move(body), type);
+  return !in.bad();
 }
 
 }  // namespace
 
-std::string web_content_type(const std::string& name) {
-  const auto ext = fs::path(name).extension().string();
+const char* web_content_type(std::string_view name) {
+  const auto dot = name.rfind('.');
+  const auto ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
   if (ext == ".html") return "text/html; charset=utf-8";
   if (ext == ".js") return "text/javascript; charset=utf-8";
   if (ext == ".wasm") return "application/wasm";
@@ -99,16 +60,37 @@ std::string web_content_type(const std::string& name) {
   if (ext == ".png") return "image/png";
   if (ext == ".svg") return "image/svg+xml";
   if (ext == ".ico") return "image/x-icon";
-  if (ext == ".data") return "application/octet-stream";
-  return {};
+  return nullptr;
 }
 
-void register_web_files(httplib::Server& server, const std::string& dir) {
-  const fs::path root(dir);
-  server.Get("/", [root](const httplib::Request& req, httplib::Response& res) { serve(root, "index.html", req, res); });
-  server.Get(R"(/([A-Za-z0-9._-]+))", [root](const httplib::Request& req, httplib::Response& res) {
-    serve(root, req.matches[1], req, res);
-  });
+WebFileReply WebFiles::serve(std::string_view path, std::string_view accept_encoding,
+                             std::string_view if_none_match) const {
+  std::string_view name = path == "/" ? std::string_view("index.html") : path.substr(1);
+  const char* type = plain_name(name) && !name.ends_with(".gz") ? web_content_type(name) : nullptr;
+  const fs::path dir(dir_);
+  std::string tag;
+  if (type == nullptr || !regular_file(dir / std::string(name), tag)) return WebFileReply{404, "not found\n"};
+  fs::path file = dir / std::string(name);
+  std::string gz_tag;
+  const bool gzip = accept_encoding.find("gzip") != std::string_view::npos &&
+                    regular_file(dir / (std::string(name) + ".gz"), gz_tag);
+  if (gzip) {
+    file = dir / (std::string(name) + ".gz");
+    tag = gz_tag;
+  }
+  WebFileReply reply;
+  reply.content_type = type;
+  // The names stay the same from build to build: the browser keeps a copy but asks each
+  // time whether it is still current, which costs one small round trip.
+  reply.headers = {{"Cache-Control", "no-cache"}, {"ETag", tag}, {"Vary", "Accept-Encoding"},
+                   {"X-Content-Type-Options", "nosniff"}};
+  if (if_none_match == tag) {
+    reply.status = 304;
+    return reply;
+  }
+  if (!read_file(file, reply.body)) return WebFileReply{500, "cannot read the file\n"};
+  if (gzip) reply.headers.emplace_back("Content-Encoding", "gzip");
+  return reply;
 }
 
 }  // namespace leaderboard
