@@ -29,7 +29,7 @@ struct HttpOptions {
   int max_connections = 16384;
   double request_deadline_seconds = 10;  // head and body of a request, and an idle keep-alive, within this
   std::size_t max_header_bytes = 8 * 1024;
-  std::string web_dir;         // the game's web page, served at / when set
+  std::string web_dir = {};    // the game's web page, served at / when set
 };
 
 class HttpServer {

@@ -15,7 +15,7 @@ struct WebFileReply {
   int status = 200;
   std::string body;
   const char* content_type = "text/plain";
-  std::vector<std::pair<const char*, std::string>> headers;
+  std::vector<std::pair<const char*, std::string>> headers = {};
 };
 
 // The regular files directly in one folder, under "/NAME" ("/" is index.html). Only
