@@ -3,4 +3,4 @@
 #include "app/run.hpp"
 #include "scenes/install.hpp"
 
-int main(int argc, char** argv) { return app::runGame(argc, argv, game::install); }
+int main(int argc, char** argv) { return app::runGame(argc, argv, {game::registerSettings, game::install}); }

@@ -25,7 +25,7 @@ void flushServices(void*) {
 }
 }  // namespace
 
-int runGame(int argc, char** argv, const std::function<void(engine::World&)>& install) {
+int runGame(int argc, char** argv, const Game& game) {
     Options options;
     if (auto code = parseOptions(argc, argv, options)) return *code;
 
@@ -34,6 +34,20 @@ int runGame(int argc, char** argv, const std::function<void(engine::World&)>& in
                              : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::World world(seed);
 
+    // Start-up order: every settings class is known, then the config is read and
+    // checked, then the services are built from it and see its overrides once.
+    platform::Config config;
+    platform::Services::registerSettings(config);
+    if (game.registerSettings) game.registerSettings(config);
+    if (!options.configFile.empty()) {
+        try {
+            config.loadFile(options.configFile);
+        } catch (const std::exception& e) {
+            std::cerr << "cricket: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     platform::Options platformOptions;
     platformOptions.dataDir = options.dataDir;
     platformOptions.forceNetwork = options.network;
@@ -41,21 +55,13 @@ int runGame(int argc, char** argv, const std::function<void(engine::World&)>& in
     platformOptions.logFile = options.logFile;
     std::unique_ptr<platform::Services> services;
     try {
-        services = std::make_unique<platform::Services>(world, platformOptions);
+        services = std::make_unique<platform::Services>(world, platformOptions, std::move(config));
     } catch (const std::exception& e) {
         std::cerr << "cricket: cannot start the platform services: " << e.what() << "\n";
         return 1;
     }
 
-    install(world);
-    if (!options.configFile.empty()) {
-        try {
-            platform::Config::instance().loadFile(options.configFile);
-        } catch (const std::exception& e) {
-            std::cerr << "cricket: " << e.what() << "\n";
-            return 2;
-        }
-    }
+    if (game.install) game.install(world);
 
     std::unique_ptr<engine::Backend> backend = makeBackend(world, options);
     if (!backend) return 1;
@@ -63,7 +69,7 @@ int runGame(int argc, char** argv, const std::function<void(engine::World&)>& in
     world.setRenderer([&backend](engine::World& w) { backend->render(w); });
 
     world.loadScene("MenuScene");
-    Driver driver(world, *backend);
+    Driver driver(world, *backend, services->port());
 
     int code = 0;
     if (options.driver && !backend->realtime()) {

@@ -13,15 +13,21 @@
 
 namespace game {
 
-void install(engine::World& world) {
-    resources::registerTemplate("Empty1", templates::Empty1);
-    platform::Config::instance().registerClass("LoadXml", [](platform::Fields& f) {
+void registerSettings(platform::Config& config) {
+    config.registerClass("LoadXml", [](platform::Fields& f) {
         LoadXml scratch;
         LoadXml::fields(f, scratch);
     });
-    registerMenuSettings(world);
-    scenes::registerLeaderboardSettings();
-    scenes::registerServiceSettings(world);
+    registerMenuSettings(config);
+    scenes::registerLeaderboardSettings(config);
+    scenes::registerServiceSettings(config);
+}
+
+void install(engine::World& world) {
+    resources::registerTemplate("Empty1", templates::Empty1);
+    addMenuState(world);
+    scenes::addLeaderboardState();
+    scenes::addServiceState();
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);

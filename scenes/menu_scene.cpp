@@ -12,6 +12,7 @@
 #include "menus/UserInput.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 #include "scenes/leaderboard_screens.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/menu_schedule.hpp"
@@ -218,7 +219,7 @@ void BuildMainMenuScene(engine::World& w) {
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";
     h.androidPackageName = "com.sixhitter.cricket";
     h.shareLinkAndroid = "https://play.google.com/store/apps/details?id=";
-    platform::Config::instance().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
+    platform::Services::get().config().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
 
     // The persistent services (copies from later loads remove themselves), before the
     // game state and the registration panel: analytics is there when they report.
@@ -228,7 +229,7 @@ void BuildMainMenuScene(engine::World& w) {
 
     auto& loader = w.create("LoadXml").addComponent<LoadXml>();
     loader.directorsXML = std::string(CRICKET_RESOURCES_DIR) + "/catalogue.xml";
-    platform::Config::instance().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
+    platform::Services::get().config().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
 
     auto& canvas = ui::canvas(w, "MenuCanvas", 0);
     auto& loadingCanvas = ui::canvas(w, "LoadingCanvas", 100);
@@ -245,9 +246,10 @@ void BuildMainMenuScene(engine::World& w) {
     scenes::buildLeaderboards(w);
 }
 
-void registerMenuSettings(engine::World& w) {
-    UIHandler::registerSettings();
-    platform::Automation::instance().addStateSection("UIHandler", [&w] {
+void registerMenuSettings(platform::Config& config) { UIHandler::registerSettings(config); }
+
+void addMenuState(engine::World& w) {
+    platform::Services::get().keep(platform::Services::get().port().addStateSection("UIHandler", [&w] {
         platform::Json j = platform::Json::object();
         // The primary controller in the menu, the game's button controller in a match.
         auto* h = w.findObjectOfType<UIHandler>();
@@ -275,7 +277,7 @@ void registerMenuSettings(engine::World& w) {
             j["TopMatchNew_pages"] = pages;
         }
         return j;
-    });
+    }));
 }
 
 }  // namespace game
