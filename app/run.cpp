@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "app/backend_factory.hpp"
 #include "app/driver.hpp"
 #include "app/options.hpp"
+#include "app/window_loop.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
@@ -25,9 +25,10 @@ void flushServices(void*) {
 }
 }  // namespace
 
-int runGame(int argc, char** argv, const Game& game) {
+int runGame(int argc, char** argv, const Game& game, const FrontEnd& frontEnd) {
     Options options;
     if (auto code = parseOptions(argc, argv, options)) return *code;
+    if (frontEnd.prepare) frontEnd.prepare(options, argv);
 
     std::uint64_t seed = options.seedGiven
                              ? options.seed
@@ -63,7 +64,7 @@ int runGame(int argc, char** argv, const Game& game) {
 
     if (game.install) game.install(world);
 
-    std::unique_ptr<engine::Backend> backend = makeBackend(world, options);
+    std::unique_ptr<engine::Backend> backend = frontEnd.makeBackend(world, options);
     if (!backend) return 1;
     backend->setLifecycleHandler(&flushServices, nullptr);
     world.setRenderer([&backend](engine::World& w) { backend->render(w); });

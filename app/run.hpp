@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "app/front_end.hpp"
+
 namespace engine {
 class World;
 }
@@ -22,6 +24,6 @@ struct Game {
 // The whole program: flags, world, the settings classes and the config, the platform
 // services, the game's install, the backend, then the port or the game loop. Returns
 // the exit code. `cricket` passes the game; the port's own tests pass a small one.
-int runGame(int argc, char** argv, const Game& game);
+int runGame(int argc, char** argv, const Game& game, const FrontEnd& frontEnd = headlessFrontEnd());
 
 }  // namespace app

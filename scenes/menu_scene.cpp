@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/audio.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "engine/ui/widgets.hpp"
 #include "match/LoadXml.hpp"
 #include "match/Singleton.hpp"
@@ -228,7 +229,7 @@ void BuildMainMenuScene(engine::World& w) {
     BuildGameStateObject(w);
 
     auto& loader = w.create("LoadXml").addComponent<LoadXml>();
-    loader.directorsXML = std::string(CRICKET_RESOURCES_DIR) + "/catalogue.xml";
+    loader.directorsXML = engine::resourcePath("catalogue.xml").string();
     platform::Services::get().config().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
 
     auto& canvas = ui::canvas(w, "MenuCanvas", 0);
