@@ -24,6 +24,9 @@ void registerSettings(platform::Config& config) {
 }
 
 void install(engine::World& world) {
+    // The swing: the space bar or the up arrow does what a tap on the hit button does.
+    world.input().mapKey("Frontfoot", engine::Key::Space);
+    world.input().mapKey("Frontfoot", engine::Key::Up);
     resources::registerTemplate("Empty1", templates::Empty1);
     addMenuState(world);
     scenes::addLeaderboardState();

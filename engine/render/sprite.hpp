@@ -1,7 +1,8 @@
 #pragma once
 
-// What a renderer draws. The game draws everything from shapes and text; a Picture is
-// a decoded bitmap (a downloaded promotion picture, say).
+// What a renderer draws: a sprite is an art image by name, a decoded bitmap, or a set of
+// shapes and text. The window backend draws the first of these it has; headless draws
+// nothing, so a sprite always carries shapes when headless tests look at its colours.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "engine/color.hpp"
 #include "engine/object.hpp"
+#include "engine/sprite/rgba_image.hpp"
 
 namespace engine {
 
@@ -24,16 +26,19 @@ struct Shape {
     std::string text;  // for ShapeKind::Text
 };
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
-};
+// A decoded bitmap (a downloaded promotion picture, say).
+using Picture = RgbaImage;
 
 struct Sprite {
     std::string name;
     std::vector<Shape> shapes;
     std::shared_ptr<const Picture> picture;  // drawn instead of the shapes when set
+    // An art image: the file stem of an SVG in the art folder ("bowler_run1" for
+    // art/bowler_run1.svg). When the window backend's atlas holds it, it is drawn instead
+    // of the picture and the shapes: stretched over the renderer's size (or the Image's
+    // rect), a trimmed image exactly where its untrimmed drawing would be, multiplied by
+    // the renderer's colour (white shows it as drawn). Otherwise the shapes are drawn.
+    std::string image;
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;
@@ -46,6 +51,7 @@ public:
     Color color;
     SpriteRef sprite;
     int sortingOrder = 0;
+    bool flipX = false;  // mirrored left to right (a fielder facing the other way)
 };
 
 }  // namespace engine

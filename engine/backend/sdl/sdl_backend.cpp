@@ -11,6 +11,7 @@
 #include "engine/backend/sdl/scene_drawing.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
 #include "engine/log.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 
@@ -205,7 +206,7 @@ GameObject* SdlBackend::tapAtPixel(World& world, float x, float y) {
         }
     }
     if (blocking_ || !box.contains({x, y})) return nullptr;
-    GameObject* target = world.click(point);
+    GameObject* target = engine::click(world, point);
     focus(world, target);
     return target;
 }

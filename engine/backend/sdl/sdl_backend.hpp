@@ -33,6 +33,11 @@ struct WindowOptions {
     int height = 720;
     bool vsync = true;
     bool audio = true;
+    // Every *.svg in this folder is rasterised at the window's scale, packed into atlas
+    // pages and drawn where a Sprite names it (Sprite::image = the file stem); again
+    // when the window's size changes. The SVG's own width and height are its size in
+    // the 1280 x 720 reference view. Empty: no art, sprites draw their shapes.
+    std::string artDirectory;
 };
 
 // No window could be opened (no display, say).
