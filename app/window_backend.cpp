@@ -5,14 +5,18 @@
 #include "app/platform_overlay.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
 #include "engine/log.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "platform/services.hpp"
 
 namespace app {
 
 std::unique_ptr<engine::Backend> makeWindowBackend(engine::World& world) {
     std::unique_ptr<engine::SdlBackend> window;
+    engine::WindowOptions options;
+    // The drawings live with the other resources.
+    options.artDirectory = engine::resourcePath("art").string();
     try {
-        window = std::make_unique<engine::SdlBackend>(world);
+        window = std::make_unique<engine::SdlBackend>(world, options);
     } catch (const engine::WindowError& e) {
         engine::log::warning(std::string(e.what()) + ": running headless");
         return nullptr;

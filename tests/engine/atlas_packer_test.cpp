@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sprite/atlas_packer.hpp"
+#include "engine/sprite/svg_size.hpp"
 
 using namespace engine;
 
@@ -242,5 +243,34 @@ TEST(AtlasPacker, RefusesWhatCannotFitAnEmptyPageByName) {
         ADD_FAILURE() << "a torn image was packed";
     } catch (const PackError& e) {
         EXPECT_NE(std::string(e.what()).find("\"torn\""), std::string::npos) << e.what();
+    }
+}
+
+TEST(SvgSize, ReadsTheDrawingsOwnSize) {
+    struct Case {
+        const char* svg;
+        float w, h;  // 0: no size
+    };
+    const Case cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><rect/></svg>)", 120, 40},
+        {R"(<?xml version="1.0"?><svg width='64px' height = '32.5px' viewBox="0 0 10 5"></svg>)", 64, 32.5f},
+        {R"(<svg viewBox="0,0 300 150"></svg>)", 300, 150},
+        {R"(<svg width="50%" height="50%" viewBox="-10 -10 80 20"/>)", 80, 20},  // percentages: the viewBox
+        {R"(<svg stroke-width="3" width="8" height="9"/>)", 8, 9},                // not fooled by stroke-width
+        {R"(<svgx width="8" height="9"/>)", 0, 0},
+        {R"(<svg width="0" height="9"/>)", 0, 0},
+        {R"(<svg width="2in" height="1in"/>)", 0, 0},
+        {R"(<svg viewBox="0 0 -4 4"/>)", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& k : cases) {
+        auto size = svgDocumentSize(k.svg);
+        if (k.w == 0) {
+            EXPECT_FALSE(size.has_value()) << k.svg;
+            continue;
+        }
+        ASSERT_TRUE(size.has_value()) << k.svg;
+        EXPECT_FLOAT_EQ(size->width, k.w) << k.svg;
+        EXPECT_FLOAT_EQ(size->height, k.h) << k.svg;
     }
 }
