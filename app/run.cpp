@@ -44,7 +44,7 @@ int runGame(int argc, char** argv, const Game& game, const FrontEnd& frontEnd) {
         try {
             config.loadFile(options.configFile);
         } catch (const std::exception& e) {
-            std::cerr << "cricket: " << e.what() << "\n";
+            std::cerr << "cricket: " << engine::log::escapeControls(e.what()) << "\n";
             return 2;
         }
     }

@@ -6,13 +6,12 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "engine/log.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
 
@@ -98,7 +97,7 @@ HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
             auto v = parseInt16(text);
             if (!v)
                 throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + std::string(kElements[k]) +
-                               " is not a 16-bit integer: \"" + std::string(text) + "\""};
+                               " is not a 16-bit integer: \"" + engine::log::outside(text, 64) + "\""};
             numbers[k] = *v;
         } else {
             texts[k - kNumeric] = std::string(text);
@@ -128,15 +127,17 @@ void LoadXml::fields(platform::Fields& f, LoadXml& x) { f.field("directorsXML", 
 void LoadXml::start() { LoadResource(); }
 
 bool LoadXml::LoadResource() const {
-    std::ifstream in(directorsXML, std::ios::binary);
-    if (!in) {
+    std::string error;
+    // A regular file of bounded size only: pointed at a FIFO or a device, the load fails
+    // at once instead of hanging or reading without end.
+    std::optional<std::string> text = platform::readWholeFile(directorsXML, error, {kMaxCatalogueBytes, true});
+    if (!text) {
         if (Singleton::instance) Singleton::instance->list.clear();
-        engine::log::error("LoadXml: cannot read the catalogue " + directorsXML);
+        engine::log::error("LoadXml: cannot read the catalogue " + directorsXML +
+                           (error.empty() ? ": no such file" : ": " + error));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Load(text.str());
+    return Load(*text);
 }
 
 bool LoadXml::Load(const std::string& xmlText) {

@@ -8,6 +8,7 @@
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
+#include "platform/json.hpp"
 #include "platform/services.hpp"
 #include "services/DataGame.hpp"
 #include "services/PictureDecoder.hpp"
@@ -140,14 +141,16 @@ engine::Routine inGamePromotion::LoadInGamePromotion() {
         SetUpAndDisplayInGamePromotion();
         co_return;
     }
-    platform::Json document = platform::Json::parse(reply.body, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    std::string parseError;
+    std::optional<platform::Json> document = platform::parseBounded<platform::Json>(reply.body, &parseError);
+    if (!document || !document->is_object()) {
         // A reply that is not one JSON object stops the load here: nothing applied, nothing shown.
-        engine::log::error("inGamePromotion: the feed reply from " + url + " is not a JSON object");
+        engine::log::error("inGamePromotion: the feed reply from " + url + " is not a JSON object" +
+                           (parseError.empty() ? std::string() : " (" + engine::log::outside(parseError) + ")"));
         co_return;
     }
     engine::log::info("inGamePromotion: feed received from " + url);
-    ReadFeed(document);
+    ReadFeed(*document);
     CopyToRecord();
 
     for (int e = 0; e < 5; ++e) {
@@ -159,7 +162,7 @@ engine::Routine inGamePromotion::LoadInGamePromotion() {
         }
         platform::HttpReply picture = co_await http.getImage(address);
         if (!picture.ok) {
-            engine::log::error("Error in downloading texture: " + picture.error);
+            engine::log::error("Error in downloading texture: " + engine::log::outside(picture.error));
             continue;
         }
         DecodedPicture decoded = PictureDecoder::decode(picture.body);
