@@ -234,6 +234,7 @@ void World::removeSceneLoadedListener(int id) { sceneListeners_.erase(id); }
 void World::applySceneLoad() {
     if (pendingScene_.empty()) return;
     std::string name = std::exchange(pendingScene_, {});
+    input_.dropPending();  // pressed for the scene that goes
     for (auto& o : objects_)
         if (!o->parent_ && !o->persistent_) destroy(*o);
     flushDestroyed();

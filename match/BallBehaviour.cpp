@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "match/GameData.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Singleton.hpp"
 
 namespace game {
@@ -38,6 +39,7 @@ void BallBehaviour::update() {
 
 void BallBehaviour::Bowl() {
     auto& s = *Singleton::instance;
+    if (s.game_over) return;  // no ball is bowled once the game is over
     if (s.isThisTopMatch && s.balls_left == 0) {
         if (auto* a = player_anim.get()) a->stopPlayback();
         GameData::SaveCoins();
@@ -70,7 +72,7 @@ void BallBehaviour::Bowl() {
 
 engine::Routine BallBehaviour::Throw(engine::Template ball) {
     co_await engine::wait(1.0);
-    if (ball) world().instantiate(ball, kRelease);
+    if (ball && !Singleton::instance->game_over) world().instantiate(ball, kRelease);
 }
 
 engine::Routine BallBehaviour::RemoveMarker(engine::Ref<engine::GameObject> m) {
@@ -84,6 +86,7 @@ void BallBehaviour::GameOver() {
         for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
+    ShowInnings(panel_gameOver.get());
     if (auto* p = panel_gameOver.get()) p->setActive(true);
 }
 

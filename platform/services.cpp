@@ -217,4 +217,12 @@ void Services::registerCommands() {
                });
 }
 
+std::optional<std::string> Services::fullScreenAd() {
+    for (const auto& ad : localDisplayAds().placeholders())
+        if (ad.kind == "interstitial") return "interstitial \"" + ad.label + "\"";
+    for (const auto& ad : localVideoAds().placeholders())
+        if (ad.kind == "video") return "rewarded video \"" + ad.label + "\"";
+    return std::nullopt;
+}
+
 }  // namespace platform

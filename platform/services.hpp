@@ -91,6 +91,10 @@ public:
     LocalVideoAdNetwork& localVideoAds() { return *videoAds_; }
     LocalAnalytics& localAnalytics() { return *analytics_; }
     const Options& options() const { return options_; }
+    // The full-screen ad on screen (an interstitial or a rewarded video), described as
+    // "interstitial \"Ad …\"", or nothing. Like a native dialog it covers the whole game:
+    // no tap or key reaches what is under it.
+    std::optional<std::string> fullScreenAd();
 
     // Keeps a port entry as long as the services: for handlers that capture nothing
     // that dies sooner (the world, which outlives its services, or the game's Instances).

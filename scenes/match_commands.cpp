@@ -150,6 +150,10 @@ void registerMatchCommands(engine::World& world) {
     services.keep(port.addStateSection("Singleton", [] { return singletonJson(); }));
     services.keep(port.addStateSection("GameData.coins", [] { return Json(GameData::coins); }));
     services.keep(port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); }));
+    // The ball objects in play: a bowled ball ("Ball") and a struck one ("HitBalls").
+    services.keep(port.addStateSection("balls", [&world] {
+        return Json{{"bowled", world.findAllWithTag("Ball").size()}, {"struck", world.findAllWithTag("HitBalls").size()}};
+    }));
 }
 
 }  // namespace game

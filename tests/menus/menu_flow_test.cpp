@@ -279,7 +279,7 @@ TEST_F(Schedule, ALockedRowIsRefusedAndSeventeenRowsMakePagesOfEightEightAndOne)
 
     // Row 2 holds lock status 2: locked like 0.
     g.logLines();
-    EXPECT_EQ(g.tap("TopMatchEntry2"), "lock");
+    EXPECT_EQ(g.tap("TopMatchEntry2"), "TopMatchEntry2");  // its handler ran, and refused
     EXPECT_TRUE(g.logged("This match is locked"));
     EXPECT_FALSE(g.active("panel_matchDetail"));
     EXPECT_TRUE(g.active("panel_mode2"));
