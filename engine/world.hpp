@@ -217,6 +217,8 @@ private:
     std::uint64_t nextInvocationSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::map<int, std::function<void()>> frameHooks_;
+    std::vector<int> hookIdBuffer_;
+    std::vector<Component*> snapshotBuffer_;
     int nextHookId_ = 1;
     std::function<void(World&)> renderer_;
 

@@ -3,6 +3,7 @@
 #include "engine/log.hpp"
 #include "match/GameData.hpp"
 #include "match/InningsSummary.hpp"
+#include "match/ShotDraw.hpp"
 #include "match/Singleton.hpp"
 
 namespace game {
@@ -56,12 +57,12 @@ void BallBehaviour::Bowl() {
     s.noOfBalls += 1;
     ShowBalls();
 
-    int r = world().random().range(0, 4);
-    s.type1 = r == 0;
-    s.type2 = r == 1;
-    s.type3 = r == 2;
-    s.type4 = r == 3;
-    int c = world().random().range(2 * r, 2 * r + 2);
+    Delivery d = drawDelivery(world().random());
+    s.type1 = d.kind == 1;
+    s.type2 = d.kind == 2;
+    s.type3 = d.kind == 3;
+    s.type4 = d.kind == 4;
+    int c = d.ball;
     startRoutine(Throw(ballTemplates[static_cast<std::size_t>(c)]));
 
     if (markerTemplate) {

@@ -270,8 +270,12 @@ void GameData::GameWon() {
     auto& s = *Singleton::instance;
     if (auto* p = Player.get())
         if (auto* anim = p->getComponent<engine::Animator>()) anim->stopPlayback();
+    // After the last row there is no next match to offer: the panel says the schedule
+    // is complete instead.
+    bool scheduleDone = s.currMatchId >= static_cast<int>(s.list.size());
     if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
-        for (auto [name, on] : {std::pair{"Win", true}, {"Loose", false}, {"btn_next", true}, {"btn_restart", false}})
+        for (auto [name, on] : {std::pair{"Win", true}, {"Loose", false}, {"btn_next", !scheduleDone},
+                                {"btn_restart", false}, {"txt_scheduleComplete", scheduleDone}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
     // The row after the one just won sits at position currMatchId; a won last row (or a

@@ -26,9 +26,22 @@ bool writeAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+void syncDirectoryOf(const std::filesystem::path& path) {
+    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The new content is in place either way; a failed directory flush only weakens
+        // durability across a power cut, so it is not reported as a failed write.
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+}
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                               Durability durability) {
+    const bool synced = durability == Durability::Synced;
     // A fresh name each time, created exclusively and never through a link: a file or a
     // link planted under a temporary name cannot be overwritten or followed.
     std::filesystem::path tmp;
@@ -54,7 +67,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         ::unlink(tmp.c_str());
         return e;
     }
-    if (::fsync(fd) != 0) {
+    if (synced && ::fsync(fd) != 0) {
         std::string e = errnoText(("fsync " + tmp.string()).c_str());
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -70,14 +83,20 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         ::unlink(tmp.c_str());
         return e;
     }
-    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // The new content is in place either way; a failed directory flush only weakens
-        // durability across a power cut, so it is not reported as a failed write.
-        (void)::fsync(dfd);
-        ::close(dfd);
+    if (synced) syncDirectoryOf(path);
+    return std::nullopt;
+}
+
+std::optional<std::string> syncFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errnoText(("open " + path.string()).c_str());
+    if (::fsync(fd) != 0) {
+        std::string e = errnoText(("fsync " + path.string()).c_str());
+        ::close(fd);
+        return e;
     }
+    ::close(fd);
+    syncDirectoryOf(path);
     return std::nullopt;
 }
 

@@ -14,9 +14,20 @@
 
 namespace platform {
 
+// How far a write is made to last. Both replace the file atomically, so a killed process
+// leaves the old content or the new. Synced also flushes the file and the rename to disk
+// before it returns, to survive a power cut; Deferred leaves that to a later syncFile,
+// so that many writes in a row pay for one flush.
+enum class Durability { Synced, Deferred };
+
 // Writes `content` as the whole of `path` (mode 0600). On failure returns the reason and
 // leaves the old file as it was.
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                               Durability durability = Durability::Synced);
+
+// Flushes `path` and its directory entry to disk (what a Deferred write left undone).
+// On failure returns the reason.
+std::optional<std::string> syncFile(const std::filesystem::path& path);
 
 struct ReadLimits {
     std::uintmax_t maxBytes = 1 << 20;

@@ -138,12 +138,24 @@ bool Prefs::save() {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
     }
-    if (auto error = writeFileAtomically(file_, serialize())) {
+    if (auto error = writeFileAtomically(file_, serialize(), Durability::Deferred)) {
         // Kept dirty: the next change or flush tries again; the values stay in memory.
         engine::log::error("cannot save preferences: " + *error);
         return false;
     }
     dirty_ = false;
+    unsynced_ = true;
+    return true;
+}
+
+bool Prefs::sync() {
+    if (!unsynced_) return true;
+    // Not retried every frame: the next write asks for a flush again.
+    unsynced_ = false;
+    if (auto error = syncFile(file_)) {
+        engine::log::error("cannot flush preferences to disk: " + *error);
+        return false;
+    }
     return true;
 }
 

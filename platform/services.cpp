@@ -69,6 +69,7 @@ Services::Services(engine::World& world, Options options, Config config)
     applyConfig();
 
     frameHook_ = world_.addFrameHook([this] { frame(); });
+    sceneListener_ = world_.addSceneLoadedListener([this](const std::string&) { prefs_->sync(); });
     registerCommands();
     if (!current) current = this;
 }
@@ -77,6 +78,7 @@ Services::~Services() {
     flush();
     commands_.clear();
     world_.removeFrameHook(frameHook_);
+    world_.removeSceneLoadedListener(sceneListener_);
     if (current == this) current = nullptr;
     sink_.reset();
 }
@@ -94,6 +96,7 @@ Services::Use::~Use() { current = previous_; }
 
 void Services::flush() {
     prefs_->save();
+    prefs_->sync();
     log_->flush();
 }
 
@@ -105,6 +108,7 @@ void Services::applyConfig() {
 }
 
 void Services::frame() {
+    prefs_->sync();  // what the last frame wrote goes to disk: one flush for any number of changes
     double dt = world_.unscaledDeltaTime();  // ads count down in real time, also while paused
     http_->poll();
     displayAds_->poll(dt);

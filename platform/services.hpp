@@ -125,6 +125,7 @@ private:
     std::unique_ptr<LocalAnalytics> analytics_;
     std::optional<engine::log::SinkScope> sink_;
     int frameHook_ = 0;
+    int sceneListener_ = 0;
     PortEntries commands_;
 };
 

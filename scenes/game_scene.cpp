@@ -207,6 +207,10 @@ Hud buildHud(engine::World& w) {
     ui::label(w, "txt_innings", topPanel, {0, 55}, {580, 40}, "", 28, Color::white());
     ui::button(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
     ui::button(w, "btn_restart", topPanel, {0, -20}, {300, 80}, "Restart", kButton);
+    auto& complete = ui::label(w, "txt_scheduleComplete", topPanel, {0, -20}, {580, 80},
+                               "Schedule complete: every match won!", 30, kGold);
+    complete.bold = true;
+    complete.gameObject().setActive(false);
     ui::button(w, "GoToMainMenu", topPanel, {0, -130}, {300, 80}, "Home", kButton);
     topOver.setActive(false);
     h.panel_gameOverTopMatch = &topOver;

@@ -181,20 +181,26 @@ void inGamePromotion::SetUpAndDisplayInGamePromotion() {
     // Outside the menu (the game scene is showing when the downloads finish) there is no
     // picture to put an entry on: the step does nothing and the rotation waits.
     if (!menuPromotionImage(world())) return;
-    SetInGamePromotionUI(dataGame->inGameDisplaySequenceCounter);
-    dataGame->inGameDisplaySequenceCounter += 1;
+    // An entry without a picture is passed over rather than shown as a blank tile.
+    int index = dataGame->inGameDisplaySequenceCounter;
+    if (index >= 0 && index <= 4)
+        for (int tries = 0; tries < 5 && !dataGame->image(index); ++tries) index = index == 4 ? 0 : index + 1;
+    SetInGamePromotionUI(index);
+    dataGame->inGameDisplaySequenceCounter = index + 1;
     if (dataGame->inGameDisplaySequenceCounter > 4) dataGame->inGameDisplaySequenceCounter = 0;
 }
 
 void inGamePromotion::SetInGamePromotionUI(int index) {
     engine::GameObject* pictureObject = menuPromotionImage(world());
     if (!pictureObject || !dataGame) return;
+    auto* image = pictureObject->getComponent<engine::Image>();
     if (index >= 0 && index <= 4) {
-        if (auto* image = pictureObject->getComponent<engine::Image>()) image->sprite = dataGame->image(index);
+        if (image) image->sprite = dataGame->image(index);
         dataGame->inGameLinkToBeopenedInAndroid = dataGame->linkAndroid(index);
         dataGame->inGameLinkToBeopenedInIOS = dataGame->linkIOS(index);
     }
-    pictureObject->setActive(true);
+    // Shown only with a picture on it: no blank tile.
+    pictureObject->setActive(image && image->sprite);
 }
 
 void inGamePromotion::OpenPromotionLink(const DataGame& record) {
