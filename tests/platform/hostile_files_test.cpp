@@ -18,6 +18,8 @@
 #include "platform/json.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/services.hpp"
+#include "engine/world.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {
@@ -245,6 +247,26 @@ TEST(LogFile, OutsideTextCannotForgeLinesOrReachTheTerminal) {
         << text;
     EXPECT_NE(text.find(std::string(256, 'n') + "... (302 bytes)"), std::string::npos);
     EXPECT_NE(text.find(std::string(255, 'a') + "... (257 bytes)"), std::string::npos) << "never cut inside a character";
+}
+
+// FIFOs planted at every file of the data folder: the platform starts without waiting
+// on any of them, says so in the log, and keeps going with defaults.
+TEST(DataFolder, FifosInPlaceOfItsFilesNeitherHangNorStopTheStart) {
+    TempDir dir;
+    for (const char* name : {"prefs.json", "device_id", "analytics.jsonl"})
+        ASSERT_EQ(::mkfifo((dir.path() / name).c_str(), 0600), 0) << name;
+    engine::World world{1};
+    platform::Options options;
+    options.dataDir = dir.path();
+    options.logToStderr = false;
+    platform::Services services(world, options);
+    services.analytics().setUserId("ravi");
+    std::string log;
+    for (auto& line : services.log().takeLines()) log += line.text + "\n";
+    EXPECT_NE(log.find("prefs.json is not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("device_id is not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("analytics.jsonl: "), std::string::npos) << log;  // ENXIO: no reader, no wait
+    EXPECT_EQ(services.device().uniqueId().size(), 32u) << "a new id is made";
 }
 
 }  // namespace
