@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -55,7 +54,12 @@ constexpr std::size_t kNumeric = 9;  // the first nine hold integers
 // The index in kElements of an element name, or -1: the first letter leaves at most
 // three names to compare.
 int elementIndex(const char* name) {
-    auto is = [name](std::size_t k) { return std::strcmp(name, kElements[k].data()) == 0; };
+    auto is = [name](std::size_t k) {
+        std::string_view want = kElements[k];
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (name[i] != want[i]) return false;  // also stops at the name's end
+        return name[want.size()] == '\0';
+    };
     auto first = [&](std::initializer_list<std::size_t> ks) {
         for (std::size_t k : ks)
             if (is(k)) return static_cast<int>(k);

@@ -6,6 +6,7 @@
 
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
+#include "platform/services.hpp"
 
 // clang-format off
 EM_JS(void, cricket_first_menu_frame, (), {
@@ -21,14 +22,14 @@ using platform::CommandError;
 using platform::Json;
 
 PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : world_(world), backend_(backend) {
-    auto& port = platform::Automation::instance();
-    port.addCommand("realtime", [this](const CommandArgs& a) {
+    auto& port = platform::Services::get().port();
+    entries_.push_back(port.addCommand("realtime", [this](const CommandArgs& a) {
         const std::string& w = a.at(0, "on|off");
         if (w != "on" && w != "off") throw CommandError("realtime takes on or off, not: " + w);
         realtime_ = w == "on";
         return Json{{"realtime", realtime_}};
-    }, "realtime on|off: whether the browser's frames move the game");
-    port.addCommand("locate", [this](const CommandArgs& a) {
+    }, "realtime on|off: whether the browser's frames move the game"));
+    entries_.push_back(port.addCommand("locate", [this](const CommandArgs& a) {
         if (a.rest.empty()) throw CommandError("missing object name");
         engine::GameObject* o = world_.findByName(a.rest);
         if (!o || !o->activeInHierarchy()) throw CommandError("no active object named " + a.rest);
@@ -38,8 +39,8 @@ PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : 
         engine::Vec2 corner = backend_.canvasToPage({r.center.x + r.size.x / 2, r.center.y - r.size.y / 2});
         return Json{{"x", centre.x}, {"y", centre.y}, {"half_width", corner.x - centre.x},
                     {"half_height", corner.y - centre.y}, {"on_screen", engine::isOnScreen(*o)}};
-    }, "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre");
-    port.addCommand("perf", [this](const CommandArgs& a) {
+    }, "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre"));
+    entries_.push_back(port.addCommand("perf", [this](const CommandArgs& a) {
         if (!a.words.empty() && a.words[0] == "reset") {
             frameMs_.clear();
             next_ = 0;
@@ -52,13 +53,10 @@ PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : 
         j["p95_ms"] = v[std::min(v.size() - 1, v.size() * 95 / 100)];
         j["max_ms"] = v.back();
         return j;
-    }, "perf [reset]: CPU time of the recent real-time frames in ms (median, 95th percentile, most)");
+    }, "perf [reset]: CPU time of the recent real-time frames in ms (median, 95th percentile, most)"));
 }
 
-PageCommands::~PageCommands() {
-    auto& port = platform::Automation::instance();
-    for (const char* c : {"realtime", "locate", "perf"}) port.removeCommand(c);
-}
+PageCommands::~PageCommands() = default;
 
 void PageCommands::frameDone(double ms) {
     if (frameMs_.size() < kFrames)

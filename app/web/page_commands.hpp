@@ -13,6 +13,7 @@
 
 #include "engine/backend/web/web_backend.hpp"
 #include "engine/world.hpp"
+#include "platform/automation.hpp"
 
 namespace app {
 
@@ -34,6 +35,7 @@ private:
     bool firstMenuFrame_ = false;
     std::vector<double> frameMs_;  // a ring of the last kFrames frames
     std::size_t next_ = 0;
+    platform::PortEntries entries_;
     static constexpr std::size_t kFrames = 600;
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,6 +132,8 @@ EMSCRIPTEN_KEEPALIVE void cricket_flush() {
 }
 
 int main() {
+    // The resources are packed into the page's file system here.
+    ::setenv("CRICKET_RESOURCES", "/resources", 1);
     cricket_restore_data(kDataDir);
     platform::setFileObserver([](const std::filesystem::path& path, const std::string_view* content) {
         if (path.parent_path() != kDataDir) return;
