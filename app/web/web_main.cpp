@@ -144,21 +144,25 @@ int main() {
 
     page = new Page;
     page->world = std::make_unique<engine::World>(randomSeed());
+    // As the native start-up: every settings class known, the overrides (here the
+    // service's addresses on this origin) loaded, then the services built from them.
+    platform::Config config;
+    platform::Services::registerSettings(config);
+    game::registerSettings(config);
+    char* origin = cricket_page_origin();
+    config.load(endpoints(origin));
+    std::free(origin);
     platform::Options options;
     options.dataDir = kDataDir;
     options.headless = false;
     try {
-        page->services = std::make_unique<platform::Services>(*page->world, options);
+        page->services = std::make_unique<platform::Services>(*page->world, options, std::move(config));
     } catch (const std::exception& e) {
         engine::log::error(std::string("cannot start the platform services: ") + e.what());
         return 1;
     }
     platform::Services& services = *page->services;
     game::install(*page->world);
-
-    char* origin = cricket_page_origin();
-    platform::Config::instance().load(endpoints(origin));
-    std::free(origin);
 
     page->backend = std::make_unique<engine::WebBackend>(*page->world, "#game");
     page->backend->setOverlay(app::platformOverlay(services));
@@ -170,7 +174,7 @@ int main() {
     engine::World& world = *page->world;
     page->world->setRenderer([](engine::World& w) { page->backend->render(w); });
     world.loadScene("MenuScene");
-    page->driver = std::make_unique<app::Driver>(world, *page->backend);
+    page->driver = std::make_unique<app::Driver>(world, *page->backend, services.port());
     page->commands = std::make_unique<app::PageCommands>(world, *page->backend);
     cricket_page_ready();
     // The browser calls frame() before each repaint; main returns to it here for good.
