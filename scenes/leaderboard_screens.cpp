@@ -288,11 +288,12 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     auto& required = label(w, "requiredText", box, {0, -30}, {480, 36}, "At least 3 letters, please", 22.0f,
                            Color{1, 0.7f, 0.7f, 1});
     input.requiredText = required.gameObject();
-    GameObject& proceed = button(w, "continueButn", box, {0, -100}, {260, 64}, "Continue",
+    // Continue and Later on one row, the same height, Later at the right.
+    GameObject& proceed = button(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
                                  call(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
-    button(w, "RegisterLater", box, {230, -130}, {120, 44}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
+    button(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
 }
 
 }  // namespace game::scenes
