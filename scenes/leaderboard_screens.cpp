@@ -13,6 +13,7 @@
 #include "menus/InputBox.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
@@ -224,15 +225,19 @@ void buildPersonalScreen(World& w) {
 
 }  // namespace
 
-void registerLeaderboardSettings() {
-    LeaderBoardManager::registerSettings();
-    RegesterUserScreen::registerSettings();
+void registerLeaderboardSettings(platform::Config& config) {
+    LeaderBoardManager::registerSettings(config);
+    RegesterUserScreen::registerSettings(config);
+}
+
+void addLeaderboardState() {
     // The client's settings in the port's `state`, as the running instance holds them.
-    platform::Automation::instance().addStateSection("LeaderBoardManager", [] {
+    auto& services = platform::Services::get();
+    services.keep(services.port().addStateSection("LeaderBoardManager", [] {
         auto* manager = LeaderBoardManager::Instance.get();
         if (!manager) return platform::Json(nullptr);
         return platform::Config::read("LeaderBoardManager", [manager](platform::Fields& f) { manager->fields(f); });
-    });
+    }));
 }
 
 void buildLeaderboards(World& world) {

@@ -4,19 +4,20 @@
 #include "fuzz_support.hpp"
 #include "platform/fields.hpp"
 #include "platform/json.hpp"
+#include "platform/services.hpp"
 #include "scenes/install.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Platform platform("config");
-    static bool installed = [] {
-        game::install(platform.world);
-        return true;
+    static platform::Config config = [] {
+        platform::Config c;
+        platform::Services::registerSettings(c);
+        game::registerSettings(c);
+        return c;
     }();
-    (void)installed;
     std::optional<platform::Json> document = platform::parseBounded<platform::Json>(fuzz::text(data, size));
     if (!document) return 0;
     try {
-        platform::Config::instance().load(*document);
+        config.load(*document);
     } catch (const platform::ConfigError&) {
     }
     return 0;

@@ -8,22 +8,22 @@
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static bool registered = [] {
-        auto& port = platform::Automation::instance();
-        port.addCommand("echo", [](const platform::CommandArgs& args) {
+    static platform::Automation port;
+    static platform::PortEntries entries = [] {
+        platform::PortEntries e;
+        e.push_back(port.addCommand("echo", [](const platform::CommandArgs& args) {
             return platform::Json{{"words", args.words}, {"rest", args.rest}};
-        });
-        port.addCommand("num", [](const platform::CommandArgs& args) {
+        }));
+        e.push_back(port.addCommand("num", [](const platform::CommandArgs& args) {
             return platform::Json{{"number", args.number(0, "a number")}, {"integer", args.integer(1, "a whole number")}};
-        });
-        port.addCommand("word", [](const platform::CommandArgs& args) { return platform::Json{{"w", args.at(2, "a word")}}; });
-        return true;
+        }));
+        e.push_back(port.addCommand("word", [](const platform::CommandArgs& args) { return platform::Json{{"w", args.at(2, "a word")}}; }));
+        return e;
     }();
-    (void)registered;
     std::string line(fuzz::text(data, size));
     // The app hands the port one line at a time.
     if (line.find('\n') != std::string::npos) return 0;
-    std::string answer = platform::Automation::instance().execute(line);
+    std::string answer = port.execute(line);
     if (answer.empty() || answer.front() != '{' || answer.find('\n') != std::string::npos) std::abort();
     if (!platform::parseBounded<platform::Json>(answer)) std::abort();  // the answer is JSON
     return 0;

@@ -60,23 +60,22 @@ struct Tunables {
 class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Config::instance().clear();
-        platform::Config::instance().registerClass("DataGame", [](platform::Fields& f) {
+        config.registerClass("DataGame", [](platform::Fields& f) {
             Tunables t;
             t.fields(f);
         });
     }
-    void TearDown() override { platform::Config::instance().clear(); }
     // The ConfigError text of loading `text` as a config file; empty when it loads.
     std::string loadError(const std::string& text) {
         writeFile(file, text);
         try {
-            platform::Config::instance().loadFile(file.string());
+            config.loadFile(file.string());
         } catch (const platform::ConfigError& e) {
             return e.what();
         }
         return {};
     }
+    platform::Config config;
     TempDir dir;
     std::filesystem::path file = dir.path() / "config.json";
 };
@@ -179,7 +178,7 @@ TEST_F(ConfigFile, DeepOversizedOrNonRegularFilesStopWithAMessage) {
     auto fifo = dir.path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     try {
-        platform::Config::instance().loadFile(fifo.string());
+        config.loadFile(fifo.string());
         ADD_FAILURE() << "a FIFO loaded";
     } catch (const platform::ConfigError& e) {
         EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
