@@ -131,7 +131,7 @@ bool LoadXml::LoadResource() const {
     // at once instead of hanging or reading without end.
     std::optional<std::string> text = platform::readWholeFile(directorsXML, error, {kMaxCatalogueBytes, true});
     if (!text) {
-        if (Singleton::instance) Singleton::instance->list.clear();
+        Singleton::instance->list.clear();
         engine::log::error("LoadXml: cannot read the catalogue " + directorsXML +
                            (error.empty() ? ": no such file" : ": " + error));
         return false;
@@ -140,10 +140,6 @@ bool LoadXml::LoadResource() const {
 }
 
 bool LoadXml::Load(const std::string& xmlText) {
-    if (!Singleton::instance) {
-        engine::log::error("LoadXml: no game state to load the catalogue into");
-        return false;
-    }
     auto& list = Singleton::instance->list;
     list.clear();
 

@@ -30,7 +30,7 @@ struct Options {
   std::string public_url;
   std::string clock_file;
   std::string web_dir;
-  int threads = 32;
+  int threads = 128;
   int connections_per_address = 64;
   int max_connections = 16384;
   double request_deadline = 10;
