@@ -149,8 +149,8 @@ void registerMatchCommands(engine::World& world) {
         else throw CommandError("autoplay takes on or off, not " + w);
         return Json{{"autoplay", AutoPlay::enabled(world)}};
     }, "autoplay on|off: a bot presses hit at the right moment of every delivery"));
-    services.keep(port.addCommand("ball", [](const CommandArgs&) {
-        BallMotion* ball = BallMotion::latest.get();
+    services.keep(port.addCommand("ball", [&world](const CommandArgs&) {
+        BallMotion* ball = BallMotion::latest(world);
         bool live = ball && !ball->gameObject().isDestroyed();
         return Json{{"bowled", live},
                     {"time_to_contact", live ? Json(ball->timeToContact()) : Json(nullptr)},
