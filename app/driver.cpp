@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/backend/headless/headless_backend.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
 #include "platform/services.hpp"
@@ -98,7 +99,7 @@ void Driver::registerCommands() {
         engine::GameObject& o = resolve(a.rest, true);
         if (!engine::isUIObject(o)) throw CommandError(a.rest + " is not a UI object");
         if (!engine::isOnScreen(o)) throw CommandError(a.rest + " is not on screen");
-        engine::GameObject* target = world_.click(engine::canvasRect(o).center);
+        engine::GameObject* target = engine::click(world_, engine::canvasRect(o).center);
         if (!target) throw CommandError("nothing takes a click at " + a.rest);
         Json j = Json::object();
         j["target"] = target->name();

@@ -11,8 +11,11 @@ namespace app {
 
 std::unique_ptr<engine::Backend> makeWindowBackend(engine::World& world) {
     std::unique_ptr<engine::SdlBackend> window;
+    engine::WindowOptions options;
+    // The drawings live with the other resources.
+    options.artDirectory = std::string(CRICKET_RESOURCES_DIR) + "/art";
     try {
-        window = std::make_unique<engine::SdlBackend>(world);
+        window = std::make_unique<engine::SdlBackend>(world, options);
     } catch (const engine::WindowError& e) {
         engine::log::warning(std::string(e.what()) + ": running headless");
         return nullptr;

@@ -86,6 +86,11 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     world_->adopt(stored, *this);
 }
 
+void GameObject::setName(std::string name) {
+    name_ = std::move(name);
+    ++world_->hierarchyVersion_;
+}
+
 GameObject* GameObject::child(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
 }
@@ -121,6 +126,7 @@ void GameObject::setParent(GameObject* parent) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    ++world_->hierarchyVersion_;
     propagateActive(wasActive);
 }
 

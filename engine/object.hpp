@@ -98,7 +98,7 @@ public:
     std::uint64_t id() const { return id_; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     std::string tag = "Untagged";
 
     // Hierarchy. Children are kept in order; an object being destroyed stays in its

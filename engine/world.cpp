@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <unordered_set>
 
-#include "engine/anim/animated.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/log.hpp"
-#include "engine/physics/collider.hpp"
-#include "engine/ui/widgets.hpp"
 
 namespace engine {
 
@@ -20,8 +16,7 @@ constexpr double kEpsilon = 1e-9;
 }
 
 World::World(std::uint64_t seed) : random_(seed) {
-    input_.mapKey("Frontfoot", Key::Space);
-    input_.mapKey("Frontfoot", Key::Up);
+    // The standard buttons of dialogs and menus; a game maps its own.
     input_.mapKey("Cancel", Key::Escape);
     input_.mapKey("Submit", Key::Return);
 }
@@ -30,8 +25,9 @@ World::~World() {
     // Tear down without lifecycle calls: the program is ending.
     routines_.clear();
     invocations_.clear();
-    colliders_.clear();
+    triggers_.clear();
     animated_.clear();
+    tweens_.clear();
     objects_.clear();
 }
 
@@ -178,6 +174,7 @@ void World::flushDestroyed() {
         // above: it lives until the next round and must not keep a freed child.
         for (GameObject* o : doomed)
             if (o->parent_ && !doomedSet.count(o->parent_)) std::erase(o->parent_->children_, o);
+        ++hierarchyVersion_;
         std::erase_if(objects_, [&](const std::unique_ptr<GameObject>& o) { return doomedSet.count(o.get()) > 0; });
         behavioursDirty_ = true;
     }
@@ -251,6 +248,20 @@ void World::applySceneLoad() {
 
 // ---------------------------------------------------------------- the frame
 
+// One frame, in this order:
+//   1. apply the scene load requested during the previous frame (its objects are
+//      destroyed at once, the new scene is built and awoken, the listeners run);
+//   2. advance time by the frame time times the time scale;
+//   3. run pending starts (earlier start order first, then creation order);
+//   4. physics steps of 0.02 s of scaled time each: fixedUpdate, then trigger
+//      detection and onTriggerEnter for each new overlap;
+//   5. input: the presses since the last frame become this frame's buttons (clicks are
+//      not part of the frame: the backend and the port deliver them between frames);
+//   6. update;
+//   7. animations, then tweens, then due delayed calls, then the frame hooks and the
+//      routines;
+//   8. render;
+//   9. destroy what was destroyed during the frame.
 void World::step(double frameSeconds) {
     applySceneLoad();
 
@@ -267,7 +278,8 @@ void World::step(double frameSeconds) {
     input_.beginFrame();
     runUpdates();
 
-    runAnimations();
+    animated_.advance(deltaTime_);
+    tweens_.advance(deltaTime_);
     runInvocations();
     runRoutines();
 
@@ -332,25 +344,6 @@ void World::physicsStep() {
 }
 
 void World::detectTriggers() {
-    std::vector<Collider2D*> live;
-    for (Collider2D* c : colliders_)
-        if (c->isActiveAndEnabled()) live.push_back(c);
-    std::set<std::pair<std::uint64_t, std::uint64_t>> now;
-    std::vector<std::pair<Collider2D*, Collider2D*>> entered;
-    for (std::size_t i = 0; i < live.size(); ++i) {
-        for (std::size_t j = i + 1; j < live.size(); ++j) {
-            Collider2D* a = live[i];
-            Collider2D* b = live[j];
-            if (&a->receiver() == &b->receiver()) continue;
-            if (!a->overlaps(*b)) continue;
-            std::pair<std::uint64_t, std::uint64_t> key{std::min(a->creationIndex(), b->creationIndex()),
-                                                     std::max(a->creationIndex(), b->creationIndex())};
-            now.insert(key);
-            if (std::find(overlaps_.begin(), overlaps_.end(), key) == overlaps_.end())
-                entered.emplace_back(a, b);
-        }
-    }
-    overlaps_.assign(now.begin(), now.end());
     auto notify = [](Collider2D* self, Collider2D* other) {
         GameObject& receiver = self->receiver();
         GameObject& otherObject = other->gameObject();
@@ -360,7 +353,7 @@ void World::detectTriggers() {
         for (Component* c : list)
             if (c->started_ && c->isActiveAndEnabled()) c->onTriggerEnter(otherObject);
     };
-    for (auto [a, b] : entered) {
+    for (auto [a, b] : triggers_.detect()) {
         notify(a, b);
         notify(b, a);
     }
@@ -372,29 +365,6 @@ void World::runUpdates() {
         [](Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.update();
     });
-}
-
-void World::runAnimations() {
-    auto animated = animated_;
-    for (Animated* a : animated)
-        if (std::find(animated_.begin(), animated_.end(), a) != animated_.end()) a->advance(deltaTime_);
-
-    for (auto& t : tweens_) {
-        GameObject* o = t.object.get();
-        if (!o) continue;
-        t.elapsed += deltaTime_;
-        double u = t.duration > 0 ? std::min(1.0, t.elapsed / t.duration) : 1.0;
-        // Sine ease-in: slow start, full speed at the end.
-        float eased = static_cast<float>(1.0 - std::cos(u * 3.14159265358979 / 2.0));
-        o->localScale = t.from + (t.to - t.from) * eased;
-        if (u >= 1.0) o->localScale = t.to;
-    }
-    std::erase_if(tweens_, [](const Tween& t) { return !t.object || t.elapsed >= t.duration; });
-}
-
-void World::tweenScale(GameObject& object, Vec2 target, double duration) {
-    std::erase_if(tweens_, [&](const Tween& t) { return t.object.get() == &object; });
-    tweens_.push_back({object.ref(), object.localScale, target, duration, 0.0});
 }
 
 void World::runInvocations() {
@@ -484,59 +454,6 @@ void World::runRoutines() {
 void World::setAudioPaused(bool paused) {
     audioPaused_ = paused;
     if (audioDevice_) audioDevice_->setPaused(paused);
-}
-
-void World::registerCollider(Collider2D* c) {
-    if (std::find(colliders_.begin(), colliders_.end(), c) == colliders_.end()) colliders_.push_back(c);
-}
-
-void World::unregisterCollider(Collider2D* c) {
-    std::erase(colliders_, c);
-    std::erase_if(overlaps_, [&](auto& p) { return p.first == c->creationIndex() || p.second == c->creationIndex(); });
-}
-
-void World::registerAnimated(Animated* a) {
-    if (std::find(animated_.begin(), animated_.end(), a) == animated_.end()) animated_.push_back(a);
-}
-
-void World::unregisterAnimated(Animated* a) { std::erase(animated_, a); }
-
-GameObject* World::raycast(Vec2 point) const {
-    std::vector<std::pair<int, GameObject*>> canvases;
-    for (auto& o : objects_) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        if (auto* c = o->getComponent<Canvas>()) canvases.emplace_back(c->sortOrder, o.get());
-    }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    GameObject* top = nullptr;
-    for (auto& [order, canvas] : canvases) {
-        std::vector<GameObject*> stack{canvas};
-        while (!stack.empty()) {
-            GameObject* o = stack.back();
-            stack.pop_back();
-            if (o->isDestroyed() || !o->activeSelf()) continue;
-            if (o != canvas && o->getComponent<Canvas>()) continue;  // nested canvases draw by their own order
-            for (auto& c : o->components()) {
-                auto* g = dynamic_cast<Graphic*>(c.get());
-                if (g && g->enabled() && g->raycastTarget && canvasRect(*o).contains(point)) top = o;
-            }
-            for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
-        }
-    }
-    return top;
-}
-
-GameObject* World::click(Vec2 point) {
-    GameObject* target = raycast(point);
-    if (!target) return nullptr;
-    for (GameObject* o = target; o; o = o->parent()) {
-        if (auto* b = o->getComponent<Button>(); b && b->enabled()) {
-            b->click();
-            break;
-        }
-    }
-    return target;
 }
 
 }  // namespace engine

@@ -1,22 +1,15 @@
 #pragma once
 
-// The World: every live object, the scenes, time, and the frame.
-//
-// One frame (step), in this order:
-//   1. apply the scene load requested during the previous frame;
-//   2. advance time by the frame time times the time scale;
-//   3. run pending starts (earlier start order first, then creation order);
-//   4. physics steps of 0.02 s of scaled time: fixedUpdate, then trigger detection and
-//      onTriggerEnter for each new overlap;
-//   5. input and UI clicks;
-//   6. update;
-//   7. animations and tweens, then due delayed calls, then routines;
-//   8. render;
-//   9. destroy what was destroyed during the frame.
-// Destruction comes last so that every step of the frame still sees the objects it was
-// given at its start: a loop destroying its parent's children still counts them all.
-// Every loop over objects or components runs over a snapshot: what is created during a
-// step starts in the next frame, what is destroyed is skipped from then on.
+// The World: every live object, the scenes, time, and the frame. step() is one frame;
+// its order is written at the top of World::step (world.cpp). The engine's systems
+// that the frame drives live beside it: trigger detection (physics/triggers.hpp),
+// animations and tweens (anim/), and UI pointer hits (ui/raycast.hpp), which the
+// backend or the automation port deliver between frames.
+// Destruction comes last in a frame so that every step of the frame still sees the
+// objects it was given at its start: a loop destroying its parent's children still
+// counts them all. Every loop over objects or components runs over a snapshot: what is
+// created during a step starts in the next frame, what is destroyed is skipped from
+// then on.
 
 #include <cstdint>
 #include <functional>
@@ -26,15 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/animated.hpp"
+#include "engine/anim/tweens.hpp"
 #include "engine/input/input.hpp"
 #include "engine/object.hpp"
+#include "engine/physics/triggers.hpp"
 #include "engine/random.hpp"
 #include "engine/routine.hpp"
 
 namespace engine {
 
-class Collider2D;
-class Animated;
 class AudioDevice;
 
 // A template builds an object tree (a prefab). Instantiating it runs the builder and
@@ -62,8 +56,8 @@ public:
     // template instantiation, components added to it are awoken at once.
     GameObject& create(std::string name, GameObject* parent = nullptr);
     GameObject& instantiate(const Template& tmpl, Vec2 position, GameObject* parent = nullptr);
-    // Destruction takes effect at the end of the frame (or at once between frames when
-    // `immediately` is set, which the scene load uses).
+    // Destruction takes effect at the end of the frame; a scene load applies it at once,
+    // at the start of the frame, before it builds the new scene.
     void destroy(GameObject& object);
     void destroy(GameObject* object) { if (object) destroy(*object); }
     void dontDestroyOnLoad(GameObject& object);
@@ -140,17 +134,15 @@ public:
     // where it stopped, so its remaining length is measured on this clock.
     double audioTime() const { return audioTime_; }
 
-    // UI: a click at a canvas point goes to the topmost raycast target under it and from
-    // there to the nearest button at or above it. Returns the object that took the click.
-    GameObject* click(Vec2 canvasPoint);
-    GameObject* raycast(Vec2 canvasPoint) const;
+    // The systems the frame drives: colliders enable into the trigger detection,
+    // animation components into the animated set.
+    Triggers& triggers() { return triggers_; }
+    AnimatedSet& animated() { return animated_; }
+    Tweens& tweens() { return tweens_; }
 
-    // Registries used by the engine's own systems.
-    void registerCollider(Collider2D* c);
-    void unregisterCollider(Collider2D* c);
-    void registerAnimated(Animated* a);
-    void unregisterAnimated(Animated* a);
-    void tweenScale(GameObject& object, Vec2 target, double duration);
+    // Counts changes to names and parent links, so a path resolved from an object (an
+    // animation track's target) stays valid while the count is unchanged.
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class Component;
@@ -169,11 +161,6 @@ private:
         Routine routine;
         bool dead = false;
     };
-    struct Tween {
-        Ref<GameObject> object;
-        Vec2 from, to;
-        double duration, elapsed;
-    };
 
     void adopt(std::unique_ptr<Component>& c, GameObject& owner);
     void awakeObject(GameObject& o);
@@ -185,7 +172,6 @@ private:
     void physicsStep();
     void detectTriggers();
     void runUpdates();
-    void runAnimations();
     void runInvocations();
     void runRoutines();
     void flushDestroyed();
@@ -226,14 +212,14 @@ private:
     std::vector<Invocation> invocations_;
     std::uint64_t nextInvocationSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<Tween> tweens_;
     std::map<int, std::function<void()>> frameHooks_;
     int nextHookId_ = 1;
     std::function<void(World&)> renderer_;
 
-    std::vector<Collider2D*> colliders_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> overlaps_;
-    std::vector<Animated*> animated_;
+    Triggers triggers_;
+    AnimatedSet animated_;
+    Tweens tweens_;
+    std::uint64_t hierarchyVersion_ = 0;
 
     Random random_;
     Input input_;

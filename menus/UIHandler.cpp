@@ -139,7 +139,7 @@ namespace {
 void popIn(engine::World& world, engine::GameObject* button) {
     if (!button) return;
     button->localScale = {0, 0};
-    world.tweenScale(*button, {1, 1}, 0.5);
+    world.tweens().scale(*button, {1, 1}, 0.5);
 }
 }  // namespace
 

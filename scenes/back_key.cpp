@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "platform/services.hpp"
 
@@ -24,7 +25,7 @@ bool endsWithBack(const std::string& name) {
 bool reachable(engine::World& world, engine::GameObject& o) {
     auto* b = o.getComponent<engine::Button>();
     if (!b || !b->enabled() || !b->interactable || !engine::isOnScreen(o)) return false;
-    for (engine::GameObject* t = world.raycast(engine::canvasRect(o).center); t; t = t->parent())
+    for (engine::GameObject* t = engine::raycast(world, engine::canvasRect(o).center); t; t = t->parent())
         if (t == &o) return true;
     return false;
 }
@@ -52,7 +53,7 @@ void BackKey::update() {
     engine::GameObject* target = resume ? resume : back ? back : pause;
     if (!target) return;
     engine::log::info("back key: " + target->name());
-    world().click(engine::canvasRect(*target).center);
+    engine::click(world(), engine::canvasRect(*target).center);
 }
 
 void installBackKey(engine::World& world) {

@@ -14,6 +14,9 @@
 namespace game {
 
 void install(engine::World& world) {
+    // The swing: the space bar or the up arrow does what a tap on the hit button does.
+    world.input().mapKey("Frontfoot", engine::Key::Space);
+    world.input().mapKey("Frontfoot", engine::Key::Up);
     resources::registerTemplate("Empty1", templates::Empty1);
     platform::Config::instance().registerClass("LoadXml", [](platform::Fields& f) {
         LoadXml scratch;

@@ -59,7 +59,7 @@ HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOption
   };
   for (const auto& [path, endpoint] : routes) {
     svr.Post(path, [&service, endpoint = endpoint](const httplib::Request& req, httplib::Response& res) {
-      auto reply = service.handle(endpoint, req.body, req.remote_addr);
+      auto reply = service.handle(endpoint, req.body, req.remote_addr, req.get_param_value("unq"));
       res.status = reply.status;
       res.set_content(std::move(reply.body), "application/json");
     });

@@ -35,6 +35,15 @@ bool is_write(Endpoint endpoint) {
          endpoint == Endpoint::update_score_cwc || endpoint == Endpoint::update_score_personal;
 }
 
+const char* board_of(Endpoint endpoint) {
+  switch (endpoint) {
+    case Endpoint::update_score: return "league";
+    case Endpoint::update_score_cwc: return "worldcup";
+    case Endpoint::update_score_personal: return "personal";
+    default: return "";
+  }
+}
+
 const char* path_of(Endpoint endpoint) {
   switch (endpoint) {
     case Endpoint::register_player: return "/register";
@@ -119,30 +128,46 @@ LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Cloc
     : store_(store),
       teams_(std::move(teams)),
       clock_(clock),
+      limits_(limits),
       keys_(100000),
       per_player_(limits.per_player),
-      per_address_(limits.per_address) {}
+      per_address_(limits.per_address),
+      audit_(std::make_unique<AuditBuffer>(store, limits.caps)) {}
 
-Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const std::string& client_address) {
+LeaderboardService::~LeaderboardService() = default;
+
+Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const std::string& client_address,
+                                 std::string_view unq) {
+  // What is known of a write so far; a refused one goes to the audit record as far as it got.
+  AuditRecord audit;
+  audit.time = clock_.now_utc_seconds();
+  audit.address = client_address;
+  audit.path = path_of(endpoint);
+  audit.board = board_of(endpoint);
   try {
     if (is_write(endpoint) && !per_address_.allow(client_address)) {
       throw Refusal{429, "too many writes from this address; try again later"};
     }
     const Request request(body);
     switch (endpoint) {
-      case Endpoint::register_player: return Reply{200, register_player(request)};
-      case Endpoint::update_score: return Reply{200, add_team_score(request, TeamBoard::league)};
-      case Endpoint::update_score_cwc: return Reply{200, add_team_score(request, TeamBoard::worldcup)};
+      case Endpoint::register_player: return Reply{200, register_player(request, audit)};
+      case Endpoint::update_score: return Reply{200, add_team_score(request, TeamBoard::league, audit, unq)};
+      case Endpoint::update_score_cwc: return Reply{200, add_team_score(request, TeamBoard::worldcup, audit, unq)};
       case Endpoint::get_leaderboard:
       case Endpoint::get_leaderboard_cwc:
         for (const char* member : {"dId", "hash", "pName"}) request.optional_text(member);
         return Reply{200, team_board(endpoint == Endpoint::get_leaderboard ? TeamBoard::league : TeamBoard::worldcup)};
-      case Endpoint::update_score_personal: return Reply{200, add_personal_score(request)};
+      case Endpoint::update_score_personal: return Reply{200, add_personal_score(request, audit, unq)};
       case Endpoint::get_leaderboard_personal: return Reply{200, personal_boards(request)};
     }
     throw Refusal{404, "no such endpoint"};
   } catch (const Refusal& refusal) {
     log_info(std::string("refused ") + path_of(endpoint) + " from " + client_address + ": " + refusal.message);
+    if (is_write(endpoint)) {
+      audit.verdict = "refused";
+      audit.reason = refusal.message;
+      audit_->add(std::move(audit));
+    }
     return Reply{refusal.status, refusal_body(refusal.message)};
   } catch (const StoreError& e) {
     log_error(std::string(path_of(endpoint)) + ": store failed: " + e.what());
@@ -150,16 +175,26 @@ Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const
   }
 }
 
-std::string LeaderboardService::register_player(const Request& request) {
+std::string LeaderboardService::register_player(const Request& request, AuditRecord& audit) {
   const auto& uid = request.text("uid");
   const auto& raw_name = request.text("pName");
   if (!valid_device_id(uid)) throw Refusal{200, "uid must be 1 to 128 printable characters without spaces"};
   std::string why;
   const auto name = clean_player_name(raw_name, why);
   if (!name) throw Refusal{200, why};
-  const auto player = store_.register_device(uid, *name, random_key_hex());
+  const auto registration =
+      store_.register_device(uid, *name, random_key_hex(), audit.address, audit.time, limits_.caps);
+  switch (registration.verdict) {
+    case Verdict::accepted: break;
+    case Verdict::banned: throw Refusal{200, "player is banned"};
+    case Verdict::over_address_cap: throw Refusal{200, "too many new players from this address today"};
+    case Verdict::over_device_cap: throw Refusal{200, "this device has registered too often today"};
+    default: throw StoreError("unexpected registration verdict");
+  }
+  const auto& player = registration.player;
   keys_.put(player.id, player.key);
-  log_info("registered player " + player.id);
+  log_info("registered player " + player.id +
+           (!registration.previous_name.empty() && registration.previous_name != player.name ? " (renamed)" : ""));
   return success(ordered_json{{"key", player.key}, {"dId", player.id}, {"name", player.name}});
 }
 
@@ -168,43 +203,42 @@ std::string LeaderboardService::verified_key(const std::string& player_id, const
   if (const auto cached = keys_.get(player_id)) {
     if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return *cached;
   }
-  // Not cached, or the player may have been issued a new key by another process.
-  const auto key = store_.player_key(player_id);
-  if (!key) throw Refusal{200, "unknown player"};
-  keys_.put(player_id, *key);
-  if (!constant_time_equal(sha1_hex(signed_text + *key), hash)) throw Refusal{200, "signature does not match"};
-  return *key;
-}
-
-void LeaderboardService::check_player_rate(const std::string& player_id) {
-  // After the signature check, so forged requests cannot spend another player's allowance.
-  if (!per_player_.allow(player_id)) throw Refusal{429, "too many submissions from this player; try again later"};
-}
-
-std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board) {
-  const auto& player_id = request.text("dId");
-  const auto& hash = request.text("hash");
-  const auto& score_text = request.text("score");
-  const auto& team_name = request.text("tName");
-  request.optional_text("pName");
-  const auto score = whole_number(score_text, "score", 0, max_runs);
-  const auto* team = find_team(teams_.of(board), team_name);
-  if (!team) throw Refusal{200, "unknown team"};
-  if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
-  const auto key = verified_key(player_id, score_text, hash);
-  check_player_rate(player_id);
-  if (!store_.add_team_score(board, *team, score, player_id, key)) {
-    keys_.forget(player_id);
-    throw Refusal{200, "signature does not match"};
+  // Not cached, signed with one of the player's older keys that still sign, or the player may
+  // have been issued a new key by another process.
+  const auto keys = store_.player_keys(player_id);
+  if (keys.empty()) throw Refusal{200, "unknown player"};
+  for (const auto& key : keys) {
+    if (constant_time_equal(sha1_hex(signed_text + key), hash)) {
+      keys_.put(player_id, key);
+      return key;
+    }
   }
-  return team_board(board);
+  throw Refusal{200, "signature does not match"};
 }
 
-std::string LeaderboardService::team_board(TeamBoard board) {
+void LeaderboardService::check_stamp(std::string_view unq, std::int64_t now) const {
+  // The game stamps every request with its local time, "yyyyMMddHHmmssffff"; the stamp tells a
+  // retry (the same stamp again) from a new innings with the same score.
+  if (unq.empty() || unq.size() > 32 || !parse_whole_number(unq.substr(0, 18), 0, INT64_MAX) ||
+      (unq.size() > 18 && !parse_whole_number(unq.substr(18), 0, INT64_MAX))) {
+    throw Refusal{200, "unq must be the request's time stamp (digits)"};
+  }
+  // A captured request replayed after its stamp has been forgotten is refused: a stamp that
+  // reads as a time may be at most the replay window old, give or take the 14 hours a local
+  // clock can be off UTC.
+  if (const auto stamped = stamp_seconds(unq)) {
+    constexpr std::int64_t zone_slack = 14 * 3600;
+    if (*stamped < now - limits_.caps.replay_window_seconds - zone_slack || *stamped > now + zone_slack) {
+      throw Refusal{200, "request is too old or its time stamp is wrong"};
+    }
+  }
+}
+
+std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<TeamTotal>& stored) {
   const auto& teams = teams_.of(board);
   std::vector<std::int64_t> totals(teams.size(), 0);
-  for (const auto& stored : store_.team_board(board)) {
-    if (const auto* team = find_team(teams, stored.team)) totals[static_cast<std::size_t>(team - teams.data())] += stored.score;
+  for (const auto& total : stored) {
+    if (const auto* team = find_team(teams, total.team)) totals[static_cast<std::size_t>(team - teams.data())] += total.score;
   }
   std::vector<std::size_t> order(teams.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -214,7 +248,59 @@ std::string LeaderboardService::team_board(TeamBoard board) {
   return success(ordered_json{{"leaderboard", std::move(rows)}});
 }
 
-std::string LeaderboardService::add_personal_score(const Request& request) {
+void LeaderboardService::check_player_rate(const std::string& player_id) {
+  // After the signature check, so forged requests cannot spend another player's allowance.
+  if (!per_player_.allow(player_id)) throw Refusal{429, "too many submissions from this player; try again later"};
+}
+
+namespace {
+
+[[noreturn]] void refuse_verdict(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::stale_key: throw Refusal{200, "signature does not match"};
+    case Verdict::banned: throw Refusal{200, "player is banned"};
+    case Verdict::over_daily_count: throw Refusal{200, "too many team scores from this player today"};
+    case Verdict::over_daily_runs: throw Refusal{200, "too many team runs from this player today"};
+    default: throw StoreError("unexpected verdict from the store");
+  }
+}
+
+}  // namespace
+
+std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board, AuditRecord& audit,
+                                               std::string_view unq) {
+  const auto& player_id = request.text("dId");
+  const auto& hash = request.text("hash");
+  const auto& score_text = request.text("score");
+  const auto& team_name = request.text("tName");
+  request.optional_text("pName");
+  if (valid_player_id(player_id)) audit.player = player_id;
+  const auto score = whole_number(score_text, "score", 0, max_runs);
+  audit.score = score;
+  const auto* team = find_team(teams_.of(board), team_name);
+  if (!team) throw Refusal{200, "unknown team"};
+  audit.team = *team;
+  if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
+  check_stamp(unq, audit.time);
+  if (score > limits_.team_score_cap) throw Refusal{200, "score is more than one innings can make"};
+  const auto key = verified_key(player_id, score_text, hash);
+  check_player_rate(player_id);
+  const WriteOrigin origin{player_id, key, audit.address, audit.path, std::string(unq), audit.time};
+  const auto written = store_.add_team_score(board, *team, score, origin, limits_.caps);
+  if (written.verdict == Verdict::repeated) {
+    audit.verdict = "repeated";
+    audit.reason = "same unq as an accepted request";
+    audit_->add(audit);
+  } else if (written.verdict != Verdict::accepted) {
+    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
+    refuse_verdict(written.verdict);
+  }
+  return team_reply(board, written.totals);
+}
+
+std::string LeaderboardService::team_board(TeamBoard board) { return team_reply(board, store_.team_board(board)); }
+
+std::string LeaderboardService::add_personal_score(const Request& request, AuditRecord& audit, std::string_view unq) {
   const auto& player_id = request.text("dId");
   const auto& hash = request.text("hash");
   const auto& score_text = request.text("score");
@@ -222,19 +308,31 @@ std::string LeaderboardService::add_personal_score(const Request& request) {
   const auto& level_text = request.text("level");
   request.optional_text("pName");
   request.optional_text("daily");
+  if (valid_player_id(player_id)) audit.player = player_id;
   const auto runs = whole_number(score_text, "score", 0, max_runs);
+  audit.score = runs;
   const auto balls = whole_number(balls_text, "ball", 0, max_balls);
+  audit.balls = balls;
   const auto level = static_cast<int>(whole_number(level_text, "level", 1, max_level));
+  audit.level = level;
   if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
+  check_stamp(unq, audit.time);
+  if (runs > 6 * balls) throw Refusal{200, "score is more than 6 runs a ball"};
+  if (runs > level * limits_.runs_per_wicket_cap) throw Refusal{200, "score is above the cap for this level"};
   const auto key = verified_key(player_id, score_text, hash);
   check_player_rate(player_id);
-  const auto day = utc_day(clock_.now_utc_seconds());
-  const auto written = store_.add_personal_score(player_id, key, level, runs, balls, day);
-  if (!written) {
-    keys_.forget(player_id);
-    throw Refusal{200, "signature does not match"};
+  const auto day = utc_day(audit.time);
+  const WriteOrigin origin{player_id, key, audit.address, audit.path, std::string(unq), audit.time};
+  const auto written = store_.add_personal_score(level, runs, balls, day, origin, limits_.caps);
+  if (written.verdict == Verdict::repeated) {
+    audit.verdict = "repeated";
+    audit.reason = "same unq as an accepted request";
+    audit_->add(audit);
+  } else if (written.verdict != Verdict::accepted) {
+    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
+    refuse_verdict(written.verdict);
   }
-  return success(ordered_json{{"dailyBest", written->daily_best}, {"allTimeBest", written->all_time_best}});
+  return success(ordered_json{{"dailyBest", written.daily_best}, {"allTimeBest", written.all_time_best}});
 }
 
 std::string LeaderboardService::personal_boards(const Request& request) {

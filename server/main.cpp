@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
@@ -15,6 +16,7 @@
 #include "log.hpp"
 #include "store.hpp"
 #include "teams.hpp"
+#include "validation.hpp"
 
 namespace {
 
@@ -33,7 +35,102 @@ struct Options {
   double address_burst = 200;
   std::int64_t seed_players = 0;
   int seed_level = 1;
+  std::int64_t wal_limit_mb = 64;
+  leaderboard::WriteLimits limits;
+  double replay_window_hours = 24;
+  double audit_retention_days = 90;
 };
+
+struct AdminOptions {
+  std::string player;
+  std::string day;  // YYYY-MM-DD; empty: today (UTC)
+  int top = 20;
+  int days = 7;
+};
+
+// "YYYY-MM-DD" as a UTC day number; throws on anything else.
+std::int64_t parse_day(const std::string& text) {
+  const auto stamp = leaderboard::stamp_seconds(text.size() == 10 && text[4] == '-' && text[7] == '-'
+                                                    ? text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2) +
+                                                          "0000000000"
+                                                    : std::string());
+  if (!stamp) throw std::invalid_argument("--day must be YYYY-MM-DD, not \"" + text + "\"");
+  return leaderboard::utc_day(*stamp);
+}
+
+std::string day_text(std::int64_t day) {
+  const std::time_t seconds = day * 86400;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+leaderboard::WriteCaps caps_of(const Options& options) {
+  auto caps = options.limits.caps;
+  caps.replay_window_seconds = static_cast<std::int64_t>(options.replay_window_hours * 3600);
+  caps.audit_retention_seconds = static_cast<std::int64_t>(options.audit_retention_days * 86400);
+  return caps;
+}
+
+// cricket-leaderboard admin ...: operator tools on the same store the service uses.
+int run_admin(const CLI::App& admin, const Options& options, const AdminOptions& args) {
+  using namespace leaderboard;
+  auto store = open_store(options.store, StoreOptions{4, options.wal_limit_mb << 20});
+  const auto now = SystemClock().now_utc_seconds();
+  const auto note = [&](const std::string& what) {
+    store->append_audit({AuditRecord{now, args.player, "operator", "admin", "", "", -1, -1, -1, "accepted", what}},
+                        caps_of(options));
+  };
+  if (admin.got_subcommand("suspicious")) {
+    const auto day = args.day.empty() ? utc_day(now) : parse_day(args.day);
+    std::printf("players with the most team runs on %s (UTC), then the most refused writes\n", day_text(day).c_str());
+    std::printf("%-10s %-34s %10s %10s %10s %8s %s\n", "player", "name", "team subs", "team runs", "personal",
+                "refused", "");
+    for (const auto& p : store->activity(day * 86400, (day + 1) * 86400, args.top)) {
+      std::printf("%-10s %-34s %10lld %10lld %10lld %8lld %s\n", p.player.c_str(), p.name.c_str(),
+                  static_cast<long long>(p.team_submissions), static_cast<long long>(p.team_runs),
+                  static_cast<long long>(p.personal_submissions), static_cast<long long>(p.refused),
+                  p.banned ? "banned" : "");
+    }
+    return 0;
+  }
+  if (admin.got_subcommand("history")) {
+    for (const auto& r : store->audit_of(args.player, now - args.days * 86400LL, now + 86400)) {
+      std::printf("%lld %s %s %s %s score %lld balls %lld level %lld %s %s\n", static_cast<long long>(r.time),
+                  r.address.c_str(), r.path.c_str(), r.board.c_str(), r.team.c_str(), static_cast<long long>(r.score),
+                  static_cast<long long>(r.balls), static_cast<long long>(r.level), r.verdict.c_str(),
+                  r.reason.c_str());
+    }
+    return 0;
+  }
+  const auto unknown = [&] {
+    std::fprintf(stderr, "cricket-leaderboard admin: no player %s\n", args.player.c_str());
+    return 1;
+  };
+  if (admin.got_subcommand("ban") || admin.got_subcommand("unban")) {
+    const bool ban = admin.got_subcommand("ban");
+    if (!store->set_banned(args.player, ban)) return unknown();
+    note(ban ? "banned" : "unbanned");
+    std::printf("player %s %s\n", args.player.c_str(), ban ? "banned: writes refused, entries hidden" : "unbanned");
+    return 0;
+  }
+  if (admin.got_subcommand("delete-entries")) {
+    if (!store->delete_entries(args.player)) return unknown();
+    note("entries deleted");
+    std::printf("player %s: personal bests and team contributions deleted\n", args.player.c_str());
+    return 0;
+  }
+  if (admin.got_subcommand("recompute-teams")) {
+    store->recompute_team_totals();
+    note("team totals recomputed");
+    std::printf("team totals recomputed from the contributions of players who are not banned\n");
+    return 0;
+  }
+  std::fprintf(stderr, "%s", admin.help().c_str());
+  return 2;
+}
 
 int run(const Options& options, const sigset_t& stop_signals) {
   using namespace leaderboard;
@@ -46,7 +143,9 @@ int run(const Options& options, const sigset_t& stop_signals) {
   } else {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
-  auto store = open_store(options.store, options.threads);
+  auto store = open_store(options.store, StoreOptions{options.threads, options.wal_limit_mb << 20});
+  auto limits = options.limits;
+  limits.caps = caps_of(options);
 
   if (options.seed_players > 0) {
     // Interrupting a seed is fine: its one transaction is simply not committed.
@@ -57,9 +156,9 @@ int run(const Options& options, const sigset_t& stop_signals) {
   }
 
   const Feed feed(options.feed);
-  LeaderboardService service(*store, load_team_lists(options.teams), *clock,
-                             WriteLimits{RateLimit{options.player_rate, options.player_burst},
-                                         RateLimit{options.address_rate, options.address_burst}});
+  limits.per_player = RateLimit{options.player_rate, options.player_burst};
+  limits.per_address = RateLimit{options.address_rate, options.address_burst};
+  LeaderboardService service(*store, load_team_lists(options.teams), *clock, limits);
   HttpServer server(service, feed,
                     HttpOptions{*listen, options.threads, options.promo_dir, options.public_url});
 
@@ -98,6 +197,8 @@ int main(int argc, char** argv) {
 
   Options options;
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
+  // A flag given twice takes its last value, so a wrapper's defaults can be overridden.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")->capture_default_str();
   app.add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")->capture_default_str();
   app.add_option("--feed", options.feed, "JSON file served at /feed")->capture_default_str();
@@ -125,9 +226,67 @@ int main(int argc, char** argv) {
   app.add_option("--seed-level", options.seed_level, "the level the synthetic players score on")
       ->check(CLI::Range(1, 1000))
       ->capture_default_str();
+  app.add_option("--wal-limit-mb", options.wal_limit_mb,
+                 "SQLite: fold the write-ahead log back and rewind it once it passes this many MiB")
+      ->check(CLI::Range(1, 1 << 20))
+      ->capture_default_str();
+  auto& limits = options.limits;
+  app.add_option("--runs-per-wicket-cap", limits.runs_per_wicket_cap,
+                 "a personal score above level x this is refused")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--team-score-cap", limits.team_score_cap, "a team contribution above this is refused")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--team-daily-count", limits.caps.team_daily_count,
+                 "team contributions per player per UTC day; 0: no cap")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--team-daily-runs", limits.caps.team_daily_runs,
+                 "team runs per player per UTC day; 0: no cap")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--registrations-per-address", limits.caps.registrations_per_address,
+                 "new players per client address per UTC day; 0: no cap")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--reregistrations-per-device", limits.caps.reregistrations_per_device,
+                 "registrations of a known uid per UTC day; 0: no cap")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--keys-kept", limits.caps.keys_kept, "a player's newest keys that still sign")
+      ->check(CLI::Range(1, 16))
+      ->capture_default_str();
+  app.add_option("--replay-window-hours", options.replay_window_hours,
+                 "a repeated (player, path, unq) within this many hours is answered as the first")
+      ->check(CLI::Range(1.0 / 60, 24.0 * 30))
+      ->capture_default_str();
+  app.add_option("--audit-retention-days", options.audit_retention_days, "days the audit record keeps a line")
+      ->check(CLI::Range(1.0, 36500.0))
+      ->capture_default_str();
+
+  AdminOptions admin_args;
+  auto* admin = app.add_subcommand("admin", "operator tools on the store (see docs/leaderboard-service.md)");
+  admin->add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")->capture_default_str();
+  admin->require_subcommand(1);
+  auto* suspicious = admin->add_subcommand("suspicious", "players with the most team runs and refusals on a day");
+  suspicious->add_option("--day", admin_args.day, "UTC day, YYYY-MM-DD (default today)");
+  suspicious->add_option("--top", admin_args.top, "players listed")->capture_default_str();
+  auto* history = admin->add_subcommand("history", "a player's lines in the audit record (renames included)");
+  history->add_option("player", admin_args.player, "player id (dId)")->required();
+  history->add_option("--days", admin_args.days, "days back")->capture_default_str();
+  for (const auto* name : {"ban", "unban", "delete-entries"}) {
+    auto* command = admin->add_subcommand(
+        name, std::string(name) == "ban"     ? "refuse the player's writes and hide their entries"
+              : std::string(name) == "unban" ? "accept the player's writes and show their entries again"
+                                             : "delete the player's personal bests and team contributions");
+    command->add_option("player", admin_args.player, "player id (dId)")->required();
+  }
+  admin->add_subcommand("recompute-teams", "rebuild team totals from the contributions of players not banned");
   CLI11_PARSE(app, argc, argv);
 
   try {
+    if (admin->parsed()) return run_admin(*admin, options, admin_args);
     return run(options, stop_signals);
   } catch (const std::exception& e) {
     std::cerr << "cricket-leaderboard: " << e.what() << "\n";

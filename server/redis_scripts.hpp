@@ -12,39 +12,120 @@
 
 namespace leaderboard::redis_scripts {
 
+// Every write script ends with an audit line on the stream KEYS[#KEYS]; lines older than the
+// retention (seconds, the last ARGV) are trimmed as new ones come, by Redis's own clock.
+// A player's newest key is in {lb}:keys, the older ones that still sign in {lb}:oldkeys
+// (comma-separated, newest first).
+
+// KEYS: devices, keys, names, next_id, oldkeys, banned, registrations of the day, audit.
+// ARGV: uid, name, key, address, now, keys kept, address cap, device cap, day ttl, retention.
 inline constexpr const char* register_device = R"lua(
-local id = redis.call('HGET', KEYS[1], ARGV[1])
-if not id then
+local uid, name, key, address = ARGV[1], ARGV[2], ARGV[3], ARGV[4]
+local id = redis.call('HGET', KEYS[1], uid)
+local previous = ''
+if id then
+  if redis.call('HEXISTS', KEYS[6], id) == 1 then return {'banned'} end
+  local cap = tonumber(ARGV[8])
+  if cap > 0 and tonumber(redis.call('HGET', KEYS[7], 'u:' .. uid) or '0') >= cap then return {'over_device_cap'} end
+  previous = redis.call('HGET', KEYS[3], id) or ''
+  local list = {}
+  local old = redis.call('HGET', KEYS[2], id)
+  if old then list[1] = old end
+  local kept = redis.call('HGET', KEYS[5], id)
+  if kept then for k in string.gmatch(kept, '[^,]+') do list[#list + 1] = k end end
+  while #list > tonumber(ARGV[6]) - 1 do table.remove(list) end
+  if #list > 0 then redis.call('HSET', KEYS[5], id, table.concat(list, ',')) else redis.call('HDEL', KEYS[5], id) end
+  redis.call('HINCRBY', KEYS[7], 'u:' .. uid, 1)
+else
+  local cap = tonumber(ARGV[7])
+  if cap > 0 and tonumber(redis.call('HGET', KEYS[7], 'a:' .. address) or '0') >= cap then return {'over_address_cap'} end
   id = tostring(redis.call('INCR', KEYS[4]))
-  redis.call('HSET', KEYS[1], ARGV[1], id)
+  redis.call('HSET', KEYS[1], uid, id)
+  redis.call('HINCRBY', KEYS[7], 'a:' .. address, 1)
 end
-redis.call('HSET', KEYS[2], id, ARGV[3])
-redis.call('HSET', KEYS[3], id, ARGV[2])
-return id
+redis.call('EXPIRE', KEYS[7], ARGV[9])
+redis.call('HSET', KEYS[2], id, key)
+redis.call('HSET', KEYS[3], id, name)
+local reason
+if previous == '' then reason = 'new player "' .. name .. '"'
+elseif previous ~= name then reason = 'renamed from "' .. previous .. '" to "' .. name .. '"'
+else reason = 'registered again' end
+local t = redis.call('TIME')
+redis.call('XADD', KEYS[8], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[10])) * 1000, '*',
+  'time', ARGV[5], 'player', id, 'address', address, 'path', '/register', 'board', '', 'team', '',
+  'score', '-1', 'balls', '-1', 'level', '-1', 'verdict', 'accepted', 'reason', reason)
+return {'accepted', id, previous}
 )lua";
 
+// KEYS: keys, oldkeys. ARGV: player id. The keys that still sign, newest first.
+inline constexpr const char* player_keys = R"lua(
+local out = {}
+local newest = redis.call('HGET', KEYS[1], ARGV[1])
+if newest then out[1] = newest end
+local kept = redis.call('HGET', KEYS[2], ARGV[1])
+if kept then for k in string.gmatch(kept, '[^,]+') do out[#out + 1] = k end end
+return out
+)lua";
+
+// KEYS: keys, oldkeys, banned, team board, the player's contributions, team counts of the day,
+// the request's stamp, audit. ARGV: player id, key, team, score, daily count cap, daily runs cap,
+// replay window, day ttl, now, address, path, board name, retention.
 inline constexpr const char* add_team_score = R"lua(
-if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then return false end
-redis.call('ZINCRBY', KEYS[2], ARGV[4], ARGV[3])
-return redis.call('ZRANGE', KEYS[2], 0, -1, 'WITHSCORES')
+local id, key, score = ARGV[1], ARGV[2], tonumber(ARGV[4])
+if redis.call('HGET', KEYS[1], id) ~= key then
+  local ok = false
+  local kept = redis.call('HGET', KEYS[2], id)
+  if kept then for k in string.gmatch(kept, '[^,]+') do if k == key then ok = true end end end
+  if not ok then return {'stale_key'} end
+end
+if redis.call('HEXISTS', KEYS[3], id) == 1 then return {'banned'} end
+if redis.call('EXISTS', KEYS[7]) == 1 then return {'repeated', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')} end
+local count = tonumber(redis.call('HGET', KEYS[6], id) or '0')
+local runs = tonumber(redis.call('HGET', KEYS[6], id .. ':r') or '0')
+local count_cap, runs_cap = tonumber(ARGV[5]), tonumber(ARGV[6])
+if count_cap > 0 and count >= count_cap then return {'over_daily_count'} end
+if runs_cap > 0 and runs + score > runs_cap then return {'over_daily_runs'} end
+redis.call('HINCRBY', KEYS[6], id, 1)
+redis.call('HINCRBY', KEYS[6], id .. ':r', score)
+if count == 0 then redis.call('EXPIRE', KEYS[6], ARGV[8]) end
+redis.call('ZINCRBY', KEYS[4], score, ARGV[3])
+redis.call('HINCRBY', KEYS[5], ARGV[12] .. '|' .. ARGV[3], score)
+redis.call('SET', KEYS[7], '0', 'EX', ARGV[7])
+local t = redis.call('TIME')
+redis.call('XADD', KEYS[8], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[13])) * 1000, '*',
+  'time', ARGV[9], 'player', id, 'address', ARGV[10], 'path', ARGV[11], 'board', ARGV[12], 'team', ARGV[3],
+  'score', ARGV[4], 'balls', '-1', 'level', '-1', 'verdict', 'accepted', 'reason', '')
+return {'accepted', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
 )lua";
 
+// KEYS: keys, seq, all-time board, all-time members, day board, day members, oldkeys, banned,
+// the request's stamp, audit. ARGV: player id, key, runs, balls, day ttl, replay window, now,
+// address, path, level, retention.
 inline constexpr const char* add_personal_score = R"lua(
-if redis.call('HGET', KEYS[1], ARGV[1]) ~= ARGV[2] then return false end
+local id, key = ARGV[1], ARGV[2]
+if redis.call('HGET', KEYS[1], id) ~= key then
+  local ok = false
+  local kept = redis.call('HGET', KEYS[7], id)
+  if kept then for k in string.gmatch(kept, '[^,]+') do if k == key then ok = true end end end
+  if not ok then return {'stale_key'} end
+end
+if redis.call('HEXISTS', KEYS[8], id) == 1 then return {'banned'} end
+local seen = redis.call('GET', KEYS[9])
+if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
 local score = tonumber(ARGV[3]) * 131072 + (131071 - tonumber(ARGV[4]))
 local member
 local function offer(z, m, expires)
-  local old = redis.call('HGET', m, ARGV[1])
+  local old = redis.call('HGET', m, id)
   if old then
     local held, old_member = string.match(old, '^(%d+)|(.*)$')
     if tonumber(held) >= score then return 0 end
     redis.call('ZREM', z, old_member)
   end
   if not member then
-    member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[2]), ARGV[1])
+    member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[2]), id)
   end
   redis.call('ZADD', z, score, member)
-  redis.call('HSET', m, ARGV[1], string.format('%d|%s', score, member))
+  redis.call('HSET', m, id, string.format('%d|%s', score, member))
   if expires and not old then
     redis.call('EXPIRE', z, ARGV[5])
     redis.call('EXPIRE', m, ARGV[5])
@@ -53,7 +134,88 @@ local function offer(z, m, expires)
 end
 local daily = offer(KEYS[5], KEYS[6], true)
 local all_time = offer(KEYS[3], KEYS[4], false)
-return {daily, all_time}
+redis.call('SET', KEYS[9], tostring(daily + 2 * all_time), 'EX', ARGV[6])
+local t = redis.call('TIME')
+redis.call('XADD', KEYS[10], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[11])) * 1000, '*',
+  'time', ARGV[7], 'player', id, 'address', ARGV[8], 'path', ARGV[9], 'board', 'personal', 'team', '',
+  'score', ARGV[3], 'balls', ARGV[4], 'level', ARGV[10], 'verdict', 'accepted', 'reason', '')
+return {'accepted', daily, all_time}
+)lua";
+
+// KEYS[1]: audit. ARGV: retention, then 11 values per line in the order of the audit fields.
+inline constexpr const char* append_audit = R"lua(
+local names = {'time', 'player', 'address', 'path', 'board', 'team', 'score', 'balls', 'level', 'verdict', 'reason'}
+local t = redis.call('TIME')
+local minid = (tonumber(t[1]) - tonumber(ARGV[1])) * 1000
+for i = 2, #ARGV - 10, 11 do
+  local fields = {}
+  for k = 1, 11 do fields[#fields + 1] = names[k]; fields[#fields + 1] = ARGV[i + k - 1] end
+  redis.call('XADD', KEYS[1], 'MINID', '~', minid, '*', unpack(fields))
+end
+return #ARGV
+)lua";
+
+// Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, contributions, league
+// board, world-cup board, hidden entries, then the member hashes of every personal board.
+// ARGV: player id, ban.
+inline constexpr const char* set_banned = R"lua(
+local id, ban = ARGV[1], ARGV[2] == '1'
+if (redis.call('HEXISTS', KEYS[1], id) == 1) == ban then return 0 end
+if ban then redis.call('HSET', KEYS[1], id, '1') else redis.call('HDEL', KEYS[1], id) end
+local sign = ban and -1 or 1
+local contributions = redis.call('HGETALL', KEYS[2])
+for i = 1, #contributions, 2 do
+  local board, team = string.match(contributions[i], '^([^|]+)|(.*)$')
+  local z = board == 'league' and KEYS[3] or KEYS[4]
+  redis.call('ZINCRBY', z, sign * tonumber(contributions[i + 1]), team)
+end
+if ban then
+  for i = 6, #KEYS do
+    local held = redis.call('HGET', KEYS[i], id)
+    if held then
+      local _, member = string.match(held, '^(%d+)|(.*)$')
+      redis.call('ZREM', (string.gsub(KEYS[i], ':member:', ':best:', 1)), member)
+      redis.call('HDEL', KEYS[i], id)
+      redis.call('HSET', KEYS[5], KEYS[i], held)
+    end
+  end
+else
+  local hidden = redis.call('HGETALL', KEYS[5])
+  for i = 1, #hidden, 2 do
+    local m = hidden[i]
+    -- A daily board that has expired meanwhile stays gone.
+    if string.find(m, ':member:all:', 1, true) or redis.call('EXISTS', m) == 1 then
+      local score, member = string.match(hidden[i + 1], '^(%d+)|(.*)$')
+      redis.call('ZADD', (string.gsub(m, ':member:', ':best:', 1)), score, member)
+      redis.call('HSET', m, id, hidden[i + 1])
+    end
+  end
+  redis.call('DEL', KEYS[5])
+end
+return 1
+)lua";
+
+// Removes a player's entries for good; KEYS and ARGV[1] as for set_banned.
+inline constexpr const char* delete_entries = R"lua(
+local id = ARGV[1]
+if redis.call('HEXISTS', KEYS[1], id) == 0 then
+  local contributions = redis.call('HGETALL', KEYS[2])
+  for i = 1, #contributions, 2 do
+    local board, team = string.match(contributions[i], '^([^|]+)|(.*)$')
+    local z = board == 'league' and KEYS[3] or KEYS[4]
+    redis.call('ZINCRBY', z, -tonumber(contributions[i + 1]), team)
+  end
+end
+for i = 6, #KEYS do
+  local held = redis.call('HGET', KEYS[i], id)
+  if held then
+    local _, member = string.match(held, '^(%d+)|(.*)$')
+    redis.call('ZREM', (string.gsub(KEYS[i], ':member:', ':best:', 1)), member)
+    redis.call('HDEL', KEYS[i], id)
+  end
+end
+redis.call('DEL', KEYS[2], KEYS[5])
+return 1
 )lua";
 
 // KEYS[1] names; then pairs (sorted set, member hash) per board. ARGV: player id, top count.

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
+#include <tuple>
 
+#include "clock.hpp"
 #include "redis_scripts.hpp"
 #include "signature.hpp"
 
@@ -26,6 +29,9 @@ constexpr const char* keys_key = "{lb}:keys";
 constexpr const char* names_key = "{lb}:names";
 constexpr const char* next_id_key = "{lb}:next_id";
 constexpr const char* seq_key = "{lb}:seq";
+constexpr const char* old_keys_key = "{lb}:oldkeys";
+constexpr const char* banned_key = "{lb}:banned";
+constexpr const char* audit_key = "{lb}:audit";
 constexpr std::int64_t daily_ttl_seconds = 2 * 86400;  // from the day's first write
 
 std::string team_key(TeamBoard board) {
@@ -38,6 +44,33 @@ std::string daily_board(std::int64_t day, int level) {
 }
 std::string daily_members(std::int64_t day, int level) {
   return "{lb}:member:day:" + std::to_string(day) + ":" + std::to_string(level);
+}
+
+std::string contributions_key(const std::string& player) { return "{lb}:contrib:" + player; }
+std::string hidden_key(const std::string& player) { return "{lb}:hidden:" + player; }
+std::string registrations_key(std::int64_t day) { return "{lb}:registrations:" + std::to_string(day); }
+std::string team_day_key(std::int64_t day) { return "{lb}:teamday:" + std::to_string(day); }
+// unq is digits only (checked by the service), path one of the fixed paths.
+std::string seen_key(const WriteOrigin& origin) {
+  return "{lb}:seen:" + origin.player_id + ":" + origin.path + ":" + origin.unq;
+}
+const char* board_name(TeamBoard board) { return board == TeamBoard::league ? "league" : "worldcup"; }
+
+Verdict verdict_named(std::string_view name) {
+  static const std::pair<std::string_view, Verdict> names[] = {
+      {"accepted", Verdict::accepted},
+      {"repeated", Verdict::repeated},
+      {"stale_key", Verdict::stale_key},
+      {"banned", Verdict::banned},
+      {"over_daily_count", Verdict::over_daily_count},
+      {"over_daily_runs", Verdict::over_daily_runs},
+      {"over_address_cap", Verdict::over_address_cap},
+      {"over_device_cap", Verdict::over_device_cap},
+  };
+  for (const auto& [text, verdict] : names) {
+    if (text == name) return verdict;
+  }
+  throw StoreError("unexpected verdict from Redis");
 }
 
 std::string reply_text(const redisReply* reply) {
@@ -71,6 +104,22 @@ const RedisScript& team_score_script() {
 }
 const RedisScript& personal_score_script() {
   static const RedisScript script(redis_scripts::add_personal_score);
+  return script;
+}
+const RedisScript& player_keys_script() {
+  static const RedisScript script(redis_scripts::player_keys);
+  return script;
+}
+const RedisScript& append_audit_script() {
+  static const RedisScript script(redis_scripts::append_audit);
+  return script;
+}
+const RedisScript& set_banned_script() {
+  static const RedisScript script(redis_scripts::set_banned);
+  return script;
+}
+const RedisScript& delete_entries_script() {
+  static const RedisScript script(redis_scripts::delete_entries);
   return script;
 }
 const RedisScript& personal_boards_script() {
@@ -136,25 +185,47 @@ Reply RedisStore::eval(const RedisScript& script, const std::vector<std::string>
   return call(command);
 }
 
-PlayerRecord RedisStore::register_device(const std::string& uid, const std::string& name, const std::string& key) {
-  const auto reply =
-      eval(register_script(), {devices_key, keys_key, names_key, next_id_key}, {uid, name, key});
-  return PlayerRecord{reply_text(reply.get()), name, key};
+Registration RedisStore::register_device(const std::string& uid, const std::string& name, const std::string& key,
+                                         const std::string& address, std::int64_t now, const WriteCaps& caps) {
+  const auto reply = eval(register_script(),
+                          {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
+                           registrations_key(utc_day(now)), audit_key},
+                          {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
+                           std::to_string(caps.registrations_per_address),
+                           std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
+                           std::to_string(caps.audit_retention_seconds)});
+  Registration result;
+  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
+  if (result.verdict != Verdict::accepted) return result;
+  result.player = PlayerRecord{reply_text(&element(reply.get(), 1)), name, key};
+  result.previous_name = reply_text(&element(reply.get(), 2));
+  return result;
 }
 
-std::optional<std::string> RedisStore::player_key(const std::string& player_id) {
-  const auto reply = call({"HGET", keys_key, player_id});
-  if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-  return reply_text(reply.get());
+std::vector<std::string> RedisStore::player_keys(const std::string& player_id) {
+  const auto reply = eval(player_keys_script(), {keys_key, old_keys_key}, {player_id});
+  std::vector<std::string> keys;
+  if (reply->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected key list from Redis");
+  for (std::size_t i = 0; i < reply->elements; ++i) keys.push_back(reply_text(reply->element[i]));
+  return keys;
 }
 
-std::optional<std::vector<TeamTotal>> RedisStore::add_team_score(TeamBoard board, const std::string& team,
-                                                                 std::int64_t score, const std::string& player_id,
-                                                                 const std::string& key) {
-  const auto reply = eval(team_score_script(), {keys_key, team_key(board)},
-                                 {player_id, key, team, std::to_string(score)});
-  if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-  return decode_totals(reply.get());
+TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                     const WriteOrigin& origin, const WriteCaps& caps) {
+  const auto reply = eval(
+      team_score_script(),
+      {keys_key, old_keys_key, banned_key, team_key(board), contributions_key(origin.player_id),
+       team_day_key(utc_day(origin.now)), seen_key(origin), audit_key},
+      {origin.player_id, origin.key, team, std::to_string(score), std::to_string(caps.team_daily_count),
+       std::to_string(caps.team_daily_runs), std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+       std::to_string(daily_ttl_seconds), std::to_string(origin.now), origin.address, origin.path, board_name(board),
+       std::to_string(caps.audit_retention_seconds)});
+  TeamWrite result;
+  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
+  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
+    result.totals = decode_totals(&element(reply.get(), 1));
+  }
+  return result;
 }
 
 std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
@@ -162,16 +233,22 @@ std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
   return decode_totals(reply.get());
 }
 
-std::optional<PersonalWrite> RedisStore::add_personal_score(const std::string& player_id, const std::string& key,
-                                                            int level, std::int64_t runs, std::int64_t balls,
-                                                            std::int64_t day) {
+PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                             const WriteOrigin& origin, const WriteCaps& caps) {
   const auto reply = eval(
       personal_score_script(),
       {keys_key, seq_key, all_time_board(level), all_time_members(level), daily_board(day, level),
-       daily_members(day, level)},
-      {player_id, key, std::to_string(runs), std::to_string(balls), std::to_string(daily_ttl_seconds)});
-  if (reply->type == REDIS_REPLY_NIL) return std::nullopt;
-  return PersonalWrite{reply_number(&element(reply.get(), 0)) == 1, reply_number(&element(reply.get(), 1)) == 1};
+       daily_members(day, level), old_keys_key, banned_key, seen_key(origin), audit_key},
+      {origin.player_id, origin.key, std::to_string(runs), std::to_string(balls), std::to_string(daily_ttl_seconds),
+       std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)), std::to_string(origin.now),
+       origin.address, origin.path, std::to_string(level), std::to_string(caps.audit_retention_seconds)});
+  PersonalWrite result;
+  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
+  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
+    result.daily_best = reply_number(&element(reply.get(), 1)) == 1;
+    result.all_time_best = reply_number(&element(reply.get(), 2)) == 1;
+  }
+  return result;
 }
 
 PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::int64_t day,
@@ -224,6 +301,147 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   }
   redis->command({"EXPIRE", daily_board(day, level), std::to_string(daily_ttl_seconds)});
   redis->command({"EXPIRE", daily_members(day, level), std::to_string(daily_ttl_seconds)});
+}
+
+void RedisStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
+  if (records.empty()) return;
+  std::vector<std::string> args{std::to_string(caps.audit_retention_seconds)};
+  for (const auto& r : records) {
+    args.insert(args.end(), {std::to_string(r.time), r.player, r.address, r.path, r.board, r.team,
+                             std::to_string(r.score), std::to_string(r.balls), std::to_string(r.level), r.verdict,
+                             r.reason});
+  }
+  eval(append_audit_script(), {audit_key}, args);
+}
+
+namespace {
+
+// Every key matching pattern, by SCAN on a connection of its own (operator tools only).
+std::vector<std::string> scan_keys(redis::Connection& redis, const std::string& pattern) {
+  std::vector<std::string> keys;
+  std::string cursor = "0";
+  do {
+    const auto reply = redis::checked(redis.command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}));
+    cursor = reply_text(&element(reply.get(), 0));
+    const auto& list = element(reply.get(), 1);
+    for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
+  } while (cursor != "0");
+  return keys;
+}
+
+// Calls fn with every audit line, oldest first.
+template <class F>
+void each_audit_record(redis::Connection& redis, F&& fn) {
+  std::string start = "-";
+  for (;;) {
+    const auto reply = redis::checked(redis.command({"XRANGE", audit_key, start, "+", "COUNT", "5000"}));
+    if (reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return;
+    for (std::size_t i = 0; i < reply->elements; ++i) {
+      const auto& entry = *reply->element[i];
+      const auto& fields = element(&entry, 1);
+      std::map<std::string, std::string> values;
+      for (std::size_t k = 0; k + 1 < fields.elements; k += 2) {
+        values[reply_text(fields.element[k])] = reply_text(fields.element[k + 1]);
+      }
+      const auto number = [&](const char* name) {
+        try {
+          return std::stoll(values[name]);
+        } catch (const std::exception&) {
+          return -1LL;
+        }
+      };
+      fn(AuditRecord{number("time"), values["player"], values["address"], values["path"], values["board"],
+                     values["team"], number("score"), number("balls"), number("level"), values["verdict"],
+                     values["reason"]});
+      if (i + 1 == reply->elements) start = "(" + reply_text(&element(&entry, 0));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<AuditRecord> RedisStore::audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) {
+  redis::Connection redis(host_, port_);
+  std::vector<AuditRecord> records;
+  each_audit_record(redis, [&](AuditRecord r) {
+    if (r.player == player_id && r.time >= from && r.time < to) records.push_back(std::move(r));
+  });
+  return records;
+}
+
+std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t to, int top) {
+  redis::Connection redis(host_, port_);
+  std::map<std::string, PlayerActivity> players;
+  each_audit_record(redis, [&](const AuditRecord& r) {
+    if (r.player.empty() || r.time < from || r.time >= to) return;
+    auto& p = players[r.player];
+    p.player = r.player;
+    if (r.verdict == "refused") {
+      ++p.refused;
+    } else if (r.verdict == "accepted" && (r.board == "league" || r.board == "worldcup")) {
+      ++p.team_submissions;
+      p.team_runs += std::max<std::int64_t>(r.score, 0);
+    } else if (r.verdict == "accepted" && r.board == "personal") {
+      ++p.personal_submissions;
+    }
+  });
+  std::vector<PlayerActivity> list;
+  for (auto& [id, p] : players) list.push_back(std::move(p));
+  std::sort(list.begin(), list.end(), [](const PlayerActivity& a, const PlayerActivity& b) {
+    return std::tie(b.team_runs, b.refused, b.team_submissions) < std::tie(a.team_runs, a.refused, a.team_submissions);
+  });
+  if (list.size() > static_cast<std::size_t>(std::max(top, 0))) list.resize(static_cast<std::size_t>(std::max(top, 0)));
+  for (auto& p : list) {
+    const auto name = redis::checked(redis.command({"HGET", names_key, p.player}));
+    if (name->type == REDIS_REPLY_STRING) p.name = reply_text(name.get());
+    p.banned = reply_number(redis::checked(redis.command({"HEXISTS", banned_key, p.player})).get()) == 1;
+  }
+  return list;
+}
+
+bool RedisStore::set_banned(const std::string& player_id, bool banned) {
+  redis::Connection redis(host_, port_);
+  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
+  std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
+                                team_key(TeamBoard::worldcup), hidden_key(player_id)};
+  for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
+  eval(set_banned_script(), keys, {player_id, banned ? "1" : "0"});
+  return true;
+}
+
+bool RedisStore::delete_entries(const std::string& player_id) {
+  redis::Connection redis(host_, port_);
+  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
+  std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
+                                team_key(TeamBoard::worldcup), hidden_key(player_id)};
+  for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
+  eval(delete_entries_script(), keys, {player_id});
+  return true;
+}
+
+void RedisStore::recompute_team_totals() {
+  redis::Connection redis(host_, port_);
+  std::map<std::string, std::map<std::string, std::int64_t>> totals;  // board key -> team -> runs
+  for (const auto& key : scan_keys(redis, "{lb}:contrib:*")) {
+    const auto player = key.substr(std::string("{lb}:contrib:").size());
+    if (redis::checked(redis.command({"HEXISTS", banned_key, player}))->integer == 1) continue;
+    const auto fields = redis::checked(redis.command({"HGETALL", key}));
+    for (std::size_t i = 0; i + 1 < fields->elements; i += 2) {
+      const auto field = reply_text(fields->element[i]);
+      const auto bar = field.find('|');
+      if (bar == std::string::npos) continue;
+      const auto board = field.substr(0, bar) == "league" ? TeamBoard::league : TeamBoard::worldcup;
+      totals[team_key(board)][field.substr(bar + 1)] += reply_number(fields->element[i + 1]);
+    }
+  }
+  redis::checked(redis.command({"MULTI"}));
+  redis::checked(redis.command({"DEL", team_key(TeamBoard::league), team_key(TeamBoard::worldcup)}));
+  for (const auto& [board, teams] : totals) {
+    std::vector<std::string> add{"ZADD", board};
+    for (const auto& [team, runs] : teams) add.insert(add.end(), {std::to_string(runs), team});
+    if (add.size() > 2) redis::checked(redis.command(add));
+  }
+  redis::checked(redis.command({"EXEC"}));
 }
 
 }  // namespace leaderboard

@@ -43,6 +43,7 @@ class Connection {
   // sql must outlive the connection (a string literal): it keys the statement cache.
   Statement prepare(const char* sql);
   void exec(const char* sql);  // fixed SQL only, never request data
+  sqlite3* handle() { return db_; }
 
  private:
   sqlite3* db_ = nullptr;

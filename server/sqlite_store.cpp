@@ -1,7 +1,9 @@
 #include "sqlite_store.hpp"
 
+#include <algorithm>
 #include <random>
 
+#include "clock.hpp"
 #include "log.hpp"
 #include "signature.hpp"
 
@@ -49,9 +51,66 @@ CREATE TABLE IF NOT EXISTS record_sequence(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   next INTEGER NOT NULL);
 INSERT OR IGNORE INTO record_sequence(id, next) VALUES(1, 0);
+CREATE TABLE IF NOT EXISTS player_keys(
+  player INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  key TEXT NOT NULL,
+  PRIMARY KEY(player, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS banned(
+  player INTEGER PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS hidden_best(
+  period INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  player INTEGER NOT NULL,
+  runs INTEGER NOT NULL,
+  balls INTEGER NOT NULL,
+  seq INTEGER NOT NULL,
+  PRIMARY KEY(player, period, level)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS team_contributions(
+  player INTEGER NOT NULL,
+  board INTEGER NOT NULL,
+  team TEXT NOT NULL,
+  runs INTEGER NOT NULL,
+  PRIMARY KEY(player, board, team)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS daily_team(
+  day INTEGER NOT NULL,
+  player INTEGER NOT NULL,
+  submissions INTEGER NOT NULL,
+  runs INTEGER NOT NULL,
+  PRIMARY KEY(day, player)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS daily_registrations(
+  day INTEGER NOT NULL,
+  kind INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  count INTEGER NOT NULL,
+  PRIMARY KEY(day, kind, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS seen_requests(
+  player INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  unq TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  outcome INTEGER NOT NULL,
+  PRIMARY KEY(player, path, unq)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS seen_time ON seen_requests(time);
+CREATE TABLE IF NOT EXISTS audit(
+  id INTEGER PRIMARY KEY,
+  time INTEGER NOT NULL,
+  player INTEGER NOT NULL,
+  address TEXT NOT NULL,
+  path TEXT NOT NULL,
+  board TEXT NOT NULL,
+  team TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  balls INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  verdict TEXT NOT NULL,
+  reason TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS audit_time ON audit(time);
 )sql";
 
-constexpr const char* select_key = "SELECT key FROM players WHERE id = ?1";
+// Kinds of daily_registrations rows.
+constexpr int by_address = 0;
+constexpr int by_device = 1;
 
 // Better means more runs, then fewer balls, then the earlier record (lower seq). Entries are
 // summed from two tables of counts (per run total; per run total and balls), and only the
@@ -74,10 +133,60 @@ std::int64_t to_id(const std::string& player_id) {
   }
 }
 
+std::int64_t to_int(const std::string& player_id) { return player_id.empty() ? 0 : to_id(player_id); }
+
 bool key_matches(sqlite::Connection& db, std::int64_t id, const std::string& key) {
-  auto stmt = db.prepare(select_key);
+  auto stmt = db.prepare("SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2");
+  stmt.bind(1, id).bind(2, key);
+  return stmt.step();
+}
+
+bool is_banned(sqlite::Connection& db, std::int64_t id) {
+  auto stmt = db.prepare("SELECT 1 FROM banned WHERE player = ?1");
   stmt.bind(1, id);
-  return stmt.step() && stmt.text(0) == key;
+  return stmt.step();
+}
+
+std::int64_t day_of(std::int64_t seconds) { return utc_day(seconds); }
+
+std::int64_t to_int(const std::string& player_id);
+
+void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
+  auto stmt = db.prepare(
+      "INSERT INTO audit(time, player, address, path, board, team, score, balls, level, verdict, reason) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  stmt.bind(1, r.time).bind(2, to_int(r.player)).bind(3, r.address).bind(4, r.path).bind(5, r.board).bind(6, r.team);
+  stmt.bind(7, r.score).bind(8, r.balls).bind(9, r.level).bind(10, r.verdict).bind(11, r.reason);
+  stmt.run();
+}
+
+// The first write of (player, path, unq) within the window, as its outcome bits; nothing when new.
+std::optional<std::int64_t> seen_outcome(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
+                                         const WriteCaps& caps) {
+  auto stmt = db.prepare("SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?2 AND unq = ?3 AND time >= ?4");
+  stmt.bind(1, player).bind(2, origin.path).bind(3, origin.unq).bind(4, origin.now - caps.replay_window_seconds);
+  if (!stmt.step()) return std::nullopt;
+  return stmt.integer(0);
+}
+
+void remember_request(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin, std::int64_t outcome) {
+  auto stmt = db.prepare("INSERT OR REPLACE INTO seen_requests(player, path, unq, time, outcome) VALUES(?1, ?2, ?3, ?4, ?5)");
+  stmt.bind(1, player).bind(2, origin.path).bind(3, origin.unq).bind(4, origin.now).bind(5, outcome);
+  stmt.run();
+}
+
+std::int64_t daily_count(sqlite::Connection& db, std::int64_t day, int kind, const std::string& name) {
+  auto stmt = db.prepare("SELECT count FROM daily_registrations WHERE day = ?1 AND kind = ?2 AND name = ?3");
+  stmt.bind(1, day).bind(2, kind).bind(3, name);
+  return stmt.step() ? stmt.integer(0) : 0;
+}
+
+void count_registration(sqlite::Connection& db, std::int64_t day, int kind, const std::string& name) {
+  auto stmt = db.prepare(
+      "INSERT INTO daily_registrations(day, kind, name, count) VALUES(?1, ?2, ?3, 1) "
+      "ON CONFLICT(day, kind, name) DO UPDATE SET count = count + 1");
+  stmt.bind(1, day).bind(2, kind).bind(3, name);
+  stmt.run();
 }
 
 std::vector<TeamTotal> read_team_totals(sqlite::Connection& db, TeamBoard board) {
@@ -187,10 +296,37 @@ void recount(sqlite::Connection& db, std::int64_t period, int level) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
+namespace {
+
+// Called on the writer's thread after every commit with the log's length in pages. Past the
+// limit the log is checkpointed whole and rewound right there, between two writes: the
+// once-a-second passive checkpoint has usually copied most of it already, so what is left is
+// short. TRUNCATE waits (busy handler) for readers still on the old log, which are brief.
+int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
+  if (pages <= *static_cast<int*>(limit_pages)) return SQLITE_OK;
+  int log_pages = 0;
+  int copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY) log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::move(path)), options_(options) {
   writer_ = open_connection();
   writer_->exec("PRAGMA journal_mode=WAL");
   writer_->exec("PRAGMA wal_autocheckpoint=0");
+  {
+    auto size = writer_->prepare("PRAGMA page_size");
+    if (!size.step()) throw StoreError("page size unknown");
+    const auto page = std::max<std::int64_t>(size.integer(0), 512);
+    wal_limit_pages_ = static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
+  }
+  // A log rewound after a checkpoint is also cut back to the limit on disk.
+  const auto journal_limit = "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes);
+  writer_->exec(journal_limit.c_str());
+  sqlite3_wal_hook(writer_->handle(), bound_wal, &wal_limit_pages_);
   writer_->exec(schema);
   // The per-runs counts must agree with the bests; a file from before they existed is recounted.
   sqlite::WriteTransaction tx(*writer_);
@@ -201,6 +337,14 @@ SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
   const bool agree = check.integer(0) == check.integer(1) && check.integer(0) == check.integer(2);
   while (check.step()) {
   }
+  // Files from before the key list and the contribution ledger: every current key signs, and
+  // each team total so far becomes one contribution of "player 0" (never banned).
+  writer_->exec(
+      "INSERT INTO player_keys(player, seq, key) SELECT id, 0, key FROM players "
+      "WHERE NOT EXISTS (SELECT 1 FROM player_keys k WHERE k.player = players.id)");
+  writer_->exec(
+      "INSERT INTO team_contributions(player, board, team, runs) SELECT 0, board, team, score FROM team_totals "
+      "WHERE NOT EXISTS (SELECT 1 FROM team_contributions)");
   if (!agree) {
     log_warning("recounting the personal boards' rank counts");
     std::vector<std::pair<std::int64_t, int>> boards;
@@ -258,50 +402,168 @@ SqliteStore::Reader SqliteStore::reader() {
   return Reader(*this, open_connection());
 }
 
-PlayerRecord SqliteStore::register_device(const std::string& uid, const std::string& name, const std::string& key) {
+Registration SqliteStore::register_device(const std::string& uid, const std::string& name, const std::string& key,
+                                          const std::string& address, std::int64_t now, const WriteCaps& caps) {
   return writes_.call([&] {
     sqlite::WriteTransaction tx(*writer_);
-    auto upsert = writer_->prepare(
-        "INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) "
-        "ON CONFLICT(uid) DO UPDATE SET name = excluded.name, key = excluded.key RETURNING id");
-    upsert.bind(1, uid).bind(2, name).bind(3, key);
-    if (!upsert.step()) throw StoreError("registration returned no player id");
-    PlayerRecord player{std::to_string(upsert.integer(0)), name, key};
-    while (upsert.step()) {
+    const auto day = day_of(now);
+    Registration result;
+    std::int64_t id = 0;
+    {
+      auto known = writer_->prepare("SELECT id, name FROM players WHERE uid = ?1");
+      known.bind(1, uid);
+      if (known.step()) {
+        id = known.integer(0);
+        result.previous_name = known.text(1);
+      }
     }
+    if (id != 0 && is_banned(*writer_, id)) {
+      result.verdict = Verdict::banned;
+      return result;
+    }
+    if (id != 0 && caps.reregistrations_per_device > 0 &&
+        daily_count(*writer_, day, by_device, uid) >= caps.reregistrations_per_device) {
+      result.verdict = Verdict::over_device_cap;
+      return result;
+    }
+    if (id == 0 && caps.registrations_per_address > 0 &&
+        daily_count(*writer_, day, by_address, address) >= caps.registrations_per_address) {
+      result.verdict = Verdict::over_address_cap;
+      return result;
+    }
+    if (id == 0) {
+      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      add.bind(1, uid).bind(2, name).bind(3, key);
+      if (!add.step()) throw StoreError("registration returned no player id");
+      id = add.integer(0);
+      while (add.step()) {
+      }
+      count_registration(*writer_, day, by_address, address);
+    } else {
+      auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
+      update.bind(1, id).bind(2, name).bind(3, key);
+      update.run();
+      count_registration(*writer_, day, by_device, uid);
+    }
+    // The newest keys_kept keys sign: a lost reply, or someone else re-registering the uid,
+    // does not lock the player's own copy of the game out.
+    {
+      auto put = writer_->prepare(
+          "INSERT INTO player_keys(player, seq, key) "
+          "VALUES(?1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM player_keys WHERE player = ?1), ?2)");
+      put.bind(1, id).bind(2, key);
+      put.run();
+      auto trim = writer_->prepare(
+          "DELETE FROM player_keys WHERE player = ?1 AND seq NOT IN "
+          "(SELECT seq FROM player_keys WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)");
+      trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
+      trim.run();
+    }
+    AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1, -1, "accepted", ""};
+    if (result.previous_name.empty()) {
+      audit.reason = "new player \"" + name + "\"";
+    } else if (result.previous_name != name) {
+      audit.reason = "renamed from \"" + result.previous_name + "\" to \"" + name + "\"";
+    } else {
+      audit.reason = "registered again";
+    }
+    insert_audit(*writer_, audit);
     tx.commit();
-    return player;
+    result.player = PlayerRecord{std::to_string(id), name, key};
+    return result;
   });
 }
 
-std::optional<std::string> SqliteStore::player_key(const std::string& player_id) {
+std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) {
   auto db = reader();
-  auto stmt = (*db).prepare(select_key);
+  auto stmt = (*db).prepare("SELECT key FROM player_keys WHERE player = ?1 ORDER BY seq DESC");
   stmt.bind(1, to_id(player_id));
-  if (!stmt.step()) return std::nullopt;
-  return stmt.text(0);
+  std::vector<std::string> keys;
+  while (stmt.step()) keys.push_back(stmt.text(0));
+  return keys;
 }
 
-std::optional<std::vector<TeamTotal>> SqliteStore::add_team_score(TeamBoard board, const std::string& team,
-                                                                  std::int64_t score, const std::string& player_id,
-                                                                  const std::string& key) {
-  return writes_.call([&]() -> std::optional<std::vector<TeamTotal>> {
+TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                      const WriteOrigin& origin, const WriteCaps& caps) {
+  return writes_.call([&] {
     sqlite::WriteTransaction tx(*writer_);
-    if (!key_matches(*writer_, to_id(player_id), key)) return std::nullopt;
+    TeamWrite result;
+    const auto player = to_id(origin.player_id);
+    if (!key_matches(*writer_, player, origin.key)) {
+      result.verdict = Verdict::stale_key;
+      return result;
+    }
+    if (is_banned(*writer_, player)) {
+      result.verdict = Verdict::banned;
+      return result;
+    }
+    if (seen_outcome(*writer_, player, origin, caps)) {
+      result.verdict = Verdict::repeated;
+      result.totals = read_team_totals(*writer_, board);
+      return result;
+    }
+    const auto day = day_of(origin.now);
+    {
+      auto today = writer_->prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
+      today.bind(1, day).bind(2, player);
+      const bool any = today.step();
+      const auto count = any ? today.integer(0) : 0;
+      const auto runs = any ? today.integer(1) : 0;
+      if (caps.team_daily_count > 0 && count >= caps.team_daily_count) {
+        result.verdict = Verdict::over_daily_count;
+        return result;
+      }
+      if (caps.team_daily_runs > 0 && runs + score > caps.team_daily_runs) {
+        result.verdict = Verdict::over_daily_runs;
+        return result;
+      }
+    }
+    auto count_day = writer_->prepare(
+        "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
+        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + excluded.runs");
+    count_day.bind(1, day).bind(2, player).bind(3, score);
+    count_day.run();
     auto add = writer_->prepare(
         "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
     add.bind(1, board_number(board)).bind(2, team).bind(3, score);
     add.run();
-    auto totals = read_team_totals(*writer_, board);
+    auto ledger = writer_->prepare(
+        "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
+    ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
+    ledger.run();
+    remember_request(*writer_, player, origin, 0);
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       board == TeamBoard::league ? "league" : "worldcup", team, score, -1, -1,
+                                       "accepted", ""});
+    prune(origin.now, caps);
+    result.totals = read_team_totals(*writer_, board);
     tx.commit();
-    return totals;
+    return result;
   });
 }
 
 std::vector<TeamTotal> SqliteStore::team_board(TeamBoard board) {
   auto db = reader();
   return read_team_totals(*db, board);
+}
+
+void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
+  if (now < pruned_at_ + 60) return;
+  // A stamp is remembered a little past the window, so one accepted near its end still matches.
+  auto seen = writer_->prepare("DELETE FROM seen_requests WHERE time < ?1");
+  seen.bind(1, now - caps.replay_window_seconds - 3600);
+  seen.run();
+  auto audit = writer_->prepare("DELETE FROM audit WHERE time < ?1");
+  audit.bind(1, now - caps.audit_retention_seconds);
+  audit.run();
+  for (const char* sql : {"DELETE FROM daily_team WHERE day < ?1", "DELETE FROM daily_registrations WHERE day < ?1"}) {
+    auto old = writer_->prepare(sql);
+    old.bind(1, day_of(now) - 1);
+    old.run();
+  }
+  pruned_at_ = now;
 }
 
 void SqliteStore::prune_old_days(std::int64_t day) {
@@ -319,27 +581,45 @@ void SqliteStore::prune_old_days(std::int64_t day) {
   pruned_before_day_ = day - 1;
 }
 
-std::optional<PersonalWrite> SqliteStore::add_personal_score(const std::string& player_id, const std::string& key,
-                                                             int level, std::int64_t runs, std::int64_t balls,
-                                                             std::int64_t day) {
-  return writes_.call([&]() -> std::optional<PersonalWrite> {
+PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                              const WriteOrigin& origin, const WriteCaps& caps) {
+  return writes_.call([&] {
     sqlite::WriteTransaction tx(*writer_);
-    const auto player = to_id(player_id);
-    if (!key_matches(*writer_, player, key)) return std::nullopt;
+    PersonalWrite result;
+    const auto player = to_id(origin.player_id);
+    if (!key_matches(*writer_, player, origin.key)) {
+      result.verdict = Verdict::stale_key;
+      return result;
+    }
+    if (is_banned(*writer_, player)) {
+      result.verdict = Verdict::banned;
+      return result;
+    }
+    if (const auto outcome = seen_outcome(*writer_, player, origin, caps)) {
+      result.verdict = Verdict::repeated;
+      result.daily_best = (*outcome & 1) != 0;
+      result.all_time_best = (*outcome & 2) != 0;
+      return result;
+    }
     auto next = writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
     if (!next.step()) throw StoreError("record sequence missing");
     const auto seq = next.integer(0);
     while (next.step()) {
     }
-    PersonalWrite result;
     result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
     result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
+    remember_request(*writer_, player, origin, (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path, "personal", "",
+                                       runs, balls, level, "accepted", ""});
     const auto pruned = pruned_before_day_;
+    const auto pruned_at = pruned_at_;
     try {
       prune_old_days(day);
+      prune(origin.now, caps);
       tx.commit();
     } catch (...) {
       pruned_before_day_ = pruned;
+      pruned_at_ = pruned_at;
       throw;
     }
     return result;
@@ -374,11 +654,15 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     for (std::int64_t i = 0; i < count; ++i) {
       auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
       const auto seq = last_seq - count + 1 + i;
-      add.bind(1, "seed:" + std::to_string(seq)).bind(2, "Player " + std::to_string(seq)).bind(3, random_key_hex());
+      const auto key = random_key_hex();
+      add.bind(1, "seed:" + std::to_string(seq)).bind(2, "Player " + std::to_string(seq)).bind(3, key);
       if (!add.step()) throw StoreError("seeding returned no player id");
       const auto id = add.integer(0);
       while (add.step()) {
       }
+      auto signing = writer_->prepare("INSERT INTO player_keys(player, seq, key) VALUES(?1, 1, ?2)");
+      signing.bind(1, id).bind(2, key);
+      signing.run();
       const auto r = runs(random);
       const auto b = balls(random);
       for (const auto period : {day, all_time_period}) {
@@ -394,6 +678,137 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     // A bulk write leaves a large WAL behind; fold it into the file now, so that readers do not
     // look every page up in it until the next checkpoint gets round to it.
     writer_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  });
+}
+
+void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
+  if (records.empty()) return;
+  writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    for (const auto& record : records) insert_audit(*writer_, record);
+    prune(records.back().time, caps);
+    tx.commit();
+  });
+}
+
+std::vector<AuditRecord> SqliteStore::audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) {
+  auto db = reader();
+  auto stmt = (*db).prepare(
+      "SELECT time, player, address, path, board, team, score, balls, level, verdict, reason FROM audit "
+      "WHERE time >= ?1 AND time < ?2 AND player = ?3 ORDER BY id");
+  stmt.bind(1, from).bind(2, to).bind(3, to_id(player_id));
+  std::vector<AuditRecord> records;
+  while (stmt.step()) {
+    records.push_back(AuditRecord{stmt.integer(0), std::to_string(stmt.integer(1)), stmt.text(2), stmt.text(3),
+                                  stmt.text(4), stmt.text(5), stmt.integer(6), stmt.integer(7), stmt.integer(8),
+                                  stmt.text(9), stmt.text(10)});
+  }
+  return records;
+}
+
+std::vector<PlayerActivity> SqliteStore::activity(std::int64_t from, std::int64_t to, int top) {
+  auto db = reader();
+  auto stmt = (*db).prepare(R"sql(
+SELECT a.player, COALESCE(p.name, ''),
+       SUM(a.verdict = 'accepted' AND a.board IN ('league', 'worldcup')),
+       SUM(CASE WHEN a.verdict = 'accepted' AND a.board IN ('league', 'worldcup') THEN a.score ELSE 0 END),
+       SUM(a.verdict = 'accepted' AND a.board = 'personal'),
+       SUM(a.verdict = 'refused'),
+       EXISTS(SELECT 1 FROM banned b WHERE b.player = a.player)
+FROM audit a LEFT JOIN players p ON p.id = a.player
+WHERE a.time >= ?1 AND a.time < ?2 AND a.player != 0
+GROUP BY a.player ORDER BY 4 DESC, 6 DESC, 3 DESC LIMIT ?3
+)sql");
+  stmt.bind(1, from).bind(2, to).bind(3, top);
+  std::vector<PlayerActivity> players;
+  while (stmt.step()) {
+    players.push_back(PlayerActivity{std::to_string(stmt.integer(0)), stmt.text(1), stmt.integer(2), stmt.integer(3),
+                                     stmt.integer(4), stmt.integer(5), stmt.integer(6) != 0});
+  }
+  return players;
+}
+
+namespace {
+
+// Moves a player's bests between the boards and the hidden table, keeping the rank counts in step.
+void move_bests(sqlite::Connection& db, std::int64_t player, bool hide) {
+  struct Row {
+    std::int64_t period, level, runs, balls, seq;
+  };
+  std::vector<Row> rows;
+  {
+    auto list = db.prepare(hide ? "SELECT period, level, runs, balls, seq FROM personal_best WHERE player = ?1"
+                                : "SELECT period, level, runs, balls, seq FROM hidden_best WHERE player = ?1");
+    list.bind(1, player);
+    while (list.step()) rows.push_back(Row{list.integer(0), list.integer(1), list.integer(2), list.integer(3), list.integer(4)});
+  }
+  for (const auto& r : rows) {
+    count_entry(db, r.period, static_cast<int>(r.level), r.runs, r.balls, hide ? -1 : +1);
+    auto put = db.prepare(hide ? "INSERT OR REPLACE INTO hidden_best(period, level, player, runs, balls, seq) "
+                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+                               : "INSERT OR REPLACE INTO personal_best(period, level, player, runs, balls, seq) "
+                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    put.bind(1, r.period).bind(2, r.level).bind(3, player).bind(4, r.runs).bind(5, r.balls).bind(6, r.seq);
+    put.run();
+  }
+  auto clear = db.prepare(hide ? "DELETE FROM personal_best WHERE player = ?1" : "DELETE FROM hidden_best WHERE player = ?1");
+  clear.bind(1, player);
+  clear.run();
+}
+
+void rebuild_team_totals(sqlite::Connection& db) {
+  db.exec(
+      "DELETE FROM team_totals; "
+      "INSERT INTO team_totals(board, team, score) SELECT board, team, SUM(runs) FROM team_contributions "
+      "WHERE player NOT IN (SELECT player FROM banned) GROUP BY board, team");
+}
+
+bool player_exists(sqlite::Connection& db, std::int64_t player) {
+  auto stmt = db.prepare("SELECT 1 FROM players WHERE id = ?1");
+  stmt.bind(1, player);
+  return stmt.step();
+}
+
+}  // namespace
+
+bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
+  return writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    const auto player = to_id(player_id);
+    if (!player_exists(*writer_, player)) return false;
+    if (banned == is_banned(*writer_, player)) return true;
+    auto mark = writer_->prepare(banned ? "INSERT INTO banned(player) VALUES(?1)" : "DELETE FROM banned WHERE player = ?1");
+    mark.bind(1, player);
+    mark.run();
+    move_bests(*writer_, player, banned);
+    rebuild_team_totals(*writer_);
+    tx.commit();
+    return true;
+  });
+}
+
+bool SqliteStore::delete_entries(const std::string& player_id) {
+  return writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    const auto player = to_id(player_id);
+    if (!player_exists(*writer_, player)) return false;
+    move_bests(*writer_, player, true);
+    for (const char* sql : {"DELETE FROM hidden_best WHERE player = ?1", "DELETE FROM team_contributions WHERE player = ?1"}) {
+      auto drop = writer_->prepare(sql);
+      drop.bind(1, player);
+      drop.run();
+    }
+    rebuild_team_totals(*writer_);
+    tx.commit();
+    return true;
+  });
+}
+
+void SqliteStore::recompute_team_totals() {
+  writes_.call([&] {
+    sqlite::WriteTransaction tx(*writer_);
+    rebuild_team_totals(*writer_);
+    tx.commit();
   });
 }
 

@@ -18,31 +18,50 @@
 
 namespace leaderboard {
 
+struct SqliteOptions {
+  // The write-ahead log is folded back into the file and rewound once it passes this size, so
+  // it stays bounded under a steady stream of writes (a passive checkpoint never rewinds it
+  // while writes keep coming).
+  std::int64_t wal_limit_bytes = 64 << 20;
+};
+
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(std::string path);
+  explicit SqliteStore(std::string path, SqliteOptions options = {});
   ~SqliteStore() override;
 
-  PlayerRecord register_device(const std::string& uid, const std::string& name, const std::string& key) override;
-  std::optional<std::string> player_key(const std::string& player_id) override;
-  std::optional<std::vector<TeamTotal>> add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
-                                                       const std::string& player_id, const std::string& key) override;
+  Registration register_device(const std::string& uid, const std::string& name, const std::string& key,
+                               const std::string& address, std::int64_t now, const WriteCaps& caps) override;
+  std::vector<std::string> player_keys(const std::string& player_id) override;
+  TeamWrite add_team_score(TeamBoard board, const std::string& team, std::int64_t score, const WriteOrigin& origin,
+                           const WriteCaps& caps) override;
   std::vector<TeamTotal> team_board(TeamBoard board) override;
-  std::optional<PersonalWrite> add_personal_score(const std::string& player_id, const std::string& key, int level,
-                                                  std::int64_t runs, std::int64_t balls, std::int64_t day) override;
+  PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                   const WriteOrigin& origin, const WriteCaps& caps) override;
   PersonalBoards personal_boards(const std::string& player_id, std::int64_t day, std::span<const int> levels,
                                  int top) override;
   void seed_players(std::int64_t count, int level, std::int64_t day) override;
+  void append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) override;
+  std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) override;
+  std::vector<PlayerActivity> activity(std::int64_t from, std::int64_t to, int top) override;
+  bool set_banned(const std::string& player_id, bool banned) override;
+  bool delete_entries(const std::string& player_id) override;
+  void recompute_team_totals() override;
 
  private:
   class Reader;  // a pooled reader connection, returned on destruction
   Reader reader();
   std::unique_ptr<sqlite::Connection> open_connection();
   void prune_old_days(std::int64_t day);  // on the write queue, inside a transaction
+  // Drops remembered stamps, audit lines and daily counts that have aged out; once a minute.
+  void prune(std::int64_t now, const WriteCaps& caps);
 
   std::string path_;
+  SqliteOptions options_;
+  int wal_limit_pages_ = 0;
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   std::int64_t pruned_before_day_ = 0;
+  std::int64_t pruned_at_ = 0;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
 

@@ -56,9 +56,79 @@ struct PersonalBoards {
   std::vector<PersonalBoard> all_time;  // likewise
 };
 
+// What became of a write that reached the store.
+enum class Verdict {
+  accepted,
+  repeated,          // the same (player, path, unq) was accepted within the replay window: nothing changed
+  stale_key,         // the key is not among the player's current keys
+  banned,            // the player is banned
+  over_daily_count,  // the player's team submissions of the UTC day are at their cap
+  over_daily_runs,   // the player's team runs of the UTC day would pass their cap
+  over_address_cap,  // registrations from the address on the UTC day are at their cap
+  over_device_cap,   // re-registrations of the device on the UTC day are at their cap
+};
+
+// Who sent a signed write and how, for replays, the daily caps and the audit record.
+struct WriteOrigin {
+  std::string player_id;
+  std::string key;      // the key the signature was verified with
+  std::string address;  // the client's address
+  std::string path;     // "/update_score", ...
+  std::string unq;      // the request's stamp as sent; empty when there was none
+  std::int64_t now = 0;  // UTC epoch seconds
+};
+
+// Caps a store checks in the same transaction as the write; 0 turns one off.
+struct WriteCaps {
+  std::int64_t team_daily_count = 0;
+  std::int64_t team_daily_runs = 0;
+  std::int64_t registrations_per_address = 0;  // new players per address per UTC day
+  std::int64_t reregistrations_per_device = 0;  // registrations of a known uid per UTC day
+  std::int64_t replay_window_seconds = 86400;
+  std::int64_t audit_retention_seconds = 90 * 86400;
+  int keys_kept = 3;  // a player's newest keys that still sign
+};
+
+struct TeamWrite {
+  Verdict verdict = Verdict::accepted;
+  std::vector<TeamTotal> totals;  // the board's totals after the write (accepted or repeated)
+};
+
 struct PersonalWrite {
+  Verdict verdict = Verdict::accepted;
   bool daily_best = false;     // the score became the player's best of the day on this level
   bool all_time_best = false;  // likewise for all time
+};
+
+struct Registration {
+  Verdict verdict = Verdict::accepted;
+  PlayerRecord player;
+  std::string previous_name;  // empty for a new player
+};
+
+// One line of the append-only audit record.
+struct AuditRecord {
+  std::int64_t time = 0;  // UTC epoch seconds
+  std::string player;     // player id; empty when the request named none that is known
+  std::string address;
+  std::string path;
+  std::string board;  // "league", "worldcup", "personal" or empty
+  std::string team;
+  std::int64_t score = -1;  // -1: not given
+  std::int64_t balls = -1;
+  std::int64_t level = -1;
+  std::string verdict;  // "accepted", "repeated" or "refused"
+  std::string reason;
+};
+
+struct PlayerActivity {
+  std::string player;
+  std::string name;
+  std::int64_t team_submissions = 0;
+  std::int64_t team_runs = 0;
+  std::int64_t personal_submissions = 0;
+  std::int64_t refused = 0;
+  bool banned = false;
 };
 
 // Limits on what a personal score may carry; checked by the service before it reaches a store.
@@ -70,26 +140,26 @@ class Store {
  public:
   virtual ~Store() = default;
 
-  // A new player for an unknown device, or the device's player with the new name and key.
-  virtual PlayerRecord register_device(const std::string& uid, const std::string& name, const std::string& key) = 0;
+  // A new player for an unknown device, or the device's player with the new name and a new
+  // key; the caps.keys_kept newest keys keep signing. Audited (renames with the old name).
+  virtual Registration register_device(const std::string& uid, const std::string& name, const std::string& key,
+                                       const std::string& address, std::int64_t now, const WriteCaps& caps) = 0;
 
-  // The player's current signing key; nothing for an unknown player.
-  virtual std::optional<std::string> player_key(const std::string& player_id) = 0;
+  // The player's keys that still sign, newest first; empty for an unknown player.
+  virtual std::vector<std::string> player_keys(const std::string& player_id) = 0;
 
-  // Adds score to the team's total and returns the board's totals (any order; teams never
-  // scored may be absent). Nothing when key is no longer the player's key: nothing written.
-  virtual std::optional<std::vector<TeamTotal>> add_team_score(TeamBoard board, const std::string& team,
-                                                               std::int64_t score, const std::string& player_id,
-                                                               const std::string& key) = 0;
+  // Adds score to the team's total unless the verdict says otherwise; the totals come back in
+  // any order (teams never scored may be absent). Audited when accepted.
+  virtual TeamWrite add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                   const WriteOrigin& origin, const WriteCaps& caps) = 0;
 
   virtual std::vector<TeamTotal> team_board(TeamBoard board) = 0;
 
   // Offers a personal score for the level on the given UTC day and for all time. A score
   // replaces a best only when it is better: more runs, or equal runs in fewer balls.
-  // Nothing when key is no longer the player's key: nothing written.
-  virtual std::optional<PersonalWrite> add_personal_score(const std::string& player_id, const std::string& key,
-                                                          int level, std::int64_t runs, std::int64_t balls,
-                                                          std::int64_t day) = 0;
+  // Audited when accepted.
+  virtual PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                           const WriteOrigin& origin, const WriteCaps& caps) = 0;
 
   // Top entries of each level for the day and for all time; own entries for player_id (may be
   // empty or unknown: no own entries).
@@ -99,10 +169,30 @@ class Store {
   // Benchmark set-up: count synthetic players with one best each on the level, for the day
   // and for all time, written in bulk.
   virtual void seed_players(std::int64_t count, int level, std::int64_t day) = 0;
+
+  // Appends refused writes to the audit record, dropping what is older than the retention.
+  virtual void append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) = 0;
+
+  // Operator tools.
+  virtual std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) = 0;
+  // Players with accepted or refused writes in [from, to), most team runs first.
+  virtual std::vector<PlayerActivity> activity(std::int64_t from, std::int64_t to, int top) = 0;
+  // Banned players' writes are refused and their entries hidden; unbanning shows them again.
+  // False for an unknown player.
+  virtual bool set_banned(const std::string& player_id, bool banned) = 0;
+  // Removes the player's personal bests and team contributions for good.
+  virtual bool delete_entries(const std::string& player_id) = 0;
+  // Team totals rebuilt from the accepted contributions of players who are not banned.
+  virtual void recompute_team_totals() = 0;
 };
 
-// "sqlite:PATH" or "redis://HOST:PORT"; connections bounds the store's connection pool.
+struct StoreOptions {
+  int connections = 128;                   // bounds the store's connection pool (Redis)
+  std::int64_t wal_limit_bytes = 64 << 20;  // SQLite's write-ahead log is rewound past this size
+};
+
+// "sqlite:PATH" or "redis://HOST:PORT".
 // Throws StoreError or std::invalid_argument with a message naming what is wrong.
-std::unique_ptr<Store> open_store(const std::string& spec, int connections);
+std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& options);
 
 }  // namespace leaderboard

@@ -55,6 +55,22 @@ bool decode_utf8(std::string_view text, std::vector<std::pair<char32_t, std::siz
 
 bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 
+// Unicode's format characters (general category Cf): invisible, and able to reorder or hide
+// what a board shows.
+bool is_format(char32_t cp) {
+  static constexpr std::pair<char32_t, char32_t> ranges[] = {
+      {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
+      {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x202a, 0x202e},
+      {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
+      {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+      {0xe0020, 0xe007f},
+  };
+  for (const auto& [first, last] : ranges) {
+    if (cp >= first && cp <= last) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> clean_player_name(std::string_view raw, std::string& why) {
@@ -68,6 +84,10 @@ std::optional<std::string> clean_player_name(std::string_view raw, std::string& 
       why = "name contains a control character";
       return std::nullopt;
     }
+    if (is_format(cp)) {
+      why = "name contains an invisible formatting character";
+      return std::nullopt;
+    }
   }
   std::size_t first = 0;
   std::size_t last = points.size();
@@ -79,9 +99,35 @@ std::optional<std::string> clean_player_name(std::string_view raw, std::string& 
     why = "name is empty";
     return std::nullopt;
   }
+  if (last - first < min_name_characters) {
+    why = "name must have at least 3 characters";
+    return std::nullopt;
+  }
   const std::size_t begin = points[first].second;
   const std::size_t end = last < points.size() ? points[last].second : raw.size();
   return std::string(raw.substr(begin, end - begin));
+}
+
+std::optional<std::int64_t> stamp_seconds(std::string_view unq) {
+  if (unq.size() != 18 || !parse_whole_number(unq, 0, INT64_MAX)) return std::nullopt;
+  const auto field = [&](std::size_t at, std::size_t length) {
+    return static_cast<int>(*parse_whole_number(unq.substr(at, length), 0, 9999));
+  };
+  const int year = field(0, 4), month = field(4, 2), day = field(6, 2);
+  const int hour = field(8, 2), minute = field(10, 2), second = field(12, 2);
+  static constexpr int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > month_days[month - 1] || hour > 23 || minute > 59 ||
+      second > 59) {
+    return std::nullopt;
+  }
+  // Days from the civil date (proleptic Gregorian calendar).
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = y / 400;
+  const int year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
+  return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
 bool valid_device_id(std::string_view uid) {

@@ -1,9 +1,11 @@
 -- wrk script: POSTs the request lines of a file in turn ("PATH<TAB>JSON body" per line; each
 -- wrk thread starts at its own offset) and counts replies that carry "result":true, so a run
--- that is quietly refused shows up in the figures. The file is given after "--".
+-- that is quietly refused shows up in the figures. The file is given after "--". Every request
+-- carries a stamp (unq) of its own, as the game's do, so no submission is taken for a retry.
 
-local lines = {}
+local paths, bodies = {}, {}
 local next_index = 1
+local sent = 0
 accepted = 0
 refused = 0
 local threads = {}
@@ -17,17 +19,22 @@ function init(args)
   local file = assert(io.open(args[1], "r"))
   for line in file:lines() do
     local tab = line:find("\t", 1, true)
-    lines[#lines + 1] = wrk.format("POST", line:sub(1, tab - 1) .. "?unq=1", {["Content-Type"] = "application/json"},
-                                   line:sub(tab + 1))
+    paths[#paths + 1] = line:sub(1, tab - 1)
+    bodies[#bodies + 1] = line:sub(tab + 1)
   end
   file:close()
-  next_index = (id * 7919) % #lines + 1
+  next_index = (id * 7919) % #paths + 1
 end
 
+local headers = {["Content-Type"] = "application/json"}
+
 function request()
-  local r = lines[next_index]
-  next_index = next_index % #lines + 1
-  return r
+  local i = next_index
+  next_index = next_index % #paths + 1
+  sent = sent + 1
+  -- 17 digits: thread, then a count, unique across threads and runs of one wrk process.
+  local unq = string.format("1%02d%014d", id, sent)
+  return wrk.format("POST", paths[i] .. "?unq=" .. unq, headers, bodies[i])
 end
 
 function response(status, headers, body)

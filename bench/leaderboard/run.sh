@@ -4,23 +4,32 @@
 # and 1,000,000 players, on SQLite and on a private Redis, all against the same binary.
 # Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
 #
-# Usage: bench/leaderboard/run.sh [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
-#        STORES=sqlite bench/leaderboard/run.sh   (only one store; default "sqlite redis")
+# Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
+#        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
+# BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
+# build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
 
-SECONDS_PER_RUN="${1:-5}"
+if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
+  echo "usage: $0 BUILD_DIR [seconds per run]   (BUILD_DIR/server/cricket-leaderboard must exist)" >&2
+  exit 2
+fi
+SERVICE="$(cd "$1" && pwd)/server/cricket-leaderboard"
+SECONDS_PER_RUN="${2:-5}"
+cd "$(dirname "$0")/../.."
 ROUNDS="${ROUNDS:-3}"
 CONNECTIONS=64
 WRK_THREADS=4
 PLAYERS=256
 BIG=1000000
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target cricket-leaderboard >/dev/null
-SERVICE="$PWD/build/release/server/cricket-leaderboard"
 LUA="$PWD/bench/leaderboard/requests.lua"
+# A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
+LIMITS=""
+if [ -z "${OLD:-}" ]; then
+  LIMITS="--team-daily-count 1000000000 --team-daily-runs 1000000000000 --registrations-per-address 1000000"
+fi
 
 WORK="$(mktemp -d)"
 pids=()
@@ -42,8 +51,9 @@ free_port() {
 # Starts the service on a store; sets BASE and SERVICE_PID.
 start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
+  # Caps high enough never to refuse, but still checked, so their cost is in the figures.
   "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
-    >"$out" 2>>"$WORK/service.log" &
+    $LIMITS >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
@@ -64,7 +74,7 @@ make_submissions() {
       printf '/update_score\t{"dId":"%s","hash":"%s","score":"%s","pName":"bench","tName":"Mumbai"}\n' \
         "$id" "$hash" "$score" >>"$team_file"
       printf '/update_score_personal\t{"dId":"%s","hash":"%s","pName":"bench","score":"%s","ball":"%s","level":"1","daily":"1"}\n' \
-        "$id" "$hash" "$score" "$((6 + RANDOM % 200))" >>"$personal_file"
+        "$id" "$hash" "$score" "$((score + 1 + RANDOM % 50))" >>"$personal_file"
     done
   done
 }

@@ -10,14 +10,14 @@ namespace engine {
 void Animator::awake() { parameters_ = defaultParameters; }
 
 void Animator::onEnable() {
-    world().registerAnimated(this);
+    world().animated().add(*this);
     parameters_ = defaultParameters;
     stopped_ = false;
     speed = 1.0f;
     if (!defaultState.empty()) enter(defaultState, 0.0f);
 }
 
-void Animator::onDisable() { world().unregisterAnimated(this); }
+void Animator::onDisable() { world().animated().remove(*this); }
 
 void Animator::setBool(const std::string& name, bool value) {
     parameters_[name] = value;
@@ -54,7 +54,8 @@ void Animator::enter(const std::string& state, float time) {
     auto it = states.find(state);
     if (it == states.end() || !it->second) return;
     auto clip = it->second;
-    clip->apply(gameObject(), time_);
+    targets_.reset();
+    clip->apply(gameObject(), time_, targets_);
     clip->fireEvents(gameObject(), time_ - 2 * AnimationClip::kTimeTolerance, time_);
 }
 
@@ -105,15 +106,15 @@ void Animator::advance(double scaledSeconds) {
         if (left()) return;
     }
     time_ = to;
-    clip.apply(gameObject(), time_);
+    clip.apply(gameObject(), time_, targets_);
     // Conditions change only through setBool, which checks at once; what else can make a
     // transition hold is entering a state or the clip reaching its end.
     if (transitionsDue_ || (!clip.loop && time_ >= clip.length)) checkTransitions();
 }
 
-void ClipAnimation::onEnable() { world().registerAnimated(this); }
+void ClipAnimation::onEnable() { world().animated().add(*this); }
 void ClipAnimation::onDisable() {
-    world().unregisterAnimated(this);
+    world().animated().remove(*this);
     playing_ = nullptr;
 }
 
@@ -124,7 +125,8 @@ bool ClipAnimation::play(const std::string& name) {
     playing_ = it->second.get();
     lastPlayed_ = name;
     time_ = 0.0f;
-    playing_->apply(gameObject(), 0.0f);
+    targets_.reset();
+    playing_->apply(gameObject(), 0.0f, targets_);
     playing_->fireEvents(gameObject(), -2 * AnimationClip::kTimeTolerance, 0.0f);
     return true;
 }
@@ -141,7 +143,7 @@ void ClipAnimation::advance(double scaledSeconds) {
     // set what plays now.
     if (plays_ != play || playing_ != clip) return;
     time_ = to;
-    clip->apply(gameObject(), time_);
+    clip->apply(gameObject(), time_, targets_);
     if (time_ >= clip->length && playing_ == clip) {
         if (clip->loop) time_ = 0.0f;
         else playing_ = nullptr;

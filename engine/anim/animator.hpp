@@ -64,6 +64,7 @@ private:
     float time_ = 0.0f;
     bool stopped_ = false;
     std::uint64_t entries_ = 0;  // counts state entries, so advance sees an event change the state
+    TrackTargets targets_;
 };
 
 // Plays clips by name on its object (the menu's sliding buttons).
@@ -84,6 +85,7 @@ private:
     std::string lastPlayed_;
     float time_ = 0.0f;
     std::uint64_t plays_ = 0;  // counts play calls, so advance sees an event start a clip
+    TrackTargets targets_;
 };
 
 }  // namespace engine

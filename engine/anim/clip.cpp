@@ -1,6 +1,7 @@
 #include "engine/anim/clip.hpp"
 
 #include "engine/physics/collider.hpp"
+#include "engine/world.hpp"
 
 namespace engine {
 
@@ -23,24 +24,51 @@ float AnimTrack::sample(float t) const {
     return keys.back().value;
 }
 
-void AnimationClip::apply(GameObject& root, float t) const {
-    for (const auto& track : tracks) {
-        GameObject* target = track.path.empty() ? &root : root.find(track.path);
-        if (!target) continue;
-        float v = track.sample(t);
-        switch (track.property) {
-            case AnimProperty::PositionX: target->localPosition.x = v; break;
-            case AnimProperty::PositionY: target->localPosition.y = v; break;
-            case AnimProperty::Rotation: target->localRotation = v; break;
-            case AnimProperty::ScaleX: target->localScale.x = v; break;
-            case AnimProperty::ScaleY: target->localScale.y = v; break;
-            case AnimProperty::Active: target->setActive(v >= 0.5f); break;
-            case AnimProperty::ColliderEnabled:
-                for (auto* c : target->getComponentsInChildren<Collider2D>(true))
-                    if (&c->gameObject() == target) c->setEnabled(v >= 0.5f);
-                break;
-        }
+namespace {
+void applyTrack(const AnimTrack& track, GameObject* target, float t) {
+    if (!target) return;
+    float v = track.sample(t);
+    switch (track.property) {
+        case AnimProperty::PositionX: target->localPosition.x = v; break;
+        case AnimProperty::PositionY: target->localPosition.y = v; break;
+        case AnimProperty::Rotation: target->localRotation = v; break;
+        case AnimProperty::ScaleX: target->localScale.x = v; break;
+        case AnimProperty::ScaleY: target->localScale.y = v; break;
+        case AnimProperty::Active: target->setActive(v >= 0.5f); break;
+        case AnimProperty::ColliderEnabled:
+            // The target's own colliders, not its children's. Index loop: enabling
+            // one may add components.
+            for (std::size_t i = 0; i < target->components().size(); ++i)
+                if (auto* c = dynamic_cast<Collider2D*>(target->components()[i].get())) c->setEnabled(v >= 0.5f);
+            break;
     }
+}
+
+GameObject* findTarget(GameObject& root, const std::string& path) { return path.empty() ? &root : root.find(path); }
+}  // namespace
+
+GameObject* TrackTargets::target(const AnimationClip& clip, GameObject& root, std::size_t track) {
+    // Checked per track: applying one (an object switched on) may rename or move others.
+    if (&clip != clip_ || &root != root_ || root.world().hierarchyVersion() != version_ ||
+        targets_.size() != clip.tracks.size())
+        resolve(clip, root);
+    return targets_[track];
+}
+
+void TrackTargets::resolve(const AnimationClip& clip, GameObject& root) {
+    clip_ = &clip;
+    root_ = &root;
+    version_ = root.world().hierarchyVersion();
+    targets_.clear();
+    for (const auto& track : clip.tracks) targets_.push_back(findTarget(root, track.path));
+}
+
+void AnimationClip::apply(GameObject& root, float t) const {
+    for (const auto& track : tracks) applyTrack(track, findTarget(root, track.path), t);
+}
+
+void AnimationClip::apply(GameObject& root, float t, TrackTargets& targets) const {
+    for (std::size_t i = 0; i < tracks.size(); ++i) applyTrack(tracks[i], targets.target(*this, root, i), t);
 }
 
 void AnimationClip::fireEvents(GameObject& root, float from, float to) const {

@@ -3,6 +3,7 @@
 // Animation clips: keyframed tracks on the animated object or its descendants, and
 // events that call named operations on the animated object at set times.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,25 @@ struct AnimTrack {
     float sample(float t) const;
 };
 
+struct AnimationClip;
+
+// The target object of each track of one clip under one root, found by path once and
+// found again only when the world's names or parent links have changed since: a player
+// applies its clip every frame, and the tree it animates rarely changes.
+class TrackTargets {
+public:
+    GameObject* target(const AnimationClip& clip, GameObject& root, std::size_t track);
+    // Forgets what was found: a player calls it when it starts a clip.
+    void reset() { clip_ = nullptr; }
+
+private:
+    void resolve(const AnimationClip& clip, GameObject& root);
+    const AnimationClip* clip_ = nullptr;
+    const GameObject* root_ = nullptr;
+    std::uint64_t version_ = 0;
+    std::vector<GameObject*> targets_;
+};
+
 struct AnimEvent {
     float time;
     std::string operation;
@@ -43,6 +63,7 @@ struct AnimationClip {
 
     // Applies every track at time t to `root`'s tree.
     void apply(GameObject& root, float t) const;
+    void apply(GameObject& root, float t, TrackTargets& targets) const;
     // Calls the events in (from, to] on `root` (to >= from; a looping clip passes the
     // wrapped interval in two calls), both ends moved up by kTimeTolerance.
     void fireEvents(GameObject& root, float from, float to) const;

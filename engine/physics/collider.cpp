@@ -7,8 +7,8 @@
 
 namespace engine {
 
-void Collider2D::onEnable() { world().registerCollider(this); }
-void Collider2D::onDisable() { world().unregisterCollider(this); }
+void Collider2D::onEnable() { world().triggers().add(*this); }
+void Collider2D::onDisable() { world().triggers().remove(*this); }
 
 GameObject& Collider2D::receiver() const {
     if (auto* r = reportTo.get()) return *r;
@@ -45,16 +45,12 @@ bool circleCircle(const Collider2D::Circle& a, const Collider2D::Circle& b) {
 }
 }  // namespace
 
-bool BoxCollider2D::overlaps(const Collider2D& other) const {
-    if (auto* b = dynamic_cast<const BoxCollider2D*>(&other)) return boxBox(box(), b->box());
-    if (auto* c = dynamic_cast<const CircleCollider2D*>(&other)) return boxCircle(box(), c->circle());
-    return false;
+bool Collider2D::overlap(const Shape& a, const Shape& b) {
+    if (a.kind == Kind::Box)
+        return b.kind == Kind::Box ? boxBox(a.box, b.box) : boxCircle(a.box, b.circle);
+    return b.kind == Kind::Box ? boxCircle(b.box, a.circle) : circleCircle(a.circle, b.circle);
 }
 
-bool CircleCollider2D::overlaps(const Collider2D& other) const {
-    if (auto* b = dynamic_cast<const BoxCollider2D*>(&other)) return boxCircle(b->box(), circle());
-    if (auto* c = dynamic_cast<const CircleCollider2D*>(&other)) return circleCircle(circle(), c->circle());
-    return false;
-}
+bool Collider2D::overlaps(const Collider2D& other) const { return overlap(shape(), other.shape()); }
 
 }  // namespace engine

@@ -80,9 +80,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Packs the images into pages. An image that is wholly transparent keeps its name and
-// source size and gets an empty rectangle. Names should be unique; `find` returns the
-// first of a repeated name. Throws PackError.
+// Packs the images into pages. A wholly transparent image (when trimming) or a 0 x 0 one
+// keeps its name and source size and gets an empty rectangle on no page (page -1).
+// Names should be unique; `find` returns the first of a repeated name. Throws PackError.
 Atlas packAtlas(std::vector<std::pair<std::string, RgbaImage>> images, const PackOptions& options = {});
 
 // --- The parts that need no pixels, for a backend that packs its own way. ---

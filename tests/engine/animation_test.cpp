@@ -275,7 +275,7 @@ TEST_F(ClipFixture, EventThatPlaysAnotherClipStartsIt) {
 TEST(Tween, ScaleFollowsASineEaseIn) {
     World world;
     auto& logo = world.create("Logo");
-    world.tweenScale(logo, {2.0f, 3.0f}, 1.0);
+    world.tweens().scale(logo, {2.0f, 3.0f}, 1.0);
     struct Case {
         int frame;
         float eased;  // 1 - cos(u * pi / 2) at u = frame / 60
@@ -293,19 +293,19 @@ TEST(Tween, ScaleFollowsASineEaseIn) {
 TEST(Tween, FrozenByTimeScaleZeroAndReplacedByANewTween) {
     World world;
     auto& logo = world.create("Logo");
-    world.tweenScale(logo, {2.0f, 2.0f}, 1.0);
+    world.tweens().scale(logo, {2.0f, 2.0f}, 1.0);
     steps(world, 30);
     world.setTimeScale(0);
     steps(world, 30);
     EXPECT_NEAR(logo.localScale.x, 1.2928932f, 1e-4);
     world.setTimeScale(1);
-    world.tweenScale(logo, {0.0f, 0.0f}, 0.5);  // from where it is now
+    world.tweens().scale(logo, {0.0f, 0.0f}, 0.5);  // from where it is now
     steps(world, 30);
     EXPECT_FLOAT_EQ(logo.localScale.x, 0.0f);
     steps(world, 30);
     EXPECT_FLOAT_EQ(logo.localScale.x, 0.0f);
 
-    world.tweenScale(logo, {5.0f, 5.0f}, 1.0);
+    world.tweens().scale(logo, {5.0f, 5.0f}, 1.0);
     world.destroy(logo);
     steps(world, 60);  // a tween of a destroyed object just ends
     EXPECT_TRUE(world.objects().empty());

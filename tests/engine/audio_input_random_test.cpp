@@ -97,6 +97,9 @@ TEST(Input, NamedButtonsFollowTheirKeys) {
     };
     for (const auto& k : cases) {
         World world;
+        // Cancel and Submit are the engine's own; a game maps its buttons as this one.
+        world.input().mapKey("Frontfoot", Key::Space);
+        world.input().mapKey("Frontfoot", Key::Up);
         Log log;
         auto& probe = world.create("Hitter").addComponent<Probe>(log, "Hitter");
         std::vector<std::set<std::string>> seen;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "probe.hpp"
@@ -135,7 +136,7 @@ TEST_F(ScenesFixture, LoadRequestedByAButtonHandlerWaitsForTheNextFrame) {
     });
     world.loadScene("Buttons");
     steps(world, 1);
-    ASSERT_NE(world.click({0, 0}), nullptr);
+    ASSERT_NE(engine::click(world, {0, 0}), nullptr);
     EXPECT_EQ(world.activeScene(), "Buttons");
     EXPECT_NE(world.findByName("Play"), nullptr);
     steps(world, 1);

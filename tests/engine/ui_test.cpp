@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "probe.hpp"
@@ -57,7 +58,7 @@ TEST_F(UiFixture, ClickInsideTheButtonRunsItsActions) {
     };
     for (const auto& k : cases) {
         int before = playClicks;
-        GameObject* took = world.click(k.point);
+        GameObject* took = engine::click(world, k.point);
         EXPECT_EQ(playClicks - before, k.hits ? 1 : 0) << k.point.x << "," << k.point.y;
         EXPECT_EQ(took == &play, k.hits) << k.point.x << "," << k.point.y;
     }
@@ -70,24 +71,24 @@ TEST_F(UiFixture, ClickOnAChildGraphicReachesTheNearestButtonAbove) {
     auto& caption = world.create("Caption", &label);
     caption.size = {200, 80};
     caption.addComponent<Text>().text = "Play";  // not a raycast target by default
-    EXPECT_EQ(world.click({100, 50}), &label);
+    EXPECT_EQ(engine::click(world, {100, 50}), &label);
     EXPECT_EQ(playClicks, 1);
     EXPECT_EQ(play.getComponent<Button>()->clicks(), 1);
 }
 
 TEST_F(UiFixture, OverlayOverTheButtonTakesTheClick) {
     auto& overlay = makeImage("Overlay", canvas, {0, 0}, {1280, 720});
-    EXPECT_EQ(world.click({100, 50}), &overlay);
+    EXPECT_EQ(engine::click(world, {100, 50}), &overlay);
     EXPECT_EQ(playClicks, 0);
 
     overlay.getComponent<Image>()->raycastTarget = false;
-    EXPECT_EQ(world.click({100, 50}), &play);
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);
     overlay.getComponent<Image>()->raycastTarget = true;
     overlay.getComponent<Image>()->setEnabled(false);
-    EXPECT_EQ(world.click({100, 50}), &play);
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);
     overlay.getComponent<Image>()->setEnabled(true);
     overlay.setActive(false);
-    EXPECT_EQ(world.click({100, 50}), &play);
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);
     EXPECT_EQ(playClicks, 3);
 }
 
@@ -99,37 +100,37 @@ TEST_F(UiFixture, EarlierSiblingsAndLowerCanvasesLieUnderneath) {
     back.addComponent<Image>();
     back.setParent(nullptr);
     back.setParent(&canvas);  // now the last child: on top
-    EXPECT_EQ(world.click({100, 50}), &back);
+    EXPECT_EQ(engine::click(world, {100, 50}), &back);
 
     back.setActive(false);
     auto& popup = makeCanvas("Popup", 5);
     auto& dialog = makeImage("Dialog", popup, {0, 0}, {600, 400});
-    EXPECT_EQ(world.click({100, 50}), &dialog);
+    EXPECT_EQ(engine::click(world, {100, 50}), &dialog);
     popup.getComponent<Canvas>()->sortOrder = -1;
-    EXPECT_EQ(world.click({100, 50}), &play);
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);
     EXPECT_EQ(playClicks, 1);
 }
 
 TEST_F(UiFixture, PanelMovedFarAwayTakesNoClick) {
     panel.localPosition = {10000, 10000};
-    EXPECT_EQ(world.click({100, 50}), nullptr);
+    EXPECT_EQ(engine::click(world, {100, 50}), nullptr);
     EXPECT_FALSE(isOnScreen(play));
     EXPECT_EQ(playClicks, 0);
     panel.localPosition = {0, 0};
     EXPECT_TRUE(isOnScreen(play));
-    EXPECT_EQ(world.click({100, 50}), &play);
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);
     EXPECT_EQ(playClicks, 1);
 }
 
 TEST_F(UiFixture, NonInteractableButtonSwallowsTheClick) {
     auto& button = *play.getComponent<Button>();
     button.interactable = false;
-    EXPECT_EQ(world.click({100, 50}), &play);  // still the target: nothing beneath gets it
+    EXPECT_EQ(engine::click(world, {100, 50}), &play);  // still the target: nothing beneath gets it
     EXPECT_EQ(playClicks, 0);
     button.interactable = true;
     button.onClick.push_back([&] { button.onClick.clear(); });  // an action may edit the list
-    world.click({100, 50});
-    world.click({100, 50});
+    engine::click(world, {100, 50});
+    engine::click(world, {100, 50});
     EXPECT_EQ(playClicks, 1);
 }
 
@@ -138,8 +139,8 @@ TEST_F(UiFixture, ScaledParentsScaleRectangles) {
     CanvasRect r = canvasRect(play);
     EXPECT_EQ(r.center, Vec2(50, 25));
     EXPECT_EQ(r.size, Vec2(100, 40));
-    EXPECT_EQ(world.click({140, 25}), nullptr);
-    EXPECT_EQ(world.click({99, 44}), &play);
+    EXPECT_EQ(engine::click(world, {140, 25}), nullptr);
+    EXPECT_EQ(engine::click(world, {99, 44}), &play);
 }
 
 TEST(InputField, EditsFireTheCallbackWithinTheLimit) {

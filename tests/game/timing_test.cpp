@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "match/BallMotion.hpp"
 #include "match/BallBehaviour.hpp"
@@ -31,7 +32,7 @@ int templateOf(const game::BallMotion& ball) {
 void tapHit(engine::World& world) {
     engine::GameObject* button = world.findByName("btn_hit");
     ASSERT_NE(button, nullptr);
-    ASSERT_EQ(world.click(engine::canvasRect(*button).center), button);
+    ASSERT_EQ(engine::click(world, engine::canvasRect(*button).center), button);
 }
 
 TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {

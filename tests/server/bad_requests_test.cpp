@@ -17,6 +17,7 @@ struct BadRequest {
   const char* what;
   const char* path;
   std::function<std::string(const Player&)> body;
+  const char* unq = nullptr;  // the query's unq; nullptr: a fresh one, "": none
 };
 
 std::string signed_team(const Player& p, const std::string& score, const std::string& team,
@@ -115,6 +116,23 @@ std::vector<BadRequest> bad_requests() {
        [](const Player&) { return ordered_json{{"uid", "device-new"}, {"pName", 42}}.dump(); }},
       {"registration with a uid holding spaces", "/register",
        [](const Player&) { return ordered_json{{"uid", "a b"}, {"pName", "eve"}}.dump(); }},
+      {"registration with a name of two letters", "/register",
+       [](const Player&) { return ordered_json{{"uid", "device-new"}, {"pName", " ev  "}}.dump(); }},
+      {"registration with a zero-width space", "/register",
+       [](const Player&) { return ordered_json{{"uid", "device-new"}, {"pName", "ev\u200be"}}.dump(); }},
+      {"registration with a bidirectional override", "/register",
+       [](const Player&) { return ordered_json{{"uid", "device-new"}, {"pName", "\u202eeve"}}.dump(); }},
+      {"more than 6 runs a ball", "/update_score_personal",
+       [](const Player& p) { return signed_personal(p, "61", "10", "5"); }},
+      {"runs off no balls", "/update_score_personal", [](const Player& p) { return signed_personal(p, "4", "0", "1"); }},
+      {"above the level's cap", "/update_score_personal",
+       [](const Player& p) { return signed_personal(p, "501", "100", "1"); }},
+      {"team score above any innings", "/update_score", [](const Player& p) { return signed_team(p, "2501", "Mumbai", p.key); }},
+      {"submission without unq", "/update_score", [](const Player& p) { return signed_team(p, "50", "Mumbai", p.key); }, ""},
+      {"unq that is not digits", "/update_score_personal",
+       [](const Player& p) { return signed_personal(p, "50", "20", "1"); }, "2026x"},
+      {"unq of a request from 2010", "/update_score",
+       [](const Player& p) { return signed_team(p, "50", "Mumbai", p.key); }, "201001011200000000"},
   };
 }
 
@@ -134,7 +152,8 @@ TEST_P(BadRequests, AreRefusedAndWriteNothing) {
 
   for (const auto& bad : bad_requests()) {
     SCOPED_TRACE(bad.what);
-    const auto reply = service->post(bad.path, bad.body(player));
+    const auto reply =
+        bad.unq ? service->post_with_unq(bad.path, bad.body(player), bad.unq) : service->post(bad.path, bad.body(player));
     ASSERT_NE(reply.status, 0) << "no reply";
     ASSERT_TRUE(reply.body.is_object()) << reply.body.dump();
     EXPECT_EQ(reply.body.value("result", true), false);

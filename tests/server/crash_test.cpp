@@ -23,14 +23,13 @@ struct Stream {
 
 TEST(Crash, AcknowledgedSubmissionsSurviveSigkill) {
   const TempDir dir;
-  const std::vector<std::string> args{"--store", "sqlite:" + (dir.path() / "leaderboard.db").string(),
-                                      "--player-rate", "0", "--address-rate", "0"};
+  const auto args = without_limits({"--store", "sqlite:" + (dir.path() / "leaderboard.db").string()});
   auto service = std::make_unique<ServiceProcess>(args);
   const Client client(*service);
 
   constexpr int writers = 4;
   std::vector<Stream> streams(writers);
-  for (int i = 0; i < writers; ++i) streams[i].player = client.register_player("device-" + std::to_string(i), "w");
+  for (int i = 0; i < writers; ++i) streams[i].player = client.register_player("device-" + std::to_string(i), "writer");
 
   std::atomic<int> total_acknowledged{0};
   std::vector<std::thread> threads;
@@ -41,7 +40,7 @@ TEST(Crash, AcknowledgedSubmissionsSurviveSigkill) {
         const bool team = runs % 2 == 1;
         stream.in_flight = team ? runs : 0;
         const auto reply = team ? client.team_score(false, stream.player, std::to_string(runs), "Delhi")
-                                : client.personal_score(stream.player, runs, 10, 1);
+                                : client.personal_score(stream.player, runs, runs, 1);
         if (!accepted(reply)) return;  // the service is gone
         if (team) {
           stream.acknowledged_sum += runs;

@@ -17,8 +17,8 @@ TEST(Guards, APlayerOverTheRateIsRefusedWithoutSpendingOtherPlayersAllowance) {
   const ServiceProcess service({"--store", sqlite_spec(dir), "--player-rate", "0.001", "--player-burst", "3",
                                 "--address-rate", "0"});
   const Client client(service);
-  const auto a = client.register_player("device-a", "a");
-  const auto b = client.register_player("device-b", "b");
+  const auto a = client.register_player("device-a", "aaa");
+  const auto b = client.register_player("device-b", "bbb");
 
   // Forged submissions in a's name do not use up a's allowance.
   for (int i = 0; i < 5; ++i) {
@@ -37,8 +37,8 @@ TEST(Guards, AnAddressOverTheRateIsRefused) {
   const ServiceProcess service({"--store", sqlite_spec(dir), "--player-rate", "0", "--address-rate", "0.001",
                                 "--address-burst", "4"});
   const Client client(service);
-  for (int i = 0; i < 4; ++i) client.register_player("device-" + std::to_string(i), "p");
-  const auto refused = service.post("/register", nlohmann::json{{"uid", "device-9"}, {"pName", "p"}});
+  for (int i = 0; i < 4; ++i) client.register_player("device-" + std::to_string(i), "ppp");
+  const auto refused = service.post("/register", nlohmann::json{{"uid", "device-9"}, {"pName", "ppp"}});
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(refused.body.value("result", true), false);
   // Reads are not writes.
@@ -87,10 +87,10 @@ TEST(Guards, KeysAndSignaturesNeverReachTheLog) {
   {
     const ServiceProcess service({"--store", sqlite_spec(dir), "--player-rate", "0", "--address-rate", "0"}, log);
     const Client client(service);
-    players.push_back(client.register_player("device-a", "a"));
-    players.push_back(client.register_player("device-a", "a again"));
+    players.push_back(client.register_player("device-a", "aaa"));
+    players.push_back(client.register_player("device-a", "aaa again"));
     ASSERT_TRUE(accepted(client.team_score(false, players[1], "77", "Delhi")));
-    EXPECT_FALSE(accepted(client.team_score(false, players[0], "77", "Delhi")));  // stale key
+    EXPECT_FALSE(accepted(client.team_score(false, Player{players[0].id, players[1].key + "x", ""}, "77", "Delhi")));
     EXPECT_FALSE(accepted(client.personal_score(players[0], 5, 5, 0)));
   }
   std::ifstream in(log);

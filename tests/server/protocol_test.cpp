@@ -26,11 +26,17 @@ TEST_P(Protocol, RegistrationIssuesAKeyAndReregistrationKeepsThePlayerWithAFresh
   EXPECT_EQ(renamed.name, "Alicia Keys-Smith");
   EXPECT_NE(renamed.key, alice.key);
 
-  // The old key no longer signs; the new one does, and boards show the new name.
+  // A reply that never arrived, or someone else registering the uid, leaves the game with the
+  // old key: it keeps signing until three newer keys have been issued.
+  ASSERT_TRUE(accepted(client.personal_score(alice, 30, 20, 1)));
+  ASSERT_TRUE(accepted(client.personal_score(renamed, 40, 20, 1)));
+  client.register_player("device-a", "Alicia Keys-Smith");
+  const auto third = client.register_player("device-a", "Alicia Keys-Smith");
   const auto stale = client.personal_score(alice, 40, 20, 1);
   EXPECT_FALSE(accepted(stale));
   EXPECT_EQ(stale.body.value("message", ""), "signature does not match");
-  ASSERT_TRUE(accepted(client.personal_score(renamed, 40, 20, 1)));
+  EXPECT_TRUE(accepted(client.personal_score(renamed, 40, 20, 1)));
+  EXPECT_TRUE(accepted(client.personal_score(third, 40, 20, 1)));
   const auto boards = client.personal_boards(renamed.id);
   EXPECT_EQ(personal_rows(boards, "leaderboard", 1), (std::vector<PersonalRow>{{"Alicia Keys-Smith", "40", "20"}}));
 }
@@ -38,8 +44,8 @@ TEST_P(Protocol, RegistrationIssuesAKeyAndReregistrationKeepsThePlayerWithAFresh
 TEST_P(Protocol, TeamScoresAreSummedPerTeamAndEachBoardIsReturnedWholeBestFirst) {
   const auto service = start();
   const Client client(*service);
-  const auto a = client.register_player("device-a", "a");
-  const auto b = client.register_player("device-b", "b");
+  const auto a = client.register_player("device-a", "aaa");
+  const auto b = client.register_player("device-b", "bbb");
 
   ASSERT_TRUE(accepted(client.team_score(false, a, "30", "Mumbai")));
   ASSERT_TRUE(accepted(client.team_score(false, b, "45", "CHENNAI")));
@@ -67,7 +73,7 @@ TEST_P(Protocol, PersonalBoardsRankByRunsThenBallsThenTheEarlierRecord) {
   const Client client(*service);
   std::vector<Player> players;
   for (int i = 0; i < 12; ++i) {
-    players.push_back(client.register_player("device-" + std::to_string(i), "p" + std::to_string(i)));
+    players.push_back(client.register_player("device-" + std::to_string(i), "pp" + std::to_string(i)));
   }
   // p0..p9 fill the one-wicket board with 10..100 runs; p10 ties p9 on runs in fewer balls,
   // p11 ties p10 exactly but later, so it ranks below it.
@@ -82,23 +88,23 @@ TEST_P(Protocol, PersonalBoardsRankByRunsThenBallsThenTheEarlierRecord) {
   const auto boards = client.personal_boards(players[0].id);
   const auto top = personal_rows(boards, "leaderboard", 1);
   ASSERT_EQ(top.size(), 10u);
-  EXPECT_EQ(top[0], (PersonalRow{"p10", "100", "40"}));
-  EXPECT_EQ(top[1], (PersonalRow{"p11", "100", "40"}));
-  EXPECT_EQ(top[2], (PersonalRow{"p9", "100", "50"}));
-  EXPECT_EQ(top[9], (PersonalRow{"p2", "30", "50"}));
+  EXPECT_EQ(top[0], (PersonalRow{"pp10", "100", "40"}));
+  EXPECT_EQ(top[1], (PersonalRow{"pp11", "100", "40"}));
+  EXPECT_EQ(top[2], (PersonalRow{"pp9", "100", "50"}));
+  EXPECT_EQ(top[9], (PersonalRow{"pp2", "30", "50"}));
   EXPECT_EQ(personal_rows(boards, "leaderboardDaily", 1), top);
 
   // The asking player is 12th: outside the list, but the position still says where.
   const auto& own = own_position(boards, "leaderboard", 1);
   ASSERT_TRUE(own.is_object());
   EXPECT_EQ(own.at("rank"), "12");
-  EXPECT_EQ(own.at("name"), "p0");
+  EXPECT_EQ(own.at("name"), "pp0");
   EXPECT_EQ(own.at("highscore"), "10");
   EXPECT_EQ(own.at("balls"), "50");
   EXPECT_EQ(own_position(boards, "leaderboardDaily", 1).at("rank"), "12");
   EXPECT_TRUE(own_position(boards, "leaderboard", 3).is_null());
   EXPECT_TRUE(own_position(boards, "leaderboard", 5).is_null());
-  EXPECT_EQ(personal_rows(boards, "leaderboard", 3), (std::vector<PersonalRow>{{"p2", "8", "8"}}));
+  EXPECT_EQ(personal_rows(boards, "leaderboard", 3), (std::vector<PersonalRow>{{"pp2", "8", "8"}}));
   EXPECT_TRUE(personal_rows(boards, "leaderboard", 5).empty());
 
   const auto p1 = client.personal_boards(players[1].id);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -164,10 +165,19 @@ int ServiceProcess::terminate() {
 }
 
 HttpReply ServiceProcess::post(const std::string& path, const std::string& body) const {
+  // Each request its own stamp, as the game's clock gives it; 17 digits, so that it never reads
+  // as a time that the service's (possibly moved) clock would call stale.
+  static std::atomic<long long> counter{0};
+  return post_with_unq(path, body, std::to_string(10000000000000000LL + ++counter));
+}
+
+HttpReply ServiceProcess::post_with_unq(const std::string& path, const std::string& body,
+                                        const std::string& unq) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_connection_timeout(10);
   client.set_read_timeout(20);
-  const auto result = client.Post((path + "?unq=20261223120000123").c_str(), body, "application/json");
+  const auto target = unq.empty() ? path : path + "?unq=" + unq;
+  const auto result = client.Post(target.c_str(), body, "application/json");
   HttpReply reply;
   if (!result) return reply;
   reply.status = result->status;
@@ -179,15 +189,100 @@ HttpReply ServiceProcess::post(const std::string& path, const std::string& body)
 RunResult run_service_to_exit(const std::vector<std::string>& args) {
   TempDir dir;
   const auto log = (dir.path() / "stderr.txt").string();
+  const auto output = (dir.path() / "stdout.txt").string();
   const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const pid_t pid = spawn(CRICKET_LEADERBOARD_BIN, args, -1, err);
+  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = spawn(CRICKET_LEADERBOARD_BIN, args, out, err);
   close(err);
+  close(out);
   int status = 0;
   waitpid(pid, &status, 0);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  const auto read_all = [](const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_all(log), read_all(output)};
+}
+
+namespace {
+
+int connect_loopback(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads one whole HTTP message (head and Content-Length body) from fd; empty on failure.
+std::string read_message(int fd) {
+  std::string data;
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto head_end = data.find("\r\n\r\n");
+    if (head_end != std::string::npos) {
+      std::size_t length = 0;
+      auto lower = data.substr(0, head_end);
+      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const auto at = lower.find("content-length:");
+      if (at != std::string::npos) length = std::stoul(lower.substr(at + 15));
+      if (data.size() >= head_end + 4 + length) return data;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const auto n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return {};
+    data.append(buffer, static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+ReplyDroppingProxy::ReplyDroppingProxy(int service_port) : service_port_(service_port) {
+  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 16) != 0 ||
+      getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+    throw std::runtime_error("proxy cannot listen");
+  }
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+ReplyDroppingProxy::~ReplyDroppingProxy() {
+  stopping_ = true;
+  thread_.join();
+  close(listener_);
+}
+
+void ReplyDroppingProxy::serve() {
+  while (!stopping_) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 50) <= 0) continue;
+    const int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) continue;
+    const int upstream = connect_loopback(service_port_);
+    const auto request = read_message(client);
+    if (upstream >= 0 && !request.empty() &&
+        write(upstream, request.data(), request.size()) == static_cast<ssize_t>(request.size()) &&
+        !read_message(upstream).empty()) {
+      ++dropped_;  // the service answered; the client never hears of it
+    }
+    if (upstream >= 0) close(upstream);
+    close(client);
+  }
 }
 
 RedisProcess::RedisProcess() {

@@ -5,7 +5,9 @@
 #include <httplib.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,6 +46,8 @@ class ServiceProcess {
 
   HttpReply post(const std::string& path, const std::string& body) const;
   HttpReply post(const std::string& path, const nlohmann::json& body) const { return post(path, body.dump()); }
+  // With the query's unq as given (none when empty); post() gives each request a stamp of its own.
+  HttpReply post_with_unq(const std::string& path, const std::string& body, const std::string& unq) const;
 
   void kill_now();  // SIGKILL and reap
   int terminate();  // SIGTERM and reap: the exit status, or 128 + the signal that ended it
@@ -57,8 +61,31 @@ class ServiceProcess {
 struct RunResult {
   int exit_code = -1;
   std::string stderr_text;
+  std::string stdout_text;
 };
 RunResult run_service_to_exit(const std::vector<std::string>& args);
+
+// A loopback proxy in front of the service that forwards each request whole, waits for the
+// service's whole reply and then drops it: the client sees its connection closed unanswered,
+// as when a reply is lost on the way.
+class ReplyDroppingProxy {
+ public:
+  explicit ReplyDroppingProxy(int service_port);
+  ~ReplyDroppingProxy();
+  ReplyDroppingProxy(const ReplyDroppingProxy&) = delete;
+  ReplyDroppingProxy& operator=(const ReplyDroppingProxy&) = delete;
+  int port() const { return port_; }
+  int replies_dropped() const { return dropped_; }
+
+ private:
+  void serve();
+  int service_port_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<int> dropped_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
 
 class RedisProcess {
  public:

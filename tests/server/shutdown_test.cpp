@@ -16,7 +16,7 @@ TEST_P(Shutdown, SigtermStopsTheServiceWithExitStatusZero) {
   const auto log = (dir_.path() / "service.log").string();
   auto service = start({}, log);
   const Client client(*service);
-  const auto player = client.register_player("device-1", "p");
+  const auto player = client.register_player("device-1", "ppp");
   ASSERT_TRUE(accepted(client.team_score(false, player, "5", "Delhi")));
   EXPECT_EQ(service->terminate(), 0);
   std::ifstream in(log);

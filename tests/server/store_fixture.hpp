@@ -12,6 +12,14 @@
 
 namespace service_test {
 
+// args with the rate limits and daily caps turned off (later flags in args win).
+inline std::vector<std::string> without_limits(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--player-rate", "0", "--address-rate", "0", "--team-daily-count", "0",
+                             "--team-daily-runs", "0", "--registrations-per-address", "0",
+                             "--reregistrations-per-device", "0"});
+  return args;
+}
+
 class StoreTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -22,9 +30,9 @@ class StoreTest : public ::testing::TestWithParam<std::string> {
     return redis_ ? redis_->store_spec() : "sqlite:" + (dir_.path() / "leaderboard.db").string();
   }
 
-  // The service on this test's store, without rate limits unless extra sets them.
+  // The service on this test's store, without rate limits or daily caps unless extra sets them.
   std::unique_ptr<ServiceProcess> start(std::vector<std::string> extra = {}, std::string stderr_path = {}) const {
-    std::vector<std::string> args{"--store", store_spec(), "--player-rate", "0", "--address-rate", "0"};
+    std::vector<std::string> args = without_limits({"--store", store_spec()});
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<ServiceProcess>(args, stderr_path);
   }

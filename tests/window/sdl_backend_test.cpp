@@ -37,6 +37,8 @@ protected:
         server();
         backend = std::make_unique<engine::SdlBackend>(world);
         buildTestScene(world, scene);
+        world.input().mapKey("Frontfoot", engine::Key::Space);  // as the game maps its swing
+        world.input().mapKey("Frontfoot", engine::Key::Up);
         probe = &world.create("Probe").addComponent<ButtonProbe>();
         world.setRenderer([this](engine::World& w) { backend->render(w); });
         frames(3);

@@ -39,6 +39,7 @@ Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer),
 
 Painter::~Painter() {
     for (auto& [k, e] : pictures_) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : discs_) SDL_DestroyTexture(e.texture);
 }
 
 void Painter::begin(const Letterbox& box) {
@@ -46,6 +47,14 @@ void Painter::begin(const Letterbox& box) {
     regions_.clear();
     blocking_ = false;
     triangles_ = 0;
+    copies_ = 0;
+}
+
+bool Painter::visible(const Placement& at, float marginX, float marginY) const {
+    float hw = (std::abs(at.ax.x) + std::abs(at.ay.x)) / 2 + marginX;
+    float hh = (std::abs(at.ax.y) + std::abs(at.ay.y)) / 2 + marginY;
+    return at.origin.x + hw >= box_.x && at.origin.x - hw <= box_.x + box_.width && at.origin.y + hh >= box_.y &&
+           at.origin.y - hh <= box_.y + box_.height;
 }
 
 void Painter::flush() {
@@ -94,22 +103,12 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
             triangle(at.at(-0.5f, -0.5f), at.at(0.5f, -0.5f), at.at(0.0f, 0.5f), c);
             break;
         case ShapeKind::Circle: {
-            // Enough segments that the edge looks round at its size on screen.
-            float radius = std::max(length(at.ax), length(at.ay)) / 2;
-            int segments = std::clamp(static_cast<int>(radius * 0.8f), 10, 72);
-            // Step round the rim by rotating one unit vector: one sine and cosine per circle.
-            float step = 2 * kPi / static_cast<float>(segments);
-            float cs = std::cos(step), sn = std::sin(step);
-            float u = 1.0f, v = 0.0f;
-            Vec2 prev = at.at(0.5f, 0.0f);
-            for (int i = 1; i <= segments; ++i) {
-                float nu = u * cs - v * sn;
-                v = u * sn + v * cs;
-                u = nu;
-                Vec2 next = i == segments ? at.at(0.5f, 0.0f) : at.at(0.5f * u, 0.5f * v);
-                triangle(at.origin, prev, next, c);
-                prev = next;
-            }
+            int w = static_cast<int>(std::lround(length(at.ax))), h = static_cast<int>(std::lround(length(at.ay)));
+            if (w < 1 || h < 1) break;
+            if (SDL_Texture* disc = discTexture(w, h))
+                texturedQuad(disc, w, h, {0, 0, w, h}, at, color, false);
+            else
+                circleFan(at, c);
             break;
         }
         case ShapeKind::Text:
@@ -117,13 +116,134 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
     }
 }
 
-void Painter::sprite(const Sprite& sprite, const Placement& at, Color tint) {
-    if (sprite.picture) {
-        picture(sprite.picture, at, tint);
+void Painter::circleFan(const Placement& at, SDL_Color c) {
+    // Enough segments that the edge looks round at its size on screen.
+    float radius = std::max(length(at.ax), length(at.ay)) / 2;
+    int segments = std::clamp(static_cast<int>(radius * 0.8f), 10, 72);
+    // Step round the rim by rotating one unit vector: one sine and cosine per circle.
+    float step = 2 * kPi / static_cast<float>(segments);
+    float cs = std::cos(step), sn = std::sin(step);
+    float u = 1.0f, v = 0.0f;
+    Vec2 prev = at.at(0.5f, 0.0f);
+    for (int i = 1; i <= segments; ++i) {
+        float nu = u * cs - v * sn;
+        v = u * sn + v * cs;
+        u = nu;
+        Vec2 next = i == segments ? at.at(0.5f, 0.0f) : at.at(0.5f * u, 0.5f * v);
+        triangle(at.origin, prev, next, c);
+        prev = next;
+    }
+}
+
+// A white disc (an ellipse when width and height differ) filling a width x height
+// texture, its rim smoothed over one pixel. Null for sizes past what is worth keeping.
+SDL_Texture* Painter::discTexture(int w, int h) {
+    constexpr int kMaxDisc = 1024;
+    if (w > kMaxDisc || h > kMaxDisc) return nullptr;
+    const std::uint64_t key = static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h);
+    if (auto it = discs_.find(key); it != discs_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const float a = w / 2.0f, b = h / 2.0f, pixelsPerRadius = std::min(a, b);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float nx = (x + 0.5f - a) / a, ny = (y + 0.5f - b) / b;
+            float outside = (std::sqrt(nx * nx + ny * ny) - 1.0f) * pixelsPerRadius;  // pixels past the rim
+            auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(0.5f - outside, 0.0f, 1.0f) * 255.0f));
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                alpha << 24 | 0xFFFFFFu;
+        }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    discs_[key] = {t, frame_};
+    return t;
+}
+
+void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect src, const Placement& at,
+                           Color tint, bool turned) {
+    if (tint.a <= 0.0f) return;
+    flush();
+    ++copies_;
+    SDL_Color c = toSdl(tint);
+    if (!turned && at.ax.y == 0 && at.ay.x == 0) {
+        // Upright: a plain copy, mirrored by the signs of the axes. Snapped to whole
+        // pixels, and to the source's own size when within a pixel of it, so art drawn
+        // at the size it was rasterised for is copied without scaling.
+        float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
+        int x0 = static_cast<int>(std::lround(at.origin.x - w / 2)), y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
+        int iw = static_cast<int>(std::lround(at.origin.x + w / 2)) - x0;
+        int ih = static_cast<int>(std::lround(at.origin.y + h / 2)) - y0;
+        if (std::abs(iw - src.w) <= 1) iw = src.w;
+        if (std::abs(ih - src.h) <= 1) ih = src.h;
+        if (iw <= 0 || ih <= 0) return;
+        SDL_Rect dst{x0, y0, iw, ih};
+        int flip = (at.ax.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (at.ay.y > 0 ? SDL_FLIP_VERTICAL : 0);
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        if (flip == 0)
+            SDL_RenderCopy(renderer_, texture, &src, &dst);
+        else
+            SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    // Turned or rotated: two triangles over the source rectangle, the tint in the corners.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    const float u0 = static_cast<float>(src.x) / static_cast<float>(texWidth);
+    const float u1 = static_cast<float>(src.x + src.w) / static_cast<float>(texWidth);
+    const float v0 = static_cast<float>(src.y) / static_cast<float>(texHeight);
+    const float v1 = static_cast<float>(src.y + src.h) / static_cast<float>(texHeight);
+    // The image's corners: top-left, top-right, bottom-right, bottom-left.
+    Vec2 p[4] = {at.at(-0.5f, 0.5f), at.at(0.5f, 0.5f), at.at(0.5f, -0.5f), at.at(-0.5f, -0.5f)};
+    SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    if (turned) {
+        // Stored turned clockwise: the image's top-left is the source's top-right, and so on.
+        SDL_FPoint t[4] = {{u1, v0}, {u1, v1}, {u0, v1}, {u0, v0}};
+        std::copy(t, t + 4, uv);
+    }
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, uv[i]};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+}
+
+void Painter::artImage(const ArtImage& image, const Placement& at, Color tint, bool flipX) {
+    const PackedSprite& s = image.sprite;
+    if (s.page < 0 || s.sourceWidth <= 0 || s.sourceHeight <= 0) return;
+    // The trimmed rectangle inside the untrimmed image's unit square (y up).
+    const float sw = static_cast<float>(s.sourceWidth), sh = static_cast<float>(s.sourceHeight);
+    float cu = (static_cast<float>(s.offsetX) + static_cast<float>(s.width) / 2) / sw - 0.5f;
+    float cv = 0.5f - (static_cast<float>(s.offsetY) + static_cast<float>(s.height) / 2) / sh;
+    float su = static_cast<float>(s.width) / sw, sv = static_cast<float>(s.height) / sh;
+    if (flipX) {
+        cu = -cu;
+        su = -su;  // the x axis reversed: the image's left edge lands on the right
+    }
+    Placement trimmed = at.sub({cu, cv}, {su, sv});
+    if (!visible(trimmed)) return;
+    texturedQuad(image.page, image.pageWidth, image.pageHeight, {s.x, s.y, s.pageWidth(), s.pageHeight()}, trimmed,
+                 tint, s.rotated);
+}
+
+void Painter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
+    if (art_ && !sprite.image.empty()) {
+        if (const ArtImage* image = art_->find(sprite.image)) {
+            artImage(*image, at, tint, flipX);
+            return;
+        }
+    }
+    if (sprite.picture) {
+        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
+        return;
+    }
+    // Mirrored shapes swap sides; their text still reads left to right.
+    const float side = flipX ? -1.0f : 1.0f;
     for (const Shape& s : sprite.shapes) {
-        Placement sub = at.sub(s.center, s.size);
+        Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
         if (s.kind == ShapeKind::Text)
             fittedText(sub, s.text, times(s.color, tint));
         else
@@ -158,6 +278,7 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
     SDL_Texture* t = pictureTexture(pic);
     if (!t) return;
     flush();
+    ++copies_;
     // Two textured triangles, so rotation and mirroring come for free.
     SDL_Color c = toSdl(tint);
     Vec2 p0 = at.at(-0.5f, 0.5f), p1 = at.at(0.5f, 0.5f), p2 = at.at(0.5f, -0.5f), p3 = at.at(-0.5f, -0.5f);
@@ -169,6 +290,7 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
 
 void Painter::textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color) {
     flush();
+    ++copies_;
     float w = length(at.ax), h = length(at.ay);
     Vec2 ux = w > 0 ? at.ax * (1.0f / w) : Vec2{1, 0};
     Vec2 uy = h > 0 ? at.ay * (1.0f / h) : Vec2{0, -1};
@@ -242,6 +364,14 @@ void Painter::endFrame() {
     ++frame_;
     text_.endFrame();
     if (frame_ % 60 != 0) return;
+    for (auto it = discs_.begin(); it != discs_.end();) {
+        if (frame_ - it->second.lastUsed > 300) {
+            SDL_DestroyTexture(it->second.texture);
+            it = discs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.picture.expired() || frame_ - it->second.lastUsed > 300) {
             SDL_DestroyTexture(it->second.texture);

@@ -1,9 +1,13 @@
 #pragma once
 
-// Draws shapes, sprites, pictures and text through one SDL renderer. Untextured shapes
-// are gathered into triangle lists, one call per run of opaque or of translucent ones;
-// a text or picture flushes the list first so the drawing order stays the order of
-// the calls.
+// Draws shapes, sprites, art images, pictures and text through one SDL renderer.
+// Untextured shapes are gathered into triangle lists, one call per run of opaque or of
+// translucent ones; a texture draw flushes the list first so the drawing order stays
+// the order of the calls. Circles are copies of a disc texture made once per pixel size
+// (one textured quad instead of a fan of up to 72 triangles, with a smooth rim).
+// An art image upright on screen is copied straight from its atlas page, at its own
+// size when the art was rasterised for this window, which is the fast path of a
+// software renderer; a turned one is drawn as two textured triangles.
 // It is also the overlay painter: overlay coordinates are canvas units.
 
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <SDL.h>
 
 #include "engine/backend/overlay.hpp"
+#include "engine/backend/sdl/art_atlas.hpp"
 #include "engine/backend/sdl/letterbox.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
 #include "engine/render/sprite.hpp"
@@ -42,9 +47,21 @@ public:
     void begin(const Letterbox& box);
     void flush();
     const Letterbox& box() const { return box_; }
+    // Draws into another target (a cached layer) with its own view; begin() is not
+    // called again, so the frame's tap regions stay.
+    void setBox(const Letterbox& box) { box_ = box; }
+    // Where a placement's bounds, grown by the margins (pixels), meet the view; what
+    // does not is not drawn at all (a panel parked far off screen, say).
+    bool visible(const Placement& at, float marginX = 0, float marginY = 0) const;
+
+    // The art drawn where sprites name an image; null: sprites draw their shapes.
+    void setArt(const ArtAtlas* art) { art_ = art; }
 
     void shape(ShapeKind kind, const Placement& at, Color color);
-    void sprite(const Sprite& sprite, const Placement& at, Color tint);
+    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false);
+    // An art image stretched over the placement's unit square, trimmed parts where
+    // the untrimmed image had them, mirrored left to right when `flipX`.
+    void artImage(const ArtImage& image, const Placement& at, Color tint, bool flipX);
     void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint);
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
     // wrapped at the rectangle's width when `wrap` is set, and drawn `scale` times its size
@@ -68,12 +85,20 @@ public:
     bool blocking() const { return blocking_; }
 
     void endFrame();
+    // Counts of the frame so far (since begin): untextured triangles, texture copies.
     std::uint64_t trianglesDrawn() const { return triangles_; }
+    std::uint64_t texturesDrawn() const { return copies_; }
 
 private:
     SDL_Texture* pictureTexture(const std::shared_ptr<const Picture>& picture);
+    SDL_Texture* discTexture(int width, int height);
+    void circleFan(const Placement& at, SDL_Color c);
     void triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color color);
     void textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color);
+    // The texture's source rectangle over the placement: copied when upright, else two
+    // triangles. `turned`: the source holds the image turned 90° clockwise.
+    void texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect source, const Placement& at,
+                      Color tint, bool turned);
 
     struct PictureEntry {
         std::weak_ptr<const Picture> picture;
@@ -86,12 +111,19 @@ private:
     Letterbox box_;
     std::vector<SDL_Vertex> vertices_;
     std::unordered_map<const Picture*, PictureEntry> pictures_;
+    struct DiscEntry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::uint64_t, DiscEntry> discs_;  // by width << 32 | height
+    const ArtAtlas* art_ = nullptr;
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
     bool batchBlends_ = false;  // the gathered triangles need blending
     bool fillRects_ = false;    // the renderer is SDL's software one
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
+    std::uint64_t copies_ = 0;
 };
 
 }  // namespace engine

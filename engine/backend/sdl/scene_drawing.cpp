@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/render/static_layer.hpp"
 #include "engine/ui/widgets.hpp"
 
 namespace engine {
@@ -25,10 +26,43 @@ private:
     std::unordered_map<const GameObject*, bool> memo_;
 };
 
+// The enabled static layer an object is under (on it or an ancestor), remembered per frame.
+class LayerMembership {
+public:
+    const StaticLayer* layerOf(const GameObject* o) {
+        if (!o) return nullptr;
+        if (auto it = memo_.find(o); it != memo_.end()) return it->second;
+        const StaticLayer* layer = o->getComponent<StaticLayer>();
+        if (layer && !layer->enabled()) layer = nullptr;
+        if (!layer) layer = layerOf(o->parent());
+        memo_.emplace(o, layer);
+        return layer;
+    }
+
+private:
+    std::unordered_map<const GameObject*, const StaticLayer*> memo_;
+};
+
 struct WorldItem {
     int order;
     const SpriteRenderer* renderer;
 };
+
+void drawItems(std::vector<WorldItem>& items, const Camera& cam, Painter& painter) {
+    // Creation order breaks ties: objects() is in creation order and the sort is stable.
+    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    for (const WorldItem& item : items) {
+        const GameObject& o = item.renderer->gameObject();
+        Vec2 s = o.lossyScale();
+        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
+        Placement at = Placement::world(painter.box(), cam, o.position(), size, o.rotation());
+        if (!painter.visible(at)) continue;
+        if (item.renderer->sprite)
+            painter.sprite(*item.renderer->sprite, at, item.renderer->color, item.renderer->flipX);
+        else
+            painter.shape(item.renderer->shape, at, item.renderer->color);
+    }
+}
 
 void drawInputField(Painter& painter, const GameObject& o, const InputField& field, bool focused) {
     CanvasRect r = canvasRect(o);
@@ -47,6 +81,7 @@ void drawUiObject(Painter& painter, const GameObject& o, const GameObject* focus
         if (auto* img = dynamic_cast<const Image*>(c.get())) {
             CanvasRect r = canvasRect(o);
             Placement at = Placement::canvas(painter.box(), r.center, r.size, o.rotation());
+            if (!painter.visible(at)) continue;
             if (img->sprite)
                 painter.sprite(*img->sprite, at, img->color);
             else
@@ -57,42 +92,54 @@ void drawUiObject(Painter& painter, const GameObject& o, const GameObject* focus
             // The glyphs are made at the label's own size and drawn at its current scale.
             float scaleY = std::abs(o.lossyScale().y);
             int px = static_cast<int>(std::lround(txt->fontSize * painter.box().scale));
+            // A line may run past its rectangle (unwrapped, or one long word): off screen
+            // means a view's width away sideways and a line's height up or down.
+            float line = static_cast<float>(px) * std::max(scaleY, 1.0f) * 1.5f;
+            if (!painter.visible(at, painter.box().width, line)) continue;
             painter.text(at, txt->text, px, txt->color, txt->align, txt->bold, r.size.x > 0, scaleY);
         } else if (auto* field = dynamic_cast<const InputField*>(c.get())) {
             // A field with a label of its own shows it; a bare field shows its text here.
             bool hasLabel = false;
             for (auto* ch : o.children())
                 if (ch->getComponent<Text>()) hasLabel = true;
-            if (!hasLabel) drawInputField(painter, o, *field, &o == focusedField);
+            CanvasRect r = canvasRect(o);
+            if (!hasLabel && painter.visible(Placement::canvas(painter.box(), r.center, r.size, o.rotation())))
+                drawInputField(painter, o, *field, &o == focusedField);
         }
     }
 }
 
 }  // namespace
 
-void drawWorld(World& world, Painter& painter) {
+void drawWorld(World& world, Painter& painter, StaticBackdrop* backdrop, SDL_Color background,
+               std::uint64_t artGeneration) {
     UiMembership ui;
-    std::vector<WorldItem> items;
+    LayerMembership layers;
+    std::vector<WorldItem> items, layered;
+    std::vector<const StaticLayer*> found;
     for (auto& o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        if (backdrop)
+            if (auto* layer = o->getComponent<StaticLayer>(); layer && layer->enabled()) found.push_back(layer);
         for (auto& c : o->components()) {
             auto* r = dynamic_cast<const SpriteRenderer*>(c.get());
-            if (r && r->enabled() && !ui.isUi(o.get())) items.push_back({r->sortingOrder, r});
+            if (!r || !r->enabled() || ui.isUi(o.get())) continue;
+            if (backdrop && layers.layerOf(o.get()))
+                layered.push_back({r->sortingOrder, r});
+            else
+                items.push_back({r->sortingOrder, r});
         }
     }
-    // Creation order breaks ties: objects() is in creation order and the sort is stable.
-    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     const Camera& cam = world.camera();
-    for (const WorldItem& item : items) {
-        const GameObject& o = item.renderer->gameObject();
-        Vec2 s = o.lossyScale();
-        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
-        Placement at = Placement::world(painter.box(), cam, o.position(), size, o.rotation());
-        if (item.renderer->sprite)
-            painter.sprite(*item.renderer->sprite, at, item.renderer->color);
-        else
-            painter.shape(item.renderer->shape, at, item.renderer->color);
+    if (!found.empty()) {
+        const Letterbox& box = painter.box();
+        SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
+                      static_cast<int>(box.height + 0.5f)};
+        bool shown = backdrop->show(painter, view, background, found, artGeneration,
+                                    [&] { drawItems(layered, cam, painter); });
+        if (!shown) drawItems(layered, cam, painter);
     }
+    drawItems(items, cam, painter);
 }
 
 void drawCanvases(World& world, Painter& painter, const GameObject* focusedField) {

@@ -3,14 +3,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "engine/backend/sdl/art_atlas.hpp"
 #include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/painter.hpp"
 #include "engine/backend/sdl/scene_drawing.hpp"
+#include "engine/backend/sdl/static_backdrop.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
 #include "engine/log.hpp"
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 
@@ -96,6 +101,10 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
 
     text_ = std::make_unique<TextCache>(renderer_);
     painter_ = std::make_unique<Painter>(renderer_, *text_);
+    art_ = std::make_unique<ArtAtlas>(renderer_);
+    backdrop_ = std::make_unique<StaticBackdrop>(renderer_);
+    artDirectory_ = options.artDirectory;
+    if (!artDirectory_.empty()) buildArt(letterbox().scale);
     if (options.audio) {
         audio_ = std::make_unique<MixerAudio>();
         world.setAudioDevice(audio_.get());
@@ -106,12 +115,47 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
 SdlBackend::~SdlBackend() {
     if (world_.audioDevice() == audio_.get()) world_.setAudioDevice(nullptr);
     audio_.reset();
+    backdrop_.reset();
     painter_.reset();
+    art_.reset();
     text_.reset();
     IMG_Quit();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
+}
+
+void SdlBackend::buildArt(float scale) {
+    pendingScale_ = 0;
+    pendingFrames_ = 0;
+    if (art_->build(artDirectory_, scale)) {
+        const ArtBuildStats& st = art_->stats();
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "art: %d drawings at %.2f px a unit in %d page(s), %.0f%% full: rasterised in %.1f ms, packed in "
+                      "%.1f ms, uploaded in %.1f ms",
+                      st.files, static_cast<double>(scale), st.pages, st.occupancy * 100, st.rasteriseMs, st.packMs,
+                      st.uploadMs);
+        log::info(line);
+        painter_->setArt(art_.get());
+    } else {
+        log::warning("art: nothing to draw from " + artDirectory_ + "; sprites keep their shapes");
+        painter_->setArt(nullptr);
+    }
+}
+
+// The art is drawn for one window scale. When the window settles at another (a resize
+// sends many sizes in a row) it is rasterised again; meanwhile the old art is stretched.
+void SdlBackend::keepArtAtScale(float scale) {
+    if (artDirectory_.empty() || std::abs(scale - art_->scale()) < 0.001f) {
+        pendingFrames_ = 0;
+        return;
+    }
+    if (std::abs(scale - pendingScale_) >= 0.001f) {
+        pendingScale_ = scale;
+        pendingFrames_ = 0;
+    }
+    if (++pendingFrames_ >= 10) buildArt(scale);
 }
 
 std::string SdlBackend::rendererName() const {
@@ -157,6 +201,10 @@ bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_TERMINATING:
             notifyLifecycle();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            backdrop_->invalidate();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -205,7 +253,7 @@ GameObject* SdlBackend::tapAtPixel(World& world, float x, float y) {
         }
     }
     if (blocking_ || !box.contains({x, y})) return nullptr;
-    GameObject* target = world.click(point);
+    GameObject* target = engine::click(world, point);
     focus(world, target);
     return target;
 }
@@ -242,6 +290,7 @@ void SdlBackend::focus(World&, GameObject* clicked) {
 
 void SdlBackend::draw(World& world) {
     Letterbox box = letterbox();
+    keepArtAtScale(box.scale);
     // One pass: the whole target takes the view's background, then the bars (if the
     // window is not 16:9) are painted black.
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -262,10 +311,12 @@ void SdlBackend::draw(World& world) {
     SDL_RenderSetClipRect(renderer_, &view);
 
     painter_->begin(box);
-    drawWorld(world, *painter_);
+    drawWorld(world, *painter_, backdrop_.get(), kViewBackground, art_->generation());
     GameObject* focused = focusedField() ? focused_.get() : nullptr;
     drawCanvases(world, *painter_, focused);
     if (overlay_) overlay_(*painter_);
+    lastTriangles_ = painter_->trianglesDrawn();
+    lastCopies_ = painter_->texturesDrawn();
     painter_->endFrame();
     taps_ = painter_->takeTapRegions();
     blocking_ = painter_->blocking();

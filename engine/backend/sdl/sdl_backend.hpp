@@ -26,6 +26,8 @@ namespace engine {
 class Painter;
 class TextCache;
 class MixerAudio;
+class ArtAtlas;
+class StaticBackdrop;
 
 struct WindowOptions {
     std::string title = "Cricket";
@@ -75,9 +77,16 @@ public:
     std::string rendererName() const;  // SDL's name of the renderer in use ("opengl", "software")
     const MixerAudio* audio() const { return audio_.get(); }
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // The art drawn from the atlas (empty without an art folder), and the drawing of the
+    // last frame: untextured triangles and texture copies.
+    const ArtAtlas& art() const { return *art_; }
+    std::uint64_t lastFrameTriangles() const { return lastTriangles_; }
+    std::uint64_t lastFrameTextureCopies() const { return lastCopies_; }
 
 private:
     void draw(World& world);
+    void buildArt(float scale);
+    void keepArtAtScale(float scale);
     void focus(World& world, GameObject* clicked);
     InputField* focusedField() const;
     void endEdit();
@@ -89,6 +98,12 @@ private:
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<Painter> painter_;
     std::unique_ptr<MixerAudio> audio_;
+    std::unique_ptr<ArtAtlas> art_;
+    std::unique_ptr<StaticBackdrop> backdrop_;
+    std::string artDirectory_;
+    float pendingScale_ = 0;  // a new window scale, and for how many frames it has held
+    int pendingFrames_ = 0;
+    std::uint64_t lastTriangles_ = 0, lastCopies_ = 0;
     OverlayPaint overlay_;
     std::vector<TapRegion> taps_;
     bool blocking_ = false;

@@ -1,0 +1,73 @@
+#pragma once
+
+// The game's art in the window: every *.svg of the art folder rasterised by SDL_image
+// at the window's scale (its declared size in the reference view times the pixels per
+// reference unit), trimmed and packed into pages by the engine's atlas packer, and the
+// pages uploaded as textures. Sprites name an image by the file's stem.
+//
+// Rasterising runs on a few threads (each file is independent; nothing of the game is
+// touched), packing and uploading on the caller's. A file that cannot be read or drawn
+// is left out with a warning and its sprites fall back to their shapes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/sprite/atlas_packer.hpp"
+
+namespace engine {
+
+// One art image as drawn: its place in a page texture.
+struct ArtImage {
+    PackedSprite sprite;
+    SDL_Texture* page = nullptr;
+    int pageWidth = 0, pageHeight = 0;
+};
+
+// The timings of the last build, for the log and the benchmarks.
+struct ArtBuildStats {
+    int files = 0;
+    int pages = 0;
+    double rasteriseMs = 0, packMs = 0, uploadMs = 0;
+    double occupancy = 0;
+};
+
+// The *.svg files of a folder rasterised at `scale` pixels per reference unit, by name
+// (file stem), in name order. Symbolic links, files over 4 MiB and files that do not
+// rasterise are skipped with a warning.
+std::vector<std::pair<std::string, RgbaImage>> rasteriseSvgFolder(const std::string& folder, float scale,
+                                                                  double* elapsedMs = nullptr);
+
+class ArtAtlas {
+public:
+    explicit ArtAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ArtAtlas(const ArtAtlas&) = delete;
+    ArtAtlas& operator=(const ArtAtlas&) = delete;
+    ~ArtAtlas();
+
+    // (Re)builds from the folder at this scale; the old pages go. False when the folder
+    // has no usable art (then nothing is drawn from the atlas).
+    bool build(const std::string& folder, float scale);
+    const ArtImage* find(std::string_view name) const;
+    float scale() const { return scale_; }
+    bool empty() const { return images_.empty(); }
+    // Counts the builds, so what was drawn from an older atlas can tell it is stale.
+    std::uint64_t generation() const { return generation_; }
+    const ArtBuildStats& stats() const { return stats_; }
+
+private:
+    void clear();
+
+    SDL_Renderer* renderer_;
+    std::vector<SDL_Texture*> pages_;
+    std::map<std::string, ArtImage, std::less<>> images_;
+    float scale_ = 0;
+    std::uint64_t generation_ = 0;
+    ArtBuildStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#include "engine/sprite/svg_size.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The value of attribute `name` in the tag text, without its quotes.
+std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
+    std::size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        bool starts = at > 0 && isSpace(tag[at - 1]);
+        std::size_t p = at + name.size();
+        at = p;
+        if (!starts) continue;
+        while (p < tag.size() && isSpace(tag[p])) ++p;
+        if (p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && isSpace(tag[p])) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+        char quote = tag[p++];
+        std::size_t end = tag.find(quote, p);
+        if (end == std::string_view::npos) return std::nullopt;
+        return tag.substr(p, end - p);
+    }
+    return std::nullopt;
+}
+
+// A number with an optional "px" after it; anything else is not a size we can use.
+std::optional<float> pixels(std::string_view v) {
+    while (!v.empty() && isSpace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && isSpace(v.back())) v.remove_suffix(1);
+    if (v.size() >= 2 && v.substr(v.size() - 2) == "px") v.remove_suffix(2);
+    float f = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
+    if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(f) || f <= 0) return std::nullopt;
+    return f;
+}
+
+}  // namespace
+
+std::optional<SvgSize> svgDocumentSize(std::string_view svg) {
+    std::size_t open = svg.find("<svg");
+    while (open != std::string_view::npos && open + 4 < svg.size() && !isSpace(svg[open + 4]) && svg[open + 4] != '>')
+        open = svg.find("<svg", open + 4);
+    if (open == std::string_view::npos) return std::nullopt;
+    std::size_t close = svg.find('>', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string_view tag = svg.substr(open + 4, close - open - 4);
+    // The leading space lets the attribute scan treat the first name like the others.
+    std::string padded = " " + std::string(tag);
+    auto w = attribute(padded, "width"), h = attribute(padded, "height");
+    if (w && h) {
+        auto pw = pixels(*w), ph = pixels(*h);
+        if (pw && ph) return SvgSize{*pw, *ph};
+    }
+    if (auto box = attribute(padded, "viewBox")) {
+        float v[4];
+        std::string_view rest = *box;
+        for (float& f : v) {
+            while (!rest.empty() && (isSpace(rest.front()) || rest.front() == ',')) rest.remove_prefix(1);
+            auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), f);
+            if (ec != std::errc()) return std::nullopt;
+            rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        }
+        if (std::isfinite(v[2]) && std::isfinite(v[3]) && v[2] > 0 && v[3] > 0) return SvgSize{v[2], v[3]};
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine
