@@ -243,7 +243,7 @@ void BuildGameScene(engine::World& w) {
     director.run2 = {Vec2{0.5f, 2.8f}, Vec2{1.4f, 2.4f}, Vec2{2.2f, 0.8f}};
     director.run3 = {Vec2{4.0f, 3.6f}, Vec2{5.4f, 3.4f}, Vec2{6.5f, 2.0f}};
     director.run4 = {Vec2{0.0f, 4.45f}, Vec2{5.2f, 4.45f}, Vec2{-1.0f, 4.45f}};
-    director.run6 = {Vec2{-1.0f, 5.8f}, Vec2{3.0f, 5.8f}, Vec2{7.0f, 5.8f}};
+    director.run6 = {Vec2{-1.0f, 6.2f}, Vec2{3.0f, 6.2f}, Vec2{7.0f, 6.2f}};
     director.behindRun = {-12.5f, 2.6f};
     director.player_pos = timing::kPlayerPos;
     director.txt_score = hud.txt_score;
@@ -276,7 +276,7 @@ void BuildGameScene(engine::World& w) {
 
     // Run zones on the rope and beyond the stands: a four or a six ends there.
     for (auto [name, pos, size] : {std::tuple{"Scorer4", Vec2{5.2f, 4.45f}, Vec2{1.2f, 0.8f}},
-                                   std::tuple{"Scorer6", Vec2{3.0f, 5.6f}, Vec2{1.2f, 0.8f}}}) {
+                                   std::tuple{"Scorer6", Vec2{3.0f, 6.0f}, Vec2{1.2f, 0.8f}}}) {
         auto& zone = w.create(name);
         zone.localPosition = pos;
         zone.addComponent<engine::BoxCollider2D>().size = size;

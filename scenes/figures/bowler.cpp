@@ -93,11 +93,11 @@ void Bowler::update() {
     } else if (s < -0.4) {
         float t = static_cast<float>(-0.4 - s);
         int cycle = static_cast<int>(std::floor((s + 1.0) * 10.0)) % 4;
-        show("bowler_run" + std::to_string(cycle < 0 ? 1 : cycle + 1), rx + 2.45f + t * kRunSpeed, false);
+        show("bowler_run" + std::to_string(cycle < 0 ? 1 : cycle + 1), rx + 1.9f + t * kRunSpeed, false);
     } else if (s < -0.2) {
-        show("bowler_bound", lerp(rx + 2.45f, rx + 1.3f, static_cast<float>((s + 0.4) / 0.2)), false);
+        show("bowler_bound", lerp(rx + 1.9f, rx + 0.9f, static_cast<float>((s + 0.4) / 0.2)), false);
     } else if (s < 0) {
-        show("bowler_stride", lerp(rx + 1.3f, rx + 0.15f, static_cast<float>((s + 0.2) / 0.2)), false);
+        show("bowler_stride", lerp(rx + 0.9f, rx + 0.1f, static_cast<float>((s + 0.2) / 0.2)), false);
     } else if (s < 0.3) {
         show("bowler_follow1", lerp(rx - 0.2f, rx - 0.9f, static_cast<float>((s - 0.1) / 0.2)), false);
     } else if (s < 0.6) {

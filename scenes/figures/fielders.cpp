@@ -101,9 +101,8 @@ void FieldingPlay::update() {
         struck_ = ball;
         chaser_ = nullptr;
         // Along the ground: the nearest fielder goes for it (a four beats him to the rope).
-        auto* flight = ball->getComponent<StruckBallFlight>();
-        if (s.shotMoving && flight && !flight->lofted()) {
-            spot_ = flight->target();
+        if (s.shotMoving && !StruckBallFlight::isLofted()) {
+            spot_ = StruckBallFlight::targetOf(world(), ball->position());
             boundary_ = s.shot_score == 4;
             float best = 1e9f;
             for (auto& f : fielders)

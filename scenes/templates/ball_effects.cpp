@@ -15,13 +15,15 @@ namespace game {
 
 namespace {
 
+constexpr float kSeatHeight = 0.6f;
+
 void placeShadow(engine::GameObject& ball, float height, float baseAlpha) {
     engine::GameObject* shadow = ball.find("shadow");
     if (!shadow) return;
     shadow->localPosition = {0, -height};
     float k = std::clamp(1.0f - height / 6.0f, 0.45f, 1.0f);
     shadow->localScale = {k, k};
-    if (auto* r = shadow->getComponent<engine::SpriteRenderer>()) r->color.a = baseAlpha * k;
+    if (auto* r = shadow->getComponent<engine::SpriteRenderer>()) r->color.a = baseAlpha * std::max(0.75f, k);
 }
 
 void dustAt(engine::World& w, engine::Vec2 at) {
@@ -44,29 +46,35 @@ void BowledBallShadow::update() {
     }
 }
 
-void StruckBallFlight::start() {
+engine::Vec2 StruckBallFlight::targetOf(engine::World& w, engine::Vec2 otherwise) {
     auto& s = *Singleton::instance;
-    from_ = gameObject().position();
-    target_ = from_;
-    startHeight_ = std::max(0.0f, from_.y - BowledBallShadow::kGroundY);
-    if (auto* director = world().findObjectOfType<GameData>()) {
-        scoop_ = s.scoopShot;
-        lofted_ = scoop_ || s.shot_score == 6;
-        if (scoop_) {
-            target_ = director->behindRun;
-        } else {
-            const GameData::RunZone* zone = nullptr;
-            switch (s.shot_score) {
-                case 1: zone = &director->run1; break;
-                case 2: zone = &director->run2; break;
-                case 3: zone = &director->run3; break;
-                case 4: zone = &director->run4; break;
-                case 6: zone = &director->run6; break;
-                default: break;
-            }
-            if (zone && s.shot_point >= 0 && s.shot_point < 3) target_ = (*zone)[static_cast<std::size_t>(s.shot_point)];
-        }
+    auto* director = w.findObjectOfType<GameData>();
+    if (!director) return otherwise;
+    if (s.scoopShot) return director->behindRun;
+    const GameData::RunZone* zone = nullptr;
+    switch (s.shot_score) {
+        case 1: zone = &director->run1; break;
+        case 2: zone = &director->run2; break;
+        case 3: zone = &director->run3; break;
+        case 4: zone = &director->run4; break;
+        case 6: zone = &director->run6; break;
+        default: return otherwise;
     }
+    if (s.shot_point < 0 || s.shot_point >= 3) return otherwise;
+    return (*zone)[static_cast<std::size_t>(s.shot_point)];
+}
+
+bool StruckBallFlight::isLofted() {
+    auto& s = *Singleton::instance;
+    return s.scoopShot || s.shot_score == 6;
+}
+
+void StruckBallFlight::start() {
+    from_ = gameObject().position();
+    target_ = targetOf(world(), from_);
+    startHeight_ = std::max(0.0f, from_.y - BowledBallShadow::kGroundY);
+    scoop_ = Singleton::instance->scoopShot;
+    lofted_ = isLofted();
     update();
 }
 
@@ -77,16 +85,17 @@ float StruckBallFlight::heightAt(float p) const {
         float u = std::max(0.0f, 1.0f - p / 0.12f);
         return startHeight_ * u * u;
     }
-    // Lofted: up and away, landing in the stands (a six) or still high over the keeper.
-    float peak = scoop_ ? 2.2f : 2.8f;
-    float end = scoop_ ? startHeight_ + 1.5f : 1.0f;
-    return startHeight_ * (1 - p) + end * p + peak * 4 * p * (1 - p);
+    // Lofted: up and away. A six comes down among the seats (raised above the ground)
+    // before the run-zone catches it; a scoop is still climbing as it leaves the view.
+    if (scoop_) return startHeight_ * (1 - p) + (startHeight_ + 1.5f) * p + 2.2f * 4 * p * (1 - p);
+    float q = std::min(p / 0.88f, 1.0f);
+    return startHeight_ * (1 - q) + kSeatHeight * q + 2.8f * 4 * q * (1 - q);
 }
 
 void StruckBallFlight::update() {
     float total = engine::Vec2::distance(from_, target_);
     float p = total > 0 ? engine::Vec2::distance(from_, gameObject().position()) / total : 1.0f;
-    placeShadow(gameObject(), heightAt(p), 0.4f);
+    placeShadow(gameObject(), heightAt(p), 0.55f);
 }
 
 void Puff::update() {

@@ -27,6 +27,11 @@ public:
     void start() override;
     void update() override;
 
+    // Where the director flies the struck ball of this shot, and whether it goes up:
+    // known from the game state as soon as the bat has met the ball.
+    static engine::Vec2 targetOf(engine::World& w, engine::Vec2 otherwise);
+    static bool isLofted();
+
     // Height above the ground at fraction p (0 at the bat, 1 at the run point).
     float heightAt(float p) const;
     bool lofted() const { return lofted_; }

@@ -18,14 +18,14 @@ inline constexpr float kBatLineX = -5.9f;
 // a press within about 0.07 s of the right moment always meets the ball and one
 // 0.1 s off misses (docs/gameplay.md has the measured window).
 inline constexpr float kSwingLength = 1.2f;
-inline constexpr float kBatWindowStart = 0.32f;
-inline constexpr float kBatWindowEnd = 0.46f;
+inline constexpr float kBatWindowStart = 0.33f;
+inline constexpr float kBatWindowEnd = 0.45f;
 // The press that centres the contact window on the ball's arrival comes this long before
-// it: half-way into the trigger's window plus a small measured lag (the swing's clip
-// advances in the press frame's animation step, after that frame's physics; the ball
-// meets the front of the bat's box a little before its centre crosses the bat line).
-inline constexpr float kPressLatency = 0.015f;
-inline constexpr float kPressLead = (kBatWindowStart + kBatWindowEnd) / 2.0f + kPressLatency;
+// it reaches the bat line: measured over the eight deliveries (tests/game/
+// fair_window_test.cpp prints the table). It is a little less than the middle of the
+// trigger's window: the ball meets the front of the bat's box before its centre crosses
+// the line, and the swing's clip advances in the press frame's animation step.
+inline constexpr float kPressLead = 0.385f;
 
 // Timing words shown at contact, by how far the press was from the right moment
 // (seconds, either side): "Perfect" within the first, "Good" within the second, else

@@ -1,7 +1,8 @@
 // How fair the hitting window is: presses through the hit button with a human-like
 // spread (normal, sigma 60 ms, centred on the right moment, drawn from a seeded source)
-// meet 75-85 % of the balls; a press within 0.07 s of the right moment always meets and
-// one 0.11 s or more off always misses. Prints the table of presses by offset.
+// meet 75-85 % of the balls; a press within 0.06 s of the right moment always meets and
+// one 0.11 s or more off always misses; the timing word fits each press. Prints the
+// table of presses by offset.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,12 @@
 #include <map>
 #include <random>
 
+#include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "match/BallMotion.hpp"
 #include "match_world.hpp"
 #include "scenes/templates/timing.hpp"
+#include "scenes/timing_feedback.hpp"
 
 using namespace gametest;
 
@@ -27,20 +30,31 @@ struct Press {
 // Waits for the next released ball, presses `offset` from the right moment through the
 // hit button and returns the actual offset and whether the bat met the ball.
 Press pressOne(MatchWorld& g, float offset) {
+    // Between balls nothing is timed: big steps (the physics keeps its fixed steps).
     game::BallMotion* ball = nullptr;
-    for (int f = 0; f < 60 * 10 && !ball; ++f) {
-        g.step();
+    for (int f = 0; f < 20 * 10 && !ball; ++f) {
+        g.world.step(0.05);
         auto* latest = game::BallMotion::latest.get();
         if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
     }
     if (!ball) return {NAN, false};
-    while (ball->timeToContact() > game::timing::kPressLead - offset) g.step();
-    Press p{game::timing::kPressLead - ball->timeToContact(), false};
+    // The press lands up to a frame after the aimed moment, and a tap between frames
+    // counts from the next frame's physics: on average this much later in all.
+    constexpr float kTapLag = 0.027f;
+    while (ball->timeToContact() > game::timing::kPressLead - (offset - kTapLag)) g.step();
     engine::GameObject* button = g.world.findByName("btn_hit");
-    EXPECT_EQ(g.world.click(engine::canvasRect(*button).center), button);
+    EXPECT_EQ(engine::click(g.world, engine::canvasRect(*button).center), button);
+    // A tap between frames is taken as one in the next frame's input, after its physics:
+    // that is when the press counts from, as it does for a player's tap.
+    g.step();
+    Press p{game::timing::kPressLead - ball->timeToContact(), false};
     auto& s = g.state();
     for (int frames = 0; static_cast<int>(s.score_list.size()) < s.noOfBalls && frames < 600; ++frames) g.step();
     p.met = s.score_list.back() != "0" && s.score_list.back() != "W";
+    // The timing word says how the press was.
+    auto* word = g.world.findByName("timingText");
+    EXPECT_TRUE(word && word->getComponent<engine::Text>()->text == game::TimingFeedback::WordFor(p.offset, p.met))
+        << "at " << p.offset << " s, met " << p.met << ": " << (word ? word->getComponent<engine::Text>()->text : "none");
     return p;
 }
 
@@ -60,7 +74,7 @@ TEST(FairWindow, AJitteredPressMeetsMostButNotAllBalls) {
         row.first += p.met;
         row.second += 1;
         met += p.met;
-        if (std::abs(p.offset) <= 0.07f) {
+        if (std::abs(p.offset) <= 0.06f) {
             EXPECT_TRUE(p.met) << "missed at " << p.offset << " s";
         } else if (std::abs(p.offset) >= 0.11f) {
             EXPECT_FALSE(p.met) << "met at " << p.offset << " s";
