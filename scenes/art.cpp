@@ -5,9 +5,15 @@
 
 namespace game::art {
 
+namespace {
+std::map<std::string, engine::SpriteRef, std::less<>>& made() {
+    static std::map<std::string, engine::SpriteRef, std::less<>> m;
+    return m;
+}
+}  // namespace
+
 engine::SpriteRef image(const std::string& name, std::vector<engine::Shape> fallback) {
-    static std::map<std::string, engine::SpriteRef> made;
-    auto& s = made[name];
+    auto& s = made()[name];
     if (!s) {
         auto sprite = std::make_shared<engine::Sprite>();
         sprite->name = name;
@@ -19,6 +25,7 @@ engine::SpriteRef image(const std::string& name, std::vector<engine::Shape> fall
 }
 
 engine::SpriteRef image(const std::string& name, engine::ShapeKind kind, engine::Color fallback) {
+    if (auto it = made().find(name); it != made().end()) return it->second;
     return image(name, {{kind, {0, 0}, {1, 1}, fallback, {}}});
 }
 

@@ -136,8 +136,10 @@ Hud buildHud(engine::World& w) {
     // coins, top right.
     h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {0, 262}, {560, 44}, "", 34, kGold);
     h.txt_toWin->bold = true;
-    ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, kGold, ShapeKind::Circle)
-        .getComponent<engine::Image>()->raycastTarget = false;
+    auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
+    coin.getComponent<engine::Image>()->raycastTarget = false;
+    coin.getComponent<engine::Image>()->sprite =
+        art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
     h.txt_coins = &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
     ui::button(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
     ui::button(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);

@@ -1,10 +1,15 @@
 #include "scenes/figures/fielding_kit.hpp"
 
+#include <map>
+
 #include "scenes/art.hpp"
 
 namespace game::figures {
 
 engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float feetBelow, bool ball, engine::Vec2 hand) {
+    // Asked for every frame: made once per name.
+    static std::map<std::string, engine::SpriteRef, std::less<>> made;
+    if (auto it = made.find(name); it != made.end()) return it->second;
     using engine::Color;
     using engine::ShapeKind;
     const float f = -feetBelow / box.y;  // the feet, in the unit square
@@ -18,7 +23,7 @@ engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float
     };
     if (ball) s.push_back({ShapeKind::Circle, {hand.x / box.x, hand.y / box.y}, {0.26f * wx, 0.26f / box.y},
                            Color::rgb(196, 28, 40), {}});
-    return art::image(name, std::move(s));
+    return made[name] = art::image(name, std::move(s));
 }
 
 }  // namespace game::figures
