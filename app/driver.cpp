@@ -92,15 +92,26 @@ void Driver::registerCommands() {
     }, "frames N: advance N frames");
 
     port.addCommand("tap", [this](const CommandArgs& a) {
-        // A native dialog is modal: as in the window, nothing under it takes a tap.
-        if (platform::Services::exists())
-            if (const auto* open = platform::Services::get().dialogs().current())
+        // A native dialog and a full-screen ad are modal: as in the window, nothing under
+        // them takes a tap.
+        if (platform::Services::exists()) {
+            auto& services = platform::Services::get();
+            if (const auto* open = services.dialogs().current())
                 throw CommandError("a dialog is open (\"" + open->title + "\"): answer it first");
+            if (auto ad = services.fullScreenAd()) throw CommandError("a full-screen ad is showing: " + *ad);
+        }
         engine::GameObject& o = resolve(a.rest, true);
         if (!engine::isUIObject(o)) throw CommandError(a.rest + " is not a UI object");
         if (!engine::isOnScreen(o)) throw CommandError(a.rest + " is not on screen");
         engine::GameObject* target = engine::click(world_, engine::canvasRect(o).center);
         if (!target) throw CommandError("nothing takes a click at " + a.rest);
+        // The answer names the button whose handler ran (the raycast target itself when no
+        // button is at or above it): a tap on a button's caption or icon names the button.
+        for (engine::GameObject* up = target; up; up = up->parent())
+            if (auto* b = up->getComponent<engine::Button>(); b && b->enabled()) {
+                target = up;
+                break;
+            }
         Json j = Json::object();
         j["target"] = target->name();
         return j;

@@ -52,7 +52,7 @@ int runGame(int argc, char** argv, const std::function<void(engine::World&)>& in
         try {
             platform::Config::instance().loadFile(options.configFile);
         } catch (const std::exception& e) {
-            std::cerr << "cricket: " << e.what() << "\n";
+            std::cerr << "cricket: " << engine::log::escapeControls(e.what()) << "\n";
             return 2;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,16 @@ void write(LogLevel level, std::string_view text);
 inline void info(std::string_view text) { write(LogLevel::info, text); }
 inline void warning(std::string_view text) { write(LogLevel::warning, text); }
 inline void error(std::string_view text) { write(LogLevel::error, text); }
+
+// Text from outside (a reply, a feed value, a link, a name, a command) for a log line:
+// capped at `maxBytes` (the cut is said, with the full size) so one value cannot flood
+// the log. Control characters are escaped by escapeControls, which every sink applies.
+inline constexpr std::size_t kOutsideTextBytes = 256;
+std::string outside(std::string_view text, std::size_t maxBytes = kOutsideTextBytes);
+
+// Control characters (C0, DEL and the C1 range) written as \n, \r, \t or \xNN, so text
+// in a line can neither start a forged line nor reach a terminal as an escape sequence.
+std::string escapeControls(std::string_view text);
 }  // namespace log
 
 const char* toString(LogLevel level);

@@ -153,6 +153,7 @@ Vec2 GameObject::position() const {
     Vec2 ps = parent_->lossyScale();
     float r = parent_->rotation() * 3.14159265f / 180.0f;
     Vec2 p = Vec2::scaled(localPosition, ps);
+    if (r == 0.0f) return parent_->position() + p;  // most parents do not turn: spare the sine
     Vec2 rotated{p.x * std::cos(r) - p.y * std::sin(r), p.x * std::sin(r) + p.y * std::cos(r)};
     return parent_->position() + rotated;
 }

@@ -234,6 +234,7 @@ void World::removeSceneLoadedListener(int id) { sceneListeners_.erase(id); }
 void World::applySceneLoad() {
     if (pendingScene_.empty()) return;
     std::string name = std::exchange(pendingScene_, {});
+    input_.dropPending();  // pressed for the scene that goes
     for (auto& o : objects_)
         if (!o->parent_ && !o->persistent_) destroy(*o);
     flushDestroyed();
@@ -304,17 +305,19 @@ void World::runStarts() {
 namespace {
 // Only components that override the hook are visited: an object none of whose
 // components does (shapes, labels, images: most of a scene) costs one flag test.
+// `buffer` lends its storage to the snapshot, so a frame allocates nothing for it.
 template <class ObjectWants, class Wants, class Fn>
-void forEachLiveBehaviour(const std::vector<GameObject*>& objects, ObjectWants&& objectWants, Wants&& wants,
-                          Fn&& fn) {
-    std::vector<Component*> snapshot;
-    snapshot.reserve(objects.size());
+void forEachLiveBehaviour(const std::vector<GameObject*>& objects, std::vector<Component*>& buffer,
+                          ObjectWants&& objectWants, Wants&& wants, Fn&& fn) {
+    std::vector<Component*> snapshot = std::move(buffer);
+    snapshot.clear();
     for (GameObject* o : objects) {
         if (!objectWants(*o) || o->isDestroyed() || !o->activeInHierarchy()) continue;
         for (auto& c : o->components())
             if (wants(*c)) snapshot.push_back(c.get());
     }
     for (Component* c : snapshot) fn(*c);
+    buffer = std::move(snapshot);
 }
 }  // namespace
 
@@ -334,7 +337,7 @@ void World::physicsStep() {
         fixedAccumulator_ -= kFixedStep;
         input_.beginPhysicsStep();
         forEachLiveBehaviour(
-            behaviourObjects(), [](const GameObject& o) { return o.wantsFixedUpdate_; },
+            behaviourObjects(), snapshotBuffer_, [](const GameObject& o) { return o.wantsFixedUpdate_; },
             [](const Component& c) { return c.wantsFixedUpdate_; }, [](Component& c) {
             if (c.started_ && c.isActiveAndEnabled()) c.fixedUpdate();
         });
@@ -361,7 +364,7 @@ void World::detectTriggers() {
 
 void World::runUpdates() {
     forEachLiveBehaviour(
-        behaviourObjects(), [](const GameObject& o) { return o.wantsUpdate_; }, [](const Component& c) { return c.wantsUpdate_; },
+        behaviourObjects(), snapshotBuffer_, [](const GameObject& o) { return o.wantsUpdate_; }, [](const Component& c) { return c.wantsUpdate_; },
         [](Component& c) {
         if (c.started_ && c.isActiveAndEnabled()) c.update();
     });
@@ -419,9 +422,18 @@ void World::killRoutines(Component& owner) {
 }
 
 void World::runRoutines() {
-    auto hooks = frameHooks_;
-    for (auto& [id, fn] : hooks)
-        if (frameHooks_.count(id)) fn();
+    // The hooks there at the start, skipping any removed meanwhile; each runs from a copy,
+    // so a hook may remove itself.
+    std::vector<int> ids = std::move(hookIdBuffer_);
+    ids.clear();
+    for (auto& [id, fn] : frameHooks_) ids.push_back(id);
+    for (int id : ids) {
+        auto it = frameHooks_.find(id);
+        if (it == frameHooks_.end()) continue;
+        std::function<void()> hook = it->second;
+        hook();
+    }
+    hookIdBuffer_ = std::move(ids);
 
     std::size_t n = routines_.size();
     for (std::size_t i = 0; i < n; ++i) {

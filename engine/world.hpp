@@ -94,6 +94,7 @@ public:
     void registerScene(std::string name, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
     // Takes effect at the start of the next frame; a later request in the same frame wins.
+    // Input pressed before the load took effect is dropped with the old scene.
     void loadScene(std::string name);
     const std::string& activeScene() const { return activeScene_; }
     const std::string& pendingScene() const { return pendingScene_; }
@@ -107,7 +108,10 @@ public:
     double time() const { return time_; }
     double unscaledTime() const { return unscaledTime_; }
     double timeScale() const { return timeScale_; }
-    void setTimeScale(double scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    void setTimeScale(double scale) {
+        timeScale_ = scale < 0 ? 0 : scale;
+        input_.holdPhysics(timeScale_ == 0);
+    }
     std::uint64_t frameCount() const { return frameCount_; }
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -213,6 +217,8 @@ private:
     std::uint64_t nextInvocationSeq_ = 0;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::map<int, std::function<void()>> frameHooks_;
+    std::vector<int> hookIdBuffer_;
+    std::vector<Component*> snapshotBuffer_;
     int nextHookId_ = 1;
     std::function<void(World&)> renderer_;
 

@@ -119,23 +119,34 @@ void RegesterUserScreen::RegisterLater() {
 engine::Routine RegesterUserScreen::RegisterUser() {
     m_uID = platform::Services::get().device().uniqueId();
     std::string body = envelope::requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});
-    platform::HttpReply http = co_await postToService(filterStr, link_register_user, std::move(body));
+    // The uid lets whoever knows it take the account over: the log gets only its start.
+    std::string logged = platform::JsonWriter()
+                             .add("uid", maskedId(m_uID))
+                             .add("pName", platform::toAscii(dataGame->m_userName))
+                             .str();
+    platform::HttpReply http = co_await postToService(filterStr, link_register_user, std::move(body), logged);
 
     ServiceReply reply = readServiceReply(filterStr, http, ReplyLog::maskSigningKey);
     if (reply.failed) co_return;
     if (!envelope::resultIsTrue(reply.json)) {
-        engine::log::warning(filterStr + ": registration refused: " + reply.json["message"].text());
+        engine::log::warning(filterStr + ": registration refused: " + engine::log::outside(reply.json["message"].text()));
         co_return;
     }
-    // Members that are missing store empty texts.
     platform::JsonReader data = reply.json["data"];
+    // An accepted reply without a key or a player id cannot sign or attribute anything:
+    // storing it would leave the player registered for good with every submission
+    // refused, so it counts as a failed registration. A missing name stores empty text.
+    if (data["key"].text().empty() || data["dId"].text().empty()) {
+        engine::log::warning(filterStr + ": registration reply accepted without a key or a player id; nothing stored");
+        co_return;
+    }
     auto& prefs = platform::Services::get().prefs();
     prefs.setSecret("m_key", platform::Secret(data["key"].text()));
     prefs.setString("m_did", data["dId"].text());
     prefs.setString("m_pname", data["name"].text());
     prefs.setInt("P_REGISTEREDUSER", 1);
     prefs.save();
-    engine::log::info(filterStr + ": registered as player " + data["dId"].text());
+    engine::log::info(filterStr + ": registered as player " + engine::log::outside(data["dId"].text(), 64));
     HideEnterNameBg_DJ();
     ShowUserName();
 }

@@ -14,9 +14,13 @@
 namespace game {
 
 // Posts `body` to `link` + "?unq=" + the local clock stamp, logging address and body
-// under `logPrefix`.
+// under `logPrefix` (`loggedBody` in the body's place when it is given: the body with a
+// credential masked).
 engine::Completion<platform::HttpReply> postToService(std::string_view logPrefix, const std::string& link,
-                                                      std::string body);
+                                                      std::string body, std::string_view loggedBody = {});
+
+// An identifier for the log: its first four characters, then "…".
+std::string maskedId(std::string_view id);
 
 struct ServiceReply {
     // No connection, no reply or an HTTP error status; logged as "Error While Sending: ".

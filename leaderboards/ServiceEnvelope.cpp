@@ -18,8 +18,8 @@ std::string requestBody(std::initializer_list<std::pair<std::string_view, std::s
     return platform::toAscii(body.str());
 }
 
-platform::JsonReader parseObject(std::string_view body) {
-    auto doc = platform::JsonReader::parse(body);
+platform::JsonReader parseObject(std::string_view body, std::string* error) {
+    auto doc = platform::JsonReader::parse(body, error);
     if (!doc || !doc->isObject()) return {};
     return *doc;
 }

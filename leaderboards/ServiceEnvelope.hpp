@@ -20,8 +20,8 @@ std::string requestAddress(std::string_view link, std::string_view stamp);
 std::string requestBody(std::initializer_list<std::pair<std::string_view, std::string_view>> members);
 
 // A reply body as a JSON object; a missing value (every member reads empty) when the
-// body is not one.
-platform::JsonReader parseObject(std::string_view body);
+// body is not one (then `error`, when given, may say why).
+platform::JsonReader parseObject(std::string_view body, std::string* error = nullptr);
 
 // The reply's success flag: "result" is false when it reads false (in any letter case)
 // or is empty, null or missing; any other text counts as true.

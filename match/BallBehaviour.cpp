@@ -2,6 +2,8 @@
 
 #include "engine/log.hpp"
 #include "match/GameData.hpp"
+#include "match/InningsSummary.hpp"
+#include "match/ShotDraw.hpp"
 #include "match/Singleton.hpp"
 
 namespace game {
@@ -38,6 +40,7 @@ void BallBehaviour::update() {
 
 void BallBehaviour::Bowl() {
     auto& s = *Singleton::instance;
+    if (s.game_over) return;  // no ball is bowled once the game is over
     if (s.isThisTopMatch && s.balls_left == 0) {
         if (auto* a = player_anim.get()) a->stopPlayback();
         GameData::SaveCoins();
@@ -54,12 +57,12 @@ void BallBehaviour::Bowl() {
     s.noOfBalls += 1;
     ShowBalls();
 
-    int r = world().random().range(0, 4);
-    s.type1 = r == 0;
-    s.type2 = r == 1;
-    s.type3 = r == 2;
-    s.type4 = r == 3;
-    int c = world().random().range(2 * r, 2 * r + 2);
+    Delivery d = drawDelivery(world().random());
+    s.type1 = d.kind == 1;
+    s.type2 = d.kind == 2;
+    s.type3 = d.kind == 3;
+    s.type4 = d.kind == 4;
+    int c = d.ball;
     startRoutine(Throw(ballTemplates[static_cast<std::size_t>(c)]));
 
     if (markerTemplate) {
@@ -70,7 +73,7 @@ void BallBehaviour::Bowl() {
 
 engine::Routine BallBehaviour::Throw(engine::Template ball) {
     co_await engine::wait(1.0);
-    if (ball) world().instantiate(ball, kRelease);
+    if (ball && !Singleton::instance->game_over) world().instantiate(ball, kRelease);
 }
 
 engine::Routine BallBehaviour::RemoveMarker(engine::Ref<engine::GameObject> m) {
@@ -84,6 +87,7 @@ void BallBehaviour::GameOver() {
         for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
+    ShowInnings(panel_gameOver.get());
     if (auto* p = panel_gameOver.get()) p->setActive(true);
 }
 

@@ -15,6 +15,7 @@ void BehindWicket::onTriggerEnter(engine::GameObject& other) {
     if (other.tag != "Ball") return;
     auto& s = *Singleton::instance;
     world().destroy(other);
+    if (s.game_over) return;  // nothing is settled once the game is over
     engine::log::info("keeper");
     invoke("GetReadyForNextBall", 1.0);
     s.score_list.push_back("0");
@@ -25,7 +26,10 @@ void BehindWicket::onTriggerEnter(engine::GameObject& other) {
                       std::to_string(s.balls_left);
 }
 
-void BehindWicket::GetReadyForNextBall() { Singleton::instance->startBall = true; }
+void BehindWicket::GetReadyForNextBall() {
+    auto& s = *Singleton::instance;
+    if (!s.game_over) s.startBall = true;
+}
 
 void BehindWicket::ResetPlayer() {
     // The batsman is created after the scene is built, so fall back to him.

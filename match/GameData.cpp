@@ -1,8 +1,12 @@
 #include "match/GameData.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/animator.hpp"
 #include "engine/log.hpp"
 #include "match/BallBehaviour.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Resources.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
@@ -36,7 +40,10 @@ GameData::GameData() {
 void GameData::SaveCoins() { savePref("coins", coins); }
 
 void GameData::AddCoins(int delta) {
-    coins += delta;
+    // Saturates: a balance at the top of the range (an edited prefs file) stays there
+    // instead of wrapping to a negative one.
+    long long sum = static_cast<long long>(coins) + delta;
+    coins = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     SaveCoins();
 }
 
@@ -66,6 +73,10 @@ void GameData::AddTeamColors() {
 
 void GameData::start() {
     auto& s = *Singleton::instance;
+    // Whatever way led here (a start, a restart, the next match, a retry from a board),
+    // the game begins with no delivery, flight or shot of the game before.
+    s.ClearDelivery();
+    BallBehaviour::hitBall = nullptr;
     AddTeamColors();
     world().setTargetFrameRate(60);
 
@@ -184,7 +195,9 @@ void GameData::CountRuns(bool scoop) {
     }
     s.score_list.push_back(std::to_string(s.shot_score));
     ShowOverResult(scoreText_list);
-    if (s.isThisTopMatch) setText(txt_toWin, TargetText(s));
+    // Once the match is won there is nothing left to need.
+    if (s.isThisTopMatch)
+        setText(txt_toWin, s.game_over ? "won with " + std::to_string(s.balls_left) + " balls left" : TargetText(s));
 }
 
 void GameData::update() {
@@ -202,7 +215,9 @@ void GameData::update() {
         if (zone && ball && point < zone->size()) {
             engine::Vec2 target = (*zone)[point];
             if (ball->position() == target) {
-                if (auto* pop = PopupFor(s.shot_score)) pop->setActive(true);
+                // No pop-up over a result panel already shown.
+                bool resultShown = panel_gameOverTopMatch && panel_gameOverTopMatch->activeSelf();
+                if (auto* pop = PopupFor(s.shot_score); pop && !resultShown) pop->setActive(true);
                 if (s.shot_score == 4 || s.shot_score == 6) PlayClip(clip2);
                 int runs = s.shot_score;
                 DestroyBall();
@@ -245,7 +260,9 @@ void GameData::HidePopups() {
 }
 
 void GameData::GetReadyForNextBall() {
-    Singleton::instance->startBall = true;
+    // A won match's last shot still arrives, but asks for no ball after the end.
+    auto& s = *Singleton::instance;
+    if (!s.game_over) s.startBall = true;
     HidePopups();
 }
 
@@ -253,8 +270,12 @@ void GameData::GameWon() {
     auto& s = *Singleton::instance;
     if (auto* p = Player.get())
         if (auto* anim = p->getComponent<engine::Animator>()) anim->stopPlayback();
+    // After the last row there is no next match to offer: the panel says the schedule
+    // is complete instead.
+    bool scheduleDone = s.currMatchId >= static_cast<int>(s.list.size());
     if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
-        for (auto [name, on] : {std::pair{"Win", true}, {"Loose", false}, {"btn_next", true}, {"btn_restart", false}})
+        for (auto [name, on] : {std::pair{"Win", true}, {"Loose", false}, {"btn_next", !scheduleDone},
+                                {"btn_restart", false}, {"txt_scheduleComplete", scheduleDone}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
     // The row after the one just won sits at position currMatchId; a won last row (or a
@@ -268,6 +289,8 @@ void GameData::GameWon() {
         }
     }
     s.currWicket_score = 0;
+    HidePopups();  // the result panel shows alone
+    ShowInnings(panel_gameOverTopMatch.get());
     setActive(panel_gameOverTopMatch, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "match/BallBehaviour.hpp"
+#include "match/ShotDraw.hpp"
 #include "match/Singleton.hpp"
 
 namespace game {
@@ -32,11 +33,11 @@ void Hitter::Hit() {
     if (s.hit) return;
     s.hit = true;
     if (s.type1) {
-        int r = world().random().range(0, 3);
-        if (r == 2) {
+        Contact swing = drawKindOneSwing(world().random());
+        if (swing == Contact::Plate) {
             s.plate_shot = true;
             Swing("Plate");
-        } else if (r == 1) {
+        } else if (swing == Contact::Scoop) {
             s.scoop_shot = true;
             Swing("Scoop");
         } else {
@@ -67,40 +68,28 @@ engine::Routine Hitter::ResetShots(std::string anim) {
     s.helicopter_shot = false;
 }
 
-int Hitter::DrawBoundary() {
-    int r = world().random().range(4, 7);
-    return r == 5 ? 4 : r;
-}
-
 void Hitter::onTriggerEnter(engine::GameObject& other) {
     engine::log::info("hit");
     if (other.tag != "Ball") return;
     auto& s = *Singleton::instance;
-    const char* kind = "ordinary";
+    Contact kind = Contact::Ordinary;
     if (s.plate_shot) {
         s.plate_shot = false;
         s.plateShot = true;
-        s.shot_score = 1;
-        s.shotMoving = true;
-        kind = "plate";
+        kind = Contact::Plate;
     } else if (s.scoop_shot) {
         s.scoop_shot = false;
-        s.shot_score = DrawBoundary();
         s.scoopShot = true;
-        kind = "scoop";
-    } else {
-        if (s.helicopter_shot) {
-            s.helicopter_shot = false;
-            s.shot_score = DrawBoundary();
-            kind = "helicopter";
-        } else {
-            int r = world().random().range(1, 6);
-            s.shot_score = r == 5 ? 4 : r;
-        }
-        s.shotMoving = true;
+        kind = Contact::Scoop;
+    } else if (s.helicopter_shot) {
+        s.helicopter_shot = false;
+        kind = Contact::Helicopter;
     }
+    s.shot_score = drawRuns(world().random(), kind);
+    // A scoop has its own ball path (scoopShot); the others fly to their run zone.
+    if (kind != Contact::Scoop) s.shotMoving = true;
     s.shot_point = 1;
-    engine::log::info(std::string("contact: ") + kind + " " + std::to_string(s.shot_score));
+    engine::log::info(std::string("contact: ") + contactName(kind) + " " + std::to_string(s.shot_score));
     if (hitBallTemplate) BallBehaviour::hitBall = world().instantiate(hitBallTemplate, other.position());
     world().destroy(other);
 }

@@ -37,7 +37,6 @@ private:
     engine::Routine ResetShots(std::string anim);
     void Swing(const std::string& parameter);
     void FreezeWhen(int runs);
-    int DrawBoundary();
 };
 
 }  // namespace game

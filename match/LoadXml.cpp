@@ -6,13 +6,14 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <fstream>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
-#include <sstream>
 
 #include "engine/log.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
 
@@ -39,11 +40,16 @@ std::string wholeText(const pugi::xml_node& node) {
 // A decimal integer in the 16-bit signed range, optionally signed and surrounded by
 // white space.
 std::optional<int> parseInt16(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    // White space as the C locale has it, without a locale call per character.
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
+    // One sign at most: a "+" may lead, but not before another sign ("+-5", "++5").
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
     long value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -74,17 +80,35 @@ std::string_view textOf(const pugi::xml_node& n, std::string& scratch) {
     return scratch;
 }
 
+// The index in kElements of an element name, or -1: the first letter leaves at most
+// three names to compare.
+int elementIndex(const char* name) {
+    auto is = [name](std::size_t k) { return std::strcmp(name, kElements[k].data()) == 0; };
+    auto first = [&](std::initializer_list<std::size_t> ks) {
+        for (std::size_t k : ks)
+            if (is(k)) return static_cast<int>(k);
+        return -1;
+    };
+    switch (name[0]) {
+        case 'T': return first({0, 1, 3});
+        case 'I': return first({2});
+        case 'C': return first({4});
+        case 'R': return first({5, 6, 12});
+        case 'L': return first({7});
+        case 'F': return first({8});
+        case 'D': return first({9, 10});
+        case 'G': return first({11});
+        default: return -1;
+    }
+}
+
 HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
     // One pass over the row's children finds the first element of each name.
     std::array<pugi::xml_node, kElements.size()> found{};
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        std::string_view name = c.name();
-        for (std::size_t k = 0; k < kElements.size(); ++k)
-            if (!found[k] && name == kElements[k]) {
-                found[k] = c;
-                break;
-            }
+        int k = elementIndex(c.name());
+        if (k >= 0 && !found[static_cast<std::size_t>(k)]) found[static_cast<std::size_t>(k)] = c;
     }
     std::array<int, kNumeric> numbers{};
     std::string scratch;
@@ -98,7 +122,7 @@ HistoryData readRow(const pugi::xml_node& node, int rowNumber) {
             auto v = parseInt16(text);
             if (!v)
                 throw RowError{"catalogue row " + std::to_string(rowNumber) + ": " + std::string(kElements[k]) +
-                               " is not a 16-bit integer: \"" + std::string(text) + "\""};
+                               " is not a 16-bit integer: \"" + engine::log::outside(text, 64) + "\""};
             numbers[k] = *v;
         } else {
             texts[k - kNumeric] = std::string(text);
@@ -128,15 +152,17 @@ void LoadXml::fields(platform::Fields& f, LoadXml& x) { f.field("directorsXML", 
 void LoadXml::start() { LoadResource(); }
 
 bool LoadXml::LoadResource() const {
-    std::ifstream in(directorsXML, std::ios::binary);
-    if (!in) {
+    std::string error;
+    // A regular file of bounded size only: pointed at a FIFO or a device, the load fails
+    // at once instead of hanging or reading without end.
+    std::optional<std::string> text = platform::readWholeFile(directorsXML, error, {kMaxCatalogueBytes, true});
+    if (!text) {
         if (Singleton::instance) Singleton::instance->list.clear();
-        engine::log::error("LoadXml: cannot read the catalogue " + directorsXML);
+        engine::log::error("LoadXml: cannot read the catalogue " + directorsXML +
+                           (error.empty() ? ": no such file" : ": " + error));
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return Load(text.str());
+    return Load(*text);
 }
 
 bool LoadXml::Load(const std::string& xmlText) {
@@ -157,9 +183,15 @@ bool LoadXml::Load(const std::string& xmlText) {
 
     int rowNumber = 0;
     try {
-        pugi::xpath_node_set rows = doc.select_nodes("History/history");
-        list.reserve(rows.size());
-        for (const pugi::xpath_node& x : rows) list.push_back(readRow(x.node(), ++rowNumber));
+        // The rows: the "history" children of the "History" root, in document order.
+        auto rows = [&doc](auto&& each) {
+            for (pugi::xml_node root : doc.children("History"))
+                for (pugi::xml_node row : root.children("history")) each(row);
+        };
+        std::size_t count = 0;
+        rows([&count](pugi::xml_node) { ++count; });
+        list.reserve(count);
+        rows([&](pugi::xml_node row) { list.push_back(readRow(row, ++rowNumber)); });
     } catch (const RowError& e) {
         engine::log::error("LoadXml: " + e.message + "; loading stopped after " + std::to_string(list.size()) +
                            " rows");

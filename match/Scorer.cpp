@@ -31,7 +31,8 @@ void Scorer::onTriggerEnter(engine::GameObject& other) {
 }
 
 void Scorer::GetReadyForNextBall() {
-    Singleton::instance->startBall = true;
+    auto& s = *Singleton::instance;
+    if (!s.game_over) s.startBall = true;
     for (auto* p : {scr1.get(), scr2.get(), scr3.get(), scr4.get(), scr6.get()})
         if (p) p->setActive(false);
 }

@@ -31,6 +31,17 @@ void Singleton::onDestroy() {
     sceneListener_ = 0;
 }
 
+void Singleton::ClearDelivery() {
+    startBall = false;
+    shotMoving = scoopShot = plateShot = false;
+    type1 = type2 = type3 = type4 = false;
+    shot_score = 0;
+    shot_point = 0;
+    count_score = false;
+    hit = false;
+    plate_shot = scoop_shot = helicopter_shot = false;
+}
+
 void Singleton::OnSceneLoaded(const std::string& sceneName) {
     // A scene load closes whichever board screen was open.
     if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->HideLeaderBoardUI();

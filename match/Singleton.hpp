@@ -60,6 +60,11 @@ public:
     void awake() override;
     void onDestroy() override;
 
+    // No delivery, flight or shot from before: every game starts from here, so nothing a
+    // game left behind (a requested ball, a struck ball in flight, a pending swing) can
+    // reach the next one.
+    void ClearDelivery();
+
 private:
     void OnSceneLoaded(const std::string& sceneName);
 

@@ -6,6 +6,7 @@
 #include "leaderboards/LeaderBoardManager.hpp"
 #include "leaderboards/LeaderBoardUIManager.hpp"
 #include "match/GameData.hpp"
+#include "match/InningsSummary.hpp"
 #include "match/Singleton.hpp"
 #include "platform/services.hpp"
 
@@ -35,6 +36,10 @@ void Stumps::update() {
 void Stumps::onTriggerEnter(engine::GameObject& other) {
     if (other.tag != "Ball") return;
     auto& s = *Singleton::instance;
+    if (s.game_over) {  // nothing is settled once the game is over
+        world().destroy(other);
+        return;
+    }
     if (auto* source = gameObject().getComponent<engine::AudioSource>()) source->play();
     if (auto* anim = gameObject().getComponent<engine::Animator>()) anim->setBool("out", true);
     s.wickets += 1;
@@ -44,7 +49,9 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
     if (s.isThisTopMatch)
         if (auto* t = txt_toWin.get())
             t->text = "need " + std::to_string(s.target_score - s.score) + " runs in " + std::to_string(s.balls_left);
-    if (s.wickets == s.wicket_limit) {
+    // At or past the limit: a count that ever got beyond it still ends the innings.
+    // Practice has no limit (0).
+    if (s.wicket_limit > 0 && s.wickets >= s.wicket_limit) {
         s.game_over = true;
         setActive(btn_hit, false);
         if (auto* a = player.get()) a->stopPlayback();
@@ -60,7 +67,8 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
 
 void Stumps::GetReadyForNextBall() {
     setActive(scrOut, false);
-    Singleton::instance->startBall = true;
+    auto& s = *Singleton::instance;
+    if (!s.game_over) s.startBall = true;
 }
 
 void Stumps::GameOver() {
@@ -70,6 +78,7 @@ void Stumps::GameOver() {
     setActive(scrOut, false);
 
     if (s.isThisTopMatch) {
+        ShowInnings(panel_gameOverTopMatch.get());
         setActive(panel_gameOverTopMatch, true);
         if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
             for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
@@ -81,6 +90,7 @@ void Stumps::GameOver() {
     if (auto* disable = panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable")
                                                         : nullptr)
         disable->setActive(GameData::coins < 100);
+    ShowInnings(panel_gameOverteamSupport.get());
     setActive(panel_gameOverteamSupport, true);
 
     if (platform::Services::get().device().isOnline()) {

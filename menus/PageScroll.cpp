@@ -21,7 +21,7 @@ PageScroll::PageScroll() {
 }
 
 void PageScroll::onEnable() {
-    currentPage = 0;
+    currentPage = startPage ? startPage() : 0;
     Snap();
 }
 
@@ -44,6 +44,16 @@ void PageScroll::Snap() {
     for (int i = 0; i < count; ++i) pages[static_cast<std::size_t>(i)]->setActive(i == currentPage);
     if (auto* label = pageLabel.get())
         label->text = count == 0 ? "" : std::to_string(currentPage + 1) + " / " + std::to_string(count);
+    EnableArrow(prevButton.get(), currentPage > 0);
+    EnableArrow(nextButton.get(), currentPage + 1 < count);
+}
+
+void PageScroll::EnableArrow(engine::GameObject* arrow, bool on) {
+    auto* button = arrow ? arrow->getComponent<engine::Button>() : nullptr;
+    if (!button || button->interactable == on) return;
+    button->interactable = on;
+    if (auto* image = arrow->getComponent<engine::Image>()) image->color.a = on ? 1.0f : 0.3f;
+    if (auto* caption = arrow->getComponentInChildren<engine::Text>()) caption->color.a = on ? 1.0f : 0.3f;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // team (ids 12 to 29) under its own object. Team 12 starts marked, matching the default
 // of the world-cup mode entry.
 
+#include <string>
 #include <vector>
 
 #include "engine/object.hpp"
@@ -21,6 +22,8 @@ public:
     // its own UIHandler whose button calls SelectWCupTeam.
     engine::Template teamButton;
     std::vector<engine::SpriteRef> team_logos;  // ids 12 to 29 in order
+    // The country names, same order: written into a button's child "name" when it has one.
+    std::vector<std::string> team_names;
 
     void start() override;
 };

@@ -107,6 +107,7 @@ void UIHandler::WatchVideoAdd() { Continue(); }
 void UIHandler::Continue() {
     Singleton* s = Singleton::instance.get();
     if (!s) return;
+    s->ClearDelivery();
     s->startBall = true;
     s->coins_counter = 0;
     s->game_over = false;

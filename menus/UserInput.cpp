@@ -6,6 +6,7 @@
 #include "match/Singleton.hpp"
 #include "menus/MenuLookups.hpp"
 #include "menus/TeamShortNames.hpp"
+#include "menus/TimedNote.hpp"
 #include "menus/TopMatchEntry.hpp"
 #include "menus/TopMatchSetUp.hpp"
 
@@ -29,6 +30,12 @@ void UserInput::OpenMatch() {
     }
     if (*lockState == 0) {
         engine::log::info("This match is locked");
+        // Said on screen too, for a moment, under the list.
+        if (engine::GameObject* list = panel_mode2.get())
+            if (engine::GameObject* note = list->find("txt_lockedNote")) {
+                note->setActive(true);
+                if (auto* timer = note->getComponent<TimedNote>()) timer->Restart();
+            }
         return;
     }
     auto* idLabel = menu::childLabel(&entry, "MatchId");
@@ -39,6 +46,7 @@ void UserInput::OpenMatch() {
         return;
     }
     FillMatchDetail(state->list[static_cast<std::size_t>(*matchId - 1)]);
+    lastOpenedMatch = *matchId;
     menu::setActive(panel_matchDetail, true);
     menu::setActive(panel_mode2, false);
     state->isCWC = false;
@@ -111,6 +119,7 @@ void UserInput::OpenNextMatchDetail() {
     menu::setActive(coinPanel, false);
     menu::setActive(state->userNamePanel, false);
     FillMatchDetail(state->list[static_cast<std::size_t>(position)]);
+    lastOpenedMatch = position + 1;
     menu::setActive(panel_matchDetail, true);
     menu::setActive(panel_mainMenu, false);
 }

@@ -22,6 +22,9 @@ public:
     // Set when a top match cannot be set up from its catalogue row: the menu opens the
     // schedule instead.
     static inline bool openSchedule = false;
+    // The catalogue id of the match whose detail was opened last (0: none yet): the list
+    // reopens on its page.
+    static inline int lastOpenedMatch = 0;
 
     engine::Ref<engine::GameObject> panel_matchDetail;
     engine::Ref<engine::GameObject> panel_mode2;

@@ -1,9 +1,12 @@
 #include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 
@@ -23,12 +26,40 @@ bool writeAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+void syncDirectoryOf(const std::filesystem::path& path) {
+    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // The new content is in place either way; a failed directory flush only weakens
+        // durability across a power cut, so it is not reported as a failed write.
+        (void)::fsync(dfd);
+        ::close(dfd);
+    }
+}
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                               Durability durability) {
+    const bool synced = durability == Durability::Synced;
+    // A fresh name each time, created exclusively and never through a link: a file or a
+    // link planted under a temporary name cannot be overwritten or followed.
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        unsigned char bytes[8];
+        if (RAND_bytes(bytes, sizeof bytes) != 1) return std::string("no random source for a temporary name");
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string suffix = ".tmp-";
+        for (unsigned char b : bytes) {
+            suffix += hex[b >> 4];
+            suffix += hex[b & 15];
+        }
+        tmp = path;
+        tmp += suffix;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return errnoText(("open " + tmp.string()).c_str());
+    }
     if (fd < 0) return errnoText(("open " + tmp.string()).c_str());
     if (!writeAll(fd, content)) {
         std::string e = errnoText(("write " + tmp.string()).c_str());
@@ -36,7 +67,7 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         ::unlink(tmp.c_str());
         return e;
     }
-    if (::fsync(fd) != 0) {
+    if (synced && ::fsync(fd) != 0) {
         std::string e = errnoText(("fsync " + tmp.string()).c_str());
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -52,22 +83,43 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
         ::unlink(tmp.c_str());
         return e;
     }
-    std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // The new content is in place either way; a failed directory flush only weakens
-        // durability across a power cut, so it is not reported as a failed write.
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
+    if (synced) syncDirectoryOf(path);
     return std::nullopt;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error) {
+std::optional<std::string> syncFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errnoText(("open " + path.string()).c_str());
+    if (::fsync(fd) != 0) {
+        std::string e = errnoText(("fsync " + path.string()).c_str());
+        ::close(fd);
+        return e;
+    }
+    ::close(fd);
+    syncDirectoryOf(path);
+    return std::nullopt;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error, ReadLimits limits) {
     error.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or a device cannot hang the open; the type is then checked
+    // on what was actually opened.
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (limits.followLinks ? 0 : O_NOFOLLOW);
+    int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        if (errno != ENOENT) error = errnoText(("open " + path.string()).c_str());
+        if (errno == ELOOP) error = path.string() + " is a symbolic link, not a regular file";
+        else if (errno != ENOENT) error = errnoText(("open " + path.string()).c_str());
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path.string() + " is not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limits.maxBytes) {
+        error = path.string() + " is larger than " + std::to_string(limits.maxBytes) + " bytes";
+        ::close(fd);
         return std::nullopt;
     }
     std::string out;
@@ -82,6 +134,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
+        // The file may grow after the size was read.
+        if (out.size() > limits.maxBytes) {
+            error = path.string() + " is larger than " + std::to_string(limits.maxBytes) + " bytes";
+            ::close(fd);
+            return std::nullopt;
+        }
     }
     ::close(fd);
     return out;

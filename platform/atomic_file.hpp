@@ -1,10 +1,12 @@
 #pragma once
 
 // Whole-file replacement that survives a crash at any moment: the new content goes to a
-// temporary file beside the target, is flushed to disk, renamed over the target, and the
+// temporary file beside the target (a fresh name, created exclusively, never through a
+// link), is flushed to disk, renamed over the target, and the
 // directory is flushed so the rename itself is durable. A reader sees the old file or
 // the new one, never a mix.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,13 +14,33 @@
 
 namespace platform {
 
+// How far a write is made to last. Both replace the file atomically, so a killed process
+// leaves the old content or the new. Synced also flushes the file and the rename to disk
+// before it returns, to survive a power cut; Deferred leaves that to a later syncFile,
+// so that many writes in a row pay for one flush.
+enum class Durability { Synced, Deferred };
+
 // Writes `content` as the whole of `path` (mode 0600). On failure returns the reason and
 // leaves the old file as it was.
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content);
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view content,
+                                               Durability durability = Durability::Synced);
 
-// The whole of a file; nullopt with `error` set when it exists but cannot be read, and
-// nullopt with `error` empty when it does not exist.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error);
+// Flushes `path` and its directory entry to disk (what a Deferred write left undone).
+// On failure returns the reason.
+std::optional<std::string> syncFile(const std::filesystem::path& path);
+
+struct ReadLimits {
+    std::uintmax_t maxBytes = 1 << 20;
+    // Files of the data folder are never read through a symbolic link.
+    bool followLinks = false;
+};
+
+// The whole of a regular file of at most `limits.maxBytes`; nullopt with `error` set when
+// it exists but cannot be read (not a regular file, a link when links are not followed,
+// too large), and nullopt with `error` empty when it does not exist. Never blocks on a
+// FIFO or a device.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error,
+                                         ReadLimits limits = {});
 
 // Moves a file aside as "<name>.<tag>-<n>" with the first free n, so earlier copies are
 // kept. Returns the new path, or empty on failure.

@@ -1,7 +1,13 @@
 #include "platform/fields.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+#include "engine/log.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/json.hpp"
 
 namespace platform {
 
@@ -20,24 +26,45 @@ void Fields::visit(std::string_view name, T& v, Check isType, Get get, const cha
             if (it == in_->end()) return;
             if (!isType(*it))
                 throw ConfigError(className_ + "." + std::string(name) + ": expected " + typeName + ", got " +
-                                  it->dump());
+                                  describeValue(*it));
             v = get(*it);
             break;
         }
     }
 }
 
+namespace {
+// Whole numbers must fit the field: a config value never wraps.
+template <class T>
+bool fits(const Json& j) {
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (!j.is_number_integer()) return false;
+    auto n = j.get<std::int64_t>();
+    return n >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
+           n <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+}
+bool fitsFloat(const Json& j) {
+    return j.is_number() && std::abs(j.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+template <class Element>
+bool allOf(const Json& j, Element isElement) {
+    if (!j.is_array()) return false;
+    for (auto& e : j)
+        if (!isElement(e)) return false;
+    return true;
+}
+}  // namespace
+
 void Fields::field(std::string_view name, int& v) {
-    visit(name, v, [](const Json& j) { return j.is_number_integer(); },
-          [](const Json& j) { return j.get<int>(); }, "a whole number");
+    visit(name, v, fits<int>, [](const Json& j) { return j.get<int>(); },
+          "a whole number from -2147483648 to 2147483647");
 }
 void Fields::field(std::string_view name, long long& v) {
-    visit(name, v, [](const Json& j) { return j.is_number_integer(); },
-          [](const Json& j) { return j.get<long long>(); }, "a whole number");
+    visit(name, v, fits<long long>, [](const Json& j) { return j.get<long long>(); },
+          "a whole number from -9223372036854775808 to 9223372036854775807");
 }
 void Fields::field(std::string_view name, float& v) {
-    visit(name, v, [](const Json& j) { return j.is_number(); },
-          [](const Json& j) { return j.get<float>(); }, "a number");
+    visit(name, v, fitsFloat, [](const Json& j) { return j.get<float>(); }, "a number within the range of a float");
 }
 void Fields::field(std::string_view name, double& v) {
     visit(name, v, [](const Json& j) { return j.is_number(); },
@@ -52,34 +79,17 @@ void Fields::field(std::string_view name, std::string& v) {
           [](const Json& j) { return j.get<std::string>(); }, "a string");
 }
 void Fields::field(std::string_view name, std::vector<std::string>& v) {
-    visit(name, v,
-          [](const Json& j) {
-              if (!j.is_array()) return false;
-              for (auto& e : j)
-                  if (!e.is_string()) return false;
-              return true;
-          },
+    visit(name, v, [](const Json& j) { return allOf(j, [](const Json& e) { return e.is_string(); }); },
           [](const Json& j) { return j.get<std::vector<std::string>>(); }, "an array of strings");
 }
 void Fields::field(std::string_view name, std::vector<int>& v) {
-    visit(name, v,
-          [](const Json& j) {
-              if (!j.is_array()) return false;
-              for (auto& e : j)
-                  if (!e.is_number_integer()) return false;
-              return true;
-          },
-          [](const Json& j) { return j.get<std::vector<int>>(); }, "an array of whole numbers");
+    visit(name, v, [](const Json& j) { return allOf(j, fits<int>); },
+          [](const Json& j) { return j.get<std::vector<int>>(); },
+          "an array of whole numbers from -2147483648 to 2147483647");
 }
 void Fields::field(std::string_view name, std::vector<float>& v) {
-    visit(name, v,
-          [](const Json& j) {
-              if (!j.is_array()) return false;
-              for (auto& e : j)
-                  if (!e.is_number()) return false;
-              return true;
-          },
-          [](const Json& j) { return j.get<std::vector<float>>(); }, "an array of numbers");
+    visit(name, v, [](const Json& j) { return allOf(j, fitsFloat); },
+          [](const Json& j) { return j.get<std::vector<float>>(); }, "an array of numbers within the range of a float");
 }
 
 void Fields::readOnly(std::string_view name, const Json& value) {
@@ -102,12 +112,12 @@ void Config::load(const Json& document) {
     if (!document.is_object()) throw ConfigError("config: expected a JSON object of classes");
     for (auto& [cls, members] : document.items()) {
         auto it = classes_.find(cls);
-        if (it == classes_.end()) throw ConfigError("config: unknown class " + cls);
+        if (it == classes_.end()) throw ConfigError("config: unknown class " + engine::log::outside(cls, 64));
         if (!members.is_object()) throw ConfigError("config: " + cls + ": expected an object of fields");
         Fields names(Fields::Mode::Names, cls);
         it->second(names);
         for (auto& [field, value] : members.items())
-            if (!names.names().count(field)) throw ConfigError("config: unknown field " + cls + "." + field);
+            if (!names.names().count(field)) throw ConfigError("config: unknown field " + cls + "." + engine::log::outside(field, 64));
         // Type check against a default instance, so a bad value stops the program now
         // rather than when the class is first created.
         Fields check(Fields::Mode::Write, cls, &members);
@@ -117,17 +127,15 @@ void Config::load(const Json& document) {
 }
 
 void Config::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw ConfigError("config: cannot read " + path);
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const std::exception& e) {
-        throw ConfigError("config: " + path + " is not valid JSON: " + e.what());
-    }
-    load(doc);
+    std::string error;
+    // A path the player typed: a link to the config is followed, but only a regular file
+    // of a sane size is read.
+    std::optional<std::string> text = readWholeFile(path, error, ReadLimits{kMaxConfigBytes, true});
+    if (!text) throw ConfigError("config: cannot read " + path + (error.empty() ? ": no such file" : ": " + error));
+    std::string parseError;
+    std::optional<Json> doc = parseBounded<Json>(*text, &parseError);
+    if (!doc) throw ConfigError("config: " + path + " is not valid JSON: " + parseError);
+    load(*doc);
 }
 
 void Config::apply(std::string_view className, const FieldVisitor& describe) const {

@@ -6,6 +6,7 @@
 // instance with type checks), the check that a config names only real classes and
 // fields, and the automation port's `state` (read out as JSON).
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -75,7 +76,10 @@ public:
     // Takes a parsed config document; throws ConfigError for anything it cannot use
     // (not an object, unknown class or field, wrong type).
     void load(const Json& document);
+    // Reads and loads a config file: a regular file of at most kMaxConfigBytes, JSON
+    // nested at most kMaxJsonDepth deep.
     void loadFile(const std::string& path);
+    static constexpr std::uintmax_t kMaxConfigBytes = 1 << 20;
     const Json& document() const { return document_; }
 
     // Writes the configured overrides for `className` into an instance.

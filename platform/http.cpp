@@ -126,6 +126,12 @@ engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std:
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
     if (body) {
+        // A POST changes something at the service, so it goes out exactly once: libcurl
+        // resends a request whose reused connection turns out closed, which would count a
+        // score twice. A connection of its own, closed afterwards, is never "reused", and
+        // a reply that never comes is a failure. Picture GETs keep the shared connections.
+        curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
         curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body->c_str());
         // No "Expect: 100-continue" round trip for larger bodies.

@@ -3,14 +3,11 @@
 namespace platform {
 
 std::optional<JsonReader> JsonReader::parse(std::string_view text, std::string* error) {
-    try {
-        auto root = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
-        const nlohmann::json* node = root.get();
-        return JsonReader(std::move(root), node);
-    } catch (const nlohmann::json::exception& e) {
-        if (error) *error = e.what();
-        return std::nullopt;
-    }
+    std::optional<nlohmann::json> doc = parseBounded(text, error);
+    if (!doc) return std::nullopt;
+    auto root = std::make_shared<const nlohmann::json>(std::move(*doc));
+    const nlohmann::json* node = root.get();
+    return JsonReader(std::move(root), node);
 }
 
 JsonReader JsonReader::operator[](std::string_view member) const {
@@ -33,7 +30,7 @@ std::size_t JsonReader::size() const {
 std::string JsonReader::text() const {
     if (!node_ || node_->is_null()) return {};
     if (node_->is_string()) return node_->get<std::string>();
-    return node_->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return compactText(*node_);
 }
 
 JsonWriter& JsonWriter::add(std::string_view name, std::string_view value) {

@@ -44,8 +44,9 @@ Log::~Log() {
 }
 
 void Log::write(engine::LogLevel level, std::string_view text) {
-    // "{}" keeps braces in the text from being read as a format.
-    logger_->log(toSpd(level), "{}", text);
+    // One line per call whatever the text holds: control characters are escaped and an
+    // oversized line is cut. "{}" keeps braces in the text from being read as a format.
+    logger_->log(toSpd(level), "{}", engine::log::escapeControls(engine::log::outside(text, kMaxLineBytes)));
     pending_.push_back({level, std::string(text)});
     while (pending_.size() > kKeep) pending_.pop_front();
 }

@@ -38,6 +38,7 @@ public:
     void flush();
 
     static constexpr std::size_t kKeep = 10000;
+    static constexpr std::size_t kMaxLineBytes = 16384;
 
 private:
     std::shared_ptr<spdlog::logger> logger_;

@@ -4,6 +4,7 @@
 
 #include "engine/log.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/json.hpp"
 
 namespace platform {
 
@@ -20,7 +21,10 @@ void Prefs::load() {
     std::string why = error;
     if (text) {
         try {
-            auto doc = nlohmann::json::parse(*text);
+            std::string parseError;
+            std::optional<nlohmann::json> parsed = parseBounded(*text, &parseError);
+            if (!parsed) throw std::runtime_error(parseError);
+            const nlohmann::json& doc = *parsed;
             if (!doc.is_object()) throw std::runtime_error("not a JSON object");
             std::map<std::string, Value, std::less<>> loaded;
             for (auto& [key, v] : doc.items()) {
@@ -31,7 +35,7 @@ void Prefs::load() {
                 else if (v.is_object() && v.size() == 1 && v.contains("secret") && v["secret"].is_string())
                     loaded[key] = SecretText{v["secret"].get<std::string>()};
                 else
-                    throw std::runtime_error("value of \"" + key + "\" is not an int or a string");
+                    throw std::runtime_error("value of \"" + engine::log::outside(key, 64) + "\" is not an int or a string");
             }
             values_ = std::move(loaded);
             return;
@@ -134,12 +138,24 @@ bool Prefs::save() {
         std::error_code ec;
         std::filesystem::create_directories(file_.parent_path(), ec);
     }
-    if (auto error = writeFileAtomically(file_, serialize())) {
+    if (auto error = writeFileAtomically(file_, serialize(), Durability::Deferred)) {
         // Kept dirty: the next change or flush tries again; the values stay in memory.
         engine::log::error("cannot save preferences: " + *error);
         return false;
     }
     dirty_ = false;
+    unsynced_ = true;
+    return true;
+}
+
+bool Prefs::sync() {
+    if (!unsynced_) return true;
+    // Not retried every frame: the next write asks for a flush again.
+    unsynced_ = false;
+    if (auto error = syncFile(file_)) {
+        engine::log::error("cannot flush preferences to disk: " + *error);
+        return false;
+    }
     return true;
 }
 

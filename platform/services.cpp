@@ -53,6 +53,7 @@ Services::Services(engine::World& world, Options options) : world_(world), optio
     config.registerClass("Analytics", [](Fields& f) { AnalyticsSettings().fields(f); });
 
     frameHook_ = world_.addFrameHook([this] { frame(); });
+    sceneListener_ = world_.addSceneLoadedListener([this](const std::string&) { prefs_->sync(); });
     registerCommands();
     live = this;
 }
@@ -61,6 +62,7 @@ Services::~Services() {
     flush();
     for (auto& name : commands_) Automation::instance().removeCommand(name);
     world_.removeFrameHook(frameHook_);
+    world_.removeSceneLoadedListener(sceneListener_);
     live = nullptr;
 }
 
@@ -73,6 +75,7 @@ bool Services::exists() { return live != nullptr; }
 
 void Services::flush() {
     prefs_->save();
+    prefs_->sync();
     log_->flush();
 }
 
@@ -88,6 +91,7 @@ void Services::syncConfig() {
 
 void Services::frame() {
     syncConfig();
+    prefs_->sync();  // what the last frame wrote goes to disk: one flush for any number of changes
     double dt = world_.unscaledDeltaTime();  // ads count down in real time, also while paused
     http_->poll();
     displayAds_->poll(dt);
@@ -199,6 +203,14 @@ void Services::registerCommands() {
                    for (auto& s : share_->shared()) texts.push_back(s.text);
                    return Json{{"shared", std::move(texts)}, {"clipboard", share_->clipboard()}};
                });
+}
+
+std::optional<std::string> Services::fullScreenAd() {
+    for (const auto& ad : localDisplayAds().placeholders())
+        if (ad.kind == "interstitial") return "interstitial \"" + ad.label + "\"";
+    for (const auto& ad : localVideoAds().placeholders())
+        if (ad.kind == "video") return "rewarded video \"" + ad.label + "\"";
+    return std::nullopt;
 }
 
 }  // namespace platform

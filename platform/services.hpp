@@ -63,6 +63,10 @@ public:
     LocalVideoAdNetwork& localVideoAds() { return syncConfig(), *videoAds_; }
     LocalAnalytics& localAnalytics() { return syncConfig(), *analytics_; }
     const Options& options() const { return options_; }
+    // The full-screen ad on screen (an interstitial or a rewarded video), described as
+    // "interstitial \"Ad …\"", or nothing. Like a native dialog it covers the whole game:
+    // no tap or key reaches what is under it.
+    std::optional<std::string> fullScreenAd();
 
     // The app going to the background or quitting: everything that keeps state on disk
     // is written out now.
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<LocalVideoAdNetwork> videoAds_;
     std::unique_ptr<LocalAnalytics> analytics_;
     int frameHook_ = 0;
+    int sceneListener_ = 0;
     std::optional<Json> appliedConfig_;
     std::vector<std::string> commands_;
 };

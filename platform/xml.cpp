@@ -38,12 +38,17 @@ std::vector<pugi::xml_node> XmlDocument::select(const std::string& path) const {
 }
 
 std::string xmlText(pugi::xml_node element) {
+    // Depth first without recursion: a deeply nested document cannot exhaust the stack.
     std::string out;
-    for (pugi::xml_node n = element.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
-            out += n.value();
-        else if (n.type() == pugi::node_element)
-            out += xmlText(n);
+    for (pugi::xml_node n = element.first_child(); n;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+        if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != element && !n.next_sibling()) n = n.parent();
+        if (n == element) break;
+        n = n.next_sibling();
     }
     return out;
 }

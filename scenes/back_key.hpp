@@ -1,8 +1,11 @@
 #pragma once
 
-// The back key (Escape on the desktop, the phone's back button): closes the open
-// native dialog, else presses what "back" means on the screen shown: Resume on the
-// pause panel, the screen's Back button, or Pause during play.
+// The back key (Escape on the desktop, the phone's back button) closes the topmost
+// thing: the open native dialog, else the settings or more-coins panel, a board, the
+// exit dialog ("Stay") or the name box; on a result panel it goes home; on a screen
+// with a Back button it presses it; on the intro and the modes it opens the exit
+// dialog; in a match it pauses, and resumes when paused. Under a full-screen ad it
+// does nothing.
 
 #include "engine/world.hpp"
 

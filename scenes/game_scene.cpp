@@ -37,6 +37,8 @@ using engine::Vec2;
 using shapes::shape;
 
 constexpr Color kPanel{0.05f, 0.1f, 0.2f, 0.85f};
+// Cards of the panels that cover the game: opaque, so nothing behind shows through.
+constexpr Color kCard{0.05f, 0.1f, 0.2f, 1.0f};
 constexpr Color kButton = Color::rgb(30, 110, 200);
 constexpr Color kGold = Color::rgb(250, 200, 40);
 
@@ -116,25 +118,26 @@ Hud buildHud(engine::World& w) {
     Hud h{};
     auto& canvas = ui::canvas(w, "Canvas", 0);
 
-    // Scoreboard, top left: logo, side, score/wickets, overs.
-    auto& board = ui::image(w, "scoreboard", canvas, {-440, 300}, {380, 110}, kPanel);
+    // Scoreboard, top left: logo, side, score/wickets, overs. Each figure has room for
+    // its widest value ("1234/", "10", "19.6") beside the next one.
+    auto& board = ui::image(w, "scoreboard", canvas, {-420, 300}, {420, 110}, kPanel);
     board.getComponent<engine::Image>()->raycastTarget = false;
-    auto& logo = ui::image(w, "img_teamLogo", board, {-140, 0}, {84, 84}, Color::white(), ShapeKind::Circle);
+    auto& logo = ui::image(w, "img_teamLogo", board, {-165, 0}, {76, 76}, Color::white(), ShapeKind::Circle);
     logo.getComponent<engine::Image>()->raycastTarget = false;
     h.img_teamLogo = logo.getComponent<engine::Image>();
-    h.txt_teamName = &ui::label(w, "txt_teamName", board, {10, 30}, {200, 36}, "", 28, kGold, engine::TextAlign::Left);
-    h.txt_score = &ui::label(w, "txt_score", board, {-10, -18}, {120, 50}, "", 44, Color::white(), engine::TextAlign::Right);
-    h.txt_wicket = &ui::label(w, "txt_wicket", board, {80, -18}, {60, 50}, "0", 44, Color::white(), engine::TextAlign::Left);
-    ui::label(w, "oversCaption", board, {130, 30}, {100, 30}, "Overs", 22, Color::white());
-    h.txt_balls = &ui::label(w, "txt_balls", board, {130, -18}, {100, 44}, "0.0", 36, Color::white());
+    h.txt_teamName = &ui::label(w, "txt_teamName", board, {-5, 30}, {200, 36}, "", 24, kGold, engine::TextAlign::Left);
+    h.txt_score = &ui::label(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
+    h.txt_wicket = &ui::label(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
+    ui::label(w, "oversCaption", board, {155, 30}, {100, 30}, "Overs", 22, Color::white());
+    h.txt_balls = &ui::label(w, "txt_balls", board, {155, -18}, {100, 44}, "0.0", 34, Color::white());
     h.txt_lastWicketScore =
-        &ui::label(w, "txt_lastWicketScore", canvas, {-440, 225}, {380, 30}, "", 22, Color::white(), engine::TextAlign::Left);
+        &ui::label(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
     h.currWicket_score =
-        &ui::label(w, "currWicket_score", canvas, {-440, 195}, {380, 30}, "", 22, Color::white(), engine::TextAlign::Left);
+        &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
 
-    // Target, top centre just below the banner's place (the in-game banner covers y 310..360);
-    // coins, top right.
-    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {0, 262}, {560, 44}, "", 34, kGold);
+    // Target, at the top between the banner's place (the in-game banner covers y 310..360)
+    // and the boundary rope (y 267), from the scoreboard to the coins; coins, top right.
+    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
     auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
     coin.getComponent<engine::Image>()->raycastTarget = false;
@@ -182,7 +185,7 @@ Hud buildHud(engine::World& w) {
     // Pause panel (its buttons are handled by the in-game controller).
     auto& pause = ui::image(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     // An opaque card under the title and buttons, so a pop-up behind does not show through.
-    ui::image(w, "card", pause, {0, 0}, {520, 500}, kPanel);
+    ui::image(w, "card", pause, {0, 0}, {520, 500}, kCard);
     ui::label(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
     ui::button(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
     ui::button(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
@@ -190,29 +193,38 @@ Hud buildHud(engine::World& w) {
 
     // Top-match result panel.
     auto& topOver = ui::image(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kPanel);
+    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
     ui::label(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
     ui::label(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
+    ui::label(w, "txt_innings", topPanel, {0, 55}, {580, 40}, "", 28, Color::white());
     ui::button(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
     ui::button(w, "btn_restart", topPanel, {0, -20}, {300, 80}, "Restart", kButton);
+    auto& complete = ui::label(w, "txt_scheduleComplete", topPanel, {0, -20}, {580, 80},
+                               "Schedule complete: every match won!", 30, kGold);
+    complete.bold = true;
+    complete.gameObject().setActive(false);
     ui::button(w, "GoToMainMenu", topPanel, {0, -130}, {300, 80}, "Home", kButton);
     topOver.setActive(false);
     h.panel_gameOverTopMatch = &topOver;
 
     // Challenge game-over panel.
     auto& support = ui::image(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 480}, kPanel);
-    ui::label(w, "title", supportPanel, {0, 170}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
-    auto& pay = ui::button(w, "PayCoins", supportPanel, {-150, 40}, {260, 90}, "Continue: 100 coins", kButton);
+    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 420}, kCard);
+    ui::label(w, "title", supportPanel, {0, 160}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
+    ui::label(w, "txt_innings", supportPanel, {0, 100}, {640, 40}, "", 28, Color::white());
+    auto& pay = ui::button(w, "PayCoins", supportPanel, {-150, 20}, {260, 90}, "Continue: 100 coins", kButton);
     pay.getComponentInChildren<engine::Text>()->fontSize = 22;
-    // Covers the pay button when the balance is below the cost: it takes the click.
-    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f});
-    auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 40}, {260, 90}, "Continue: watch video", kButton);
+    // Covers the pay button when the balance is below the cost: it takes the click (a
+    // button that does nothing), so the pay button under it does not run.
+    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f})
+        .addComponent<engine::Button>()
+        .interactable = false;
+    auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 20}, {260, 90}, "Continue: watch video", kButton);
     video.getComponentInChildren<engine::Text>()->fontSize = 22;
-    h.btnHome = &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -120}, {240, 80}, "Home", kButton);
+    h.btnHome = &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -130}, {240, 80}, "Home", kButton);
     h.btnRestart =
-        &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -120}, {240, 80}, "Restart", kButton);
-    h.btnClose = &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -120}, {240, 80}, "Close", kButton);
+        &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -130}, {240, 80}, "Restart", kButton);
+    h.btnClose = &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -130}, {240, 80}, "Close", kButton);
     support.setActive(false);
     h.panel_gameOverteamSupport = &support;
 

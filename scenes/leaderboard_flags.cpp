@@ -13,16 +13,17 @@ const Color kWhite = Color::white();
 const Color kBlack = Color::black();
 }  // namespace
 
+// Codes as the team badges show them on every other screen (scenes/teams.cpp).
 const std::vector<TeamFlag>& leagueFlags() {
     static const std::vector<TeamFlag> flags{
-        {"Delhi", "DC", {rgb(0, 51, 153), rgb(220, 30, 40)}},
-        {"Gujarat", "GT", {rgb(20, 40, 80), rgb(200, 170, 90)}},
+        {"Delhi", "DD", {rgb(0, 51, 153), rgb(220, 30, 40)}},
+        {"Gujarat", "GL", {rgb(20, 40, 80), rgb(200, 170, 90)}},
         {"Kolkata", "KKR", {rgb(70, 30, 120), rgb(230, 190, 60)}},
-        {"Punjab", "PK", {rgb(220, 30, 40), rgb(200, 200, 210)}},
+        {"Punjab", "KXIP", {rgb(220, 30, 40), rgb(200, 200, 210)}},
         {"Mumbai", "MI", {rgb(0, 75, 160), rgb(215, 170, 50)}},
         {"Bangalore", "RCB", {rgb(200, 20, 30), kBlack, rgb(210, 170, 60)}},
-        {"Pune", "PS", {rgb(120, 40, 150), rgb(240, 100, 170)}},
-        {"Hyderabad", "SH", {rgb(245, 120, 30), kBlack}},
+        {"Pune", "RPS", {rgb(120, 40, 150), rgb(240, 100, 170)}},
+        {"Hyderabad", "SRH", {rgb(245, 120, 30), kBlack}},
         {"Chennai", "CSK", {rgb(250, 210, 30), rgb(20, 60, 150)}},
         {"Rajasthan", "RR", {rgb(235, 60, 150), rgb(20, 50, 130)}},
     };
@@ -35,10 +36,10 @@ const std::vector<TeamFlag>& worldCupFlags() {
         {"Australia", "AUS", {rgb(0, 40, 104), rgb(255, 205, 0)}},
         {"Pakistan", "PAK", {rgb(1, 65, 28), kWhite}},
         {"England", "ENG", {kWhite, rgb(206, 17, 36), kWhite}},
-        {"South Africa", "RSA", {rgb(222, 56, 49), rgb(0, 122, 77), rgb(0, 35, 149)}},
+        {"South Africa", "SA", {rgb(222, 56, 49), rgb(0, 122, 77), rgb(0, 35, 149)}},
         {"West Indies", "WI", {rgb(123, 0, 28), rgb(250, 200, 40)}},
         {"Bangladesh", "BAN", {rgb(0, 106, 78), rgb(244, 42, 65), rgb(0, 106, 78)}},
-        {"Sri Lanka", "SL", {rgb(255, 190, 41), rgb(141, 21, 58)}},
+        {"Sri Lanka", "SRI", {rgb(255, 190, 41), rgb(141, 21, 58)}},
         {"New Zealand", "NZ", {kBlack, kWhite}},
         {"Zimbabwe", "ZIM", {rgb(0, 150, 60), rgb(255, 210, 0), rgb(210, 16, 52), kBlack}},
         {"Afghanistan", "AFG", {kBlack, rgb(210, 16, 52), rgb(0, 122, 54)}},
@@ -46,7 +47,7 @@ const std::vector<TeamFlag>& worldCupFlags() {
         {"UAE", "UAE", {rgb(0, 115, 47), kWhite, kBlack}},
         {"Ireland", "IRE", {rgb(22, 155, 98), kWhite, rgb(255, 136, 62)}},
         {"Nepal", "NEP", {rgb(220, 20, 60), rgb(0, 56, 147)}},
-        {"Netherlands", "NED", {rgb(174, 28, 40), kWhite, rgb(33, 70, 139)}},
+        {"Netherlands", "NET", {rgb(174, 28, 40), kWhite, rgb(33, 70, 139)}},
         {"Canada", "CAN", {rgb(216, 6, 33), kWhite, rgb(216, 6, 33)}},
         {"Kenya", "KEN", {kBlack, rgb(187, 0, 0), rgb(0, 102, 0)}},
     };

@@ -29,7 +29,7 @@ using engine::World;
 // the loading notice (100) and the device's dialogs.
 constexpr int kBoardSortOrder = 60;
 
-const Color kPanelColor{0.04f, 0.09f, 0.18f, 0.97f};
+const Color kPanelColor{0.04f, 0.09f, 0.18f, 1.0f};  // opaque: nothing behind shows through
 const Color kRowColor{1.0f, 1.0f, 1.0f, 0.08f};
 const Color kButtonColor = Color::rgb(0, 120, 200);
 const Color kMarkerColor = Color::rgb(255, 200, 0);

@@ -147,6 +147,10 @@ void registerMatchCommands(engine::World& world) {
     port.addStateSection("Singleton", [] { return singletonJson(); });
     port.addStateSection("GameData.coins", [] { return Json(GameData::coins); });
     port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); });
+    // The ball objects in play: a bowled ball ("Ball") and a struck one ("HitBalls").
+    port.addStateSection("balls", [&world] {
+        return Json{{"bowled", world.findAllWithTag("Ball").size()}, {"struck", world.findAllWithTag("HitBalls").size()}};
+    });
 }
 
 }  // namespace game

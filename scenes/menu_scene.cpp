@@ -7,6 +7,7 @@
 #include "match/LoadXml.hpp"
 #include "match/Singleton.hpp"
 #include "menus/MenuLookups.hpp"
+#include "menus/PageScroll.hpp"
 #include "menus/TopMatchNew.hpp"
 #include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
@@ -273,6 +274,13 @@ void registerMenuSettings(engine::World& w) {
                 pages.push_back(n);
             }
             j["TopMatchNew_pages"] = pages;
+            if (auto* pager = list->gameObject().getComponent<PageScroll>()) {
+                auto pressable = [](const engine::Ref<GameObject>& arrow) {
+                    auto* b = arrow ? arrow->getComponent<engine::Button>() : nullptr;
+                    return b && b->interactable;
+                };
+                j["TopMatchNew_arrows"] = {{"prev", pressable(pager->prevButton)}, {"next", pressable(pager->nextButton)}};
+            }
         }
         return j;
     });

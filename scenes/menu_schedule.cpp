@@ -4,6 +4,7 @@
 #include "menus/MenuLookups.hpp"
 #include "menus/GridLayout.hpp"
 #include "menus/PageScroll.hpp"
+#include "menus/TimedNote.hpp"
 #include "menus/TopMatchNew.hpp"
 #include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
@@ -81,12 +82,20 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     paged.TeamLogos = menu_art::teamLogos();
     paged.MatchFlags = menu_art::matchFlags();
     engine::Ref<PageScroll> pagerRef(&pager);
-    ui::button(w, "btn_page_prev", list, {-582, 10}, {64, 120}, "<", kButton, [pagerRef] {
+    pager.prevButton = ui::button(w, "btn_page_prev", list, {-582, 10}, {64, 120}, "<", kButton, [pagerRef] {
         if (auto* p = pagerRef.get()) p->PreviousPage();
     });
-    ui::button(w, "btn_page_next", list, {582, 10}, {64, 120}, ">", kButton, [pagerRef] {
+    pager.nextButton = ui::button(w, "btn_page_next", list, {582, 10}, {64, 120}, ">", kButton, [pagerRef] {
         if (auto* p = pagerRef.get()) p->NextPage();
     });
+    // The list reopens on the page of the match opened last (pages of 8).
+    pager.startPage = [] { return UserInput::lastOpenedMatch > 0 ? (UserInput::lastOpenedMatch - 1) / 8 : 0; };
+    // A tap on a locked match says so under the list for a moment.
+    auto& lockedNote = ui::image(w, "txt_lockedNote", list, {0, 10}, {720, 70}, Color{0, 0, 0, 0.85f});
+    noRaycast(lockedNote);
+    ui::label(w, "Text", lockedNote, {0, 0}, {700, 60}, "This match is locked: win the one before it", 28, kGold).bold = true;
+    lockedNote.addComponent<TimedNote>();
+    lockedNote.setActive(false);
     pager.pageLabel = &ui::label(w, "txt_page", list, {0, -210}, {200, 36}, "", 26, Color::white());
     engine::Ref<UIHandler> hr(&h);
     engine::Ref<GameObject> listRef(&list), modesRef(m.modes);

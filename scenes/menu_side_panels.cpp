@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/ui/widgets.hpp"
+#include "menus/MenuLookups.hpp"
 #include "menus/UIHandler.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/menu_widgets.hpp"
@@ -124,6 +125,14 @@ GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
 }
 
 void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
+    // While the panel is in, a veil over the menu takes every tap outside it: nothing
+    // behind the panel can be pressed. Shown with the panel's open button, hidden by its
+    // close button.
+    auto& veil = ui::image(w, "settingsVeil", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.5f});
+    veil.setActive(false);
+    engine::Ref<GameObject> veilRef(&veil);
+    if (GameObject* open = w.findByName("OpenSettings", true))
+        onClick(*open, [veilRef] { menu::setActive(veilRef, true); });
     // Opaque: the mode screen under it would show through its title and buttons.
     auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
     ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
@@ -134,7 +143,9 @@ void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton, handler(h, &UIHandler::ShareGameHandler));
     ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton, handler(h, &UIHandler::AddRatingsHadler));
     ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton, handler(h, &UIHandler::MoreGamesHandler));
-    ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, handler(h, &UIHandler::CloseSettings));
+    auto& close =
+        ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, handler(h, &UIHandler::CloseSettings));
+    onClick(close, [veilRef] { menu::setActive(veilRef, false); });
     h.anim = &SettingsSlide(panel);
 }
 
@@ -142,9 +153,13 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& withAd = ui::image(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
     ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
-    noRaycast(ui::image(w, "adArea", box, {0, 40}, {300, 250}, Color{1, 1, 1, 0.08f}));
+    // The medium rectangle shows in the middle of the screen: this slot frames it.
+    noRaycast(ui::image(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
     ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), handler(h, &UIHandler::ExitOkButton));
-    ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay, handler(h, &UIHandler::ExitCloseButton));
+    // "Stay" brings back the name and its Edit button that the exit button put away.
+    auto& stay = ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
+                            handler(h, &UIHandler::ExitCloseButton));
+    onClick(stay, handler(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = ui::image(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
@@ -152,8 +167,9 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     ui::label(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     ui::button(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
                handler(h, &UIHandler::ExitWithOutImageOkButton));
-    ui::button(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
-               handler(h, &UIHandler::ExitWithOutImageCloseButton));
+    auto& stayPlain = ui::button(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
+                                 handler(h, &UIHandler::ExitWithOutImageCloseButton));
+    onClick(stayPlain, handler(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithOutImagePanel = plain;
 }
 

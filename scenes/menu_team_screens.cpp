@@ -44,13 +44,15 @@ engine::Template WorldCupButton(GameObject& screenObject) {
     return [screenRef](engine::World& w) -> GameObject& {
         // The button's own image is the team's logo (set by the grid).
         auto& b = w.create("WCTeam");
-        b.size = {118, 118};
+        b.size = {104, 104};
         auto& logo = b.addComponent<engine::Image>();
         logo.shape = ShapeKind::Circle;
         b.addComponent<engine::Button>();
         // Child 0: the id; child 1: the marker.
         hiddenLabel(w, "id", b, "");
         selectedMarker(w, b, {140, 136});
+        // The country's name under its badge (which carries its code).
+        ui::label(w, "name", b, {0, -61}, {140, 22}, "", 17, Color::white()).bold = true;
         auto& handler = b.addComponent<UIHandler>();
         handler.screen_WC_TeamSelection = screenRef;
         onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {
@@ -75,7 +77,10 @@ void BuildWorldCupScreen(engine::World& w, GameObject& s) {
     auto& teamsGrid = grid.addComponent<ShowWorldCupTeams>();
     teamsGrid.teamButton = WorldCupButton(s);
     for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n)
+    {
         teamsGrid.team_logos.push_back(teamLogo(n));
+        teamsGrid.team_names.emplace_back(teams()[static_cast<std::size_t>(n - 1)].name);
+    }
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #include "feed.hpp"
 
-#include <fstream>
 #include <stdexcept>
+
+#include "bounded_json.hpp"
 
 namespace leaderboard {
 
@@ -14,10 +15,11 @@ bool is_picture_member(const std::string& name) {
 }  // namespace
 
 Feed::Feed(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot open feed file " + path);
-  doc_ = nlohmann::ordered_json::parse(in, nullptr, false);
-  if (doc_.is_discarded() || !doc_.is_object()) throw std::runtime_error("feed file " + path + " is not a JSON object");
+  const std::string text = read_json_file(path, "feed file");
+  auto parsed = parse_bounded_json(text);
+  if (!parsed.error.empty()) throw std::runtime_error("feed file " + path + " is " + parsed.error);
+  if (!parsed.doc.is_object()) throw std::runtime_error("feed file " + path + " is not a JSON object");
+  doc_ = std::move(parsed.doc);
 }
 
 std::string Feed::render(std::string_view base) const {

@@ -4,6 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "bounded_json.hpp"
 #include "log.hpp"
 #include "signature.hpp"
 #include "validation.hpp"
@@ -99,8 +100,10 @@ ordered_json period_json(const std::vector<PersonalBoard>& boards) {
 // The request body as a JSON object, with member access that refuses what is missing or mistyped.
 class LeaderboardService::Request {
  public:
-  explicit Request(std::string_view body) : doc_(json::parse(body, nullptr, false)) {
-    if (doc_.is_discarded()) throw Refusal{400, "request body is not valid JSON"};
+  explicit Request(std::string_view body) {
+    auto parsed = parse_bounded_json(body);
+    if (!parsed.error.empty()) throw Refusal{400, "request body is " + parsed.error};
+    doc_ = std::move(parsed.doc);
     if (!doc_.is_object()) throw Refusal{400, "request body must be a JSON object"};
   }
 
@@ -121,7 +124,7 @@ class LeaderboardService::Request {
   }
 
  private:
-  json doc_;
+  ordered_json doc_;
 };
 
 LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Clock& clock, WriteLimits limits)

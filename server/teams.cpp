@@ -1,10 +1,11 @@
 #include "teams.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+
+#include "bounded_json.hpp"
 
 namespace leaderboard {
 
@@ -17,7 +18,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
 }
 
-std::vector<std::string> read_list(const nlohmann::json& doc, const char* member, const std::string& path) {
+std::vector<std::string> read_list(const nlohmann::ordered_json& doc, const char* member, const std::string& path) {
   const auto it = doc.find(member);
   if (it == doc.end() || !it->is_array() || it->empty()) {
     throw std::runtime_error(path + ": \"" + member + "\" must be a non-empty array of team names");
@@ -37,10 +38,11 @@ std::vector<std::string> read_list(const nlohmann::json& doc, const char* member
 }  // namespace
 
 TeamLists load_team_lists(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot open teams file " + path);
-  const auto doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error(path + " is not a JSON object");
+  const std::string text = read_json_file(path, "teams file");
+  auto parsed = parse_bounded_json(text);
+  if (!parsed.error.empty()) throw std::runtime_error(path + " is " + parsed.error);
+  const auto& doc = parsed.doc;
+  if (!doc.is_object()) throw std::runtime_error(path + " is not a JSON object");
   return TeamLists{read_list(doc, "league", path), read_list(doc, "worldcup", path)};
 }
 

@@ -74,7 +74,8 @@ void KestrinMobileAdsDemoScript::RequestBannerAds() {
 void KestrinMobileAdsDemoScript::RequestMediumRectBannerAds() {
     mediumRectBanner.reset();
     mediumRectBanner = network().createBanner(
-        androidMediumBannerId, platform::AdSize::mediumRectangle(), platform::AdPosition::bottomLeft,
+        // In the middle of the screen: the exit dialog's slot for it is there.
+        androidMediumBannerId, platform::AdSize::mediumRectangle(), platform::AdPosition::center,
         events(&KestrinMobileAdsDemoScript::HandleMediumRectAdLoaded,
                &KestrinMobileAdsDemoScript::HandleMediumRectAdFailedToLoad, nullptr, "medium rectangle"));
     mediumRectBanner->hide();

@@ -45,8 +45,7 @@ void TovexAdsManager::HandleShowResult(int result) {
     if (r != platform::ShowResult::finished) return;
     if (isInapp) {
         auto& prefs = platform::Services::get().prefs();
-        GameData::coins += kRewardCoins;
-        prefs.setInt("coins", GameData::coins);
+        GameData::AddCoins(kRewardCoins);
         prefs.save();
         if (auto* label = txt_coins.get()) label->text = std::to_string(GameData::coins);
         return;

@@ -8,6 +8,7 @@
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
+#include "platform/json.hpp"
 #include "platform/services.hpp"
 #include "services/DataGame.hpp"
 #include "services/PictureDecoder.hpp"
@@ -140,14 +141,16 @@ engine::Routine inGamePromotion::LoadInGamePromotion() {
         SetUpAndDisplayInGamePromotion();
         co_return;
     }
-    platform::Json document = platform::Json::parse(reply.body, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    std::string parseError;
+    std::optional<platform::Json> document = platform::parseBounded<platform::Json>(reply.body, &parseError);
+    if (!document || !document->is_object()) {
         // A reply that is not one JSON object stops the load here: nothing applied, nothing shown.
-        engine::log::error("inGamePromotion: the feed reply from " + url + " is not a JSON object");
+        engine::log::error("inGamePromotion: the feed reply from " + url + " is not a JSON object" +
+                           (parseError.empty() ? std::string() : " (" + engine::log::outside(parseError) + ")"));
         co_return;
     }
     engine::log::info("inGamePromotion: feed received from " + url);
-    ReadFeed(document);
+    ReadFeed(*document);
     CopyToRecord();
 
     for (int e = 0; e < 5; ++e) {
@@ -159,7 +162,7 @@ engine::Routine inGamePromotion::LoadInGamePromotion() {
         }
         platform::HttpReply picture = co_await http.getImage(address);
         if (!picture.ok) {
-            engine::log::error("Error in downloading texture: " + picture.error);
+            engine::log::error("Error in downloading texture: " + engine::log::outside(picture.error));
             continue;
         }
         DecodedPicture decoded = PictureDecoder::decode(picture.body);
@@ -178,20 +181,26 @@ void inGamePromotion::SetUpAndDisplayInGamePromotion() {
     // Outside the menu (the game scene is showing when the downloads finish) there is no
     // picture to put an entry on: the step does nothing and the rotation waits.
     if (!menuPromotionImage(world())) return;
-    SetInGamePromotionUI(dataGame->inGameDisplaySequenceCounter);
-    dataGame->inGameDisplaySequenceCounter += 1;
+    // An entry without a picture is passed over rather than shown as a blank tile.
+    int index = dataGame->inGameDisplaySequenceCounter;
+    if (index >= 0 && index <= 4)
+        for (int tries = 0; tries < 5 && !dataGame->image(index); ++tries) index = index == 4 ? 0 : index + 1;
+    SetInGamePromotionUI(index);
+    dataGame->inGameDisplaySequenceCounter = index + 1;
     if (dataGame->inGameDisplaySequenceCounter > 4) dataGame->inGameDisplaySequenceCounter = 0;
 }
 
 void inGamePromotion::SetInGamePromotionUI(int index) {
     engine::GameObject* pictureObject = menuPromotionImage(world());
     if (!pictureObject || !dataGame) return;
+    auto* image = pictureObject->getComponent<engine::Image>();
     if (index >= 0 && index <= 4) {
-        if (auto* image = pictureObject->getComponent<engine::Image>()) image->sprite = dataGame->image(index);
+        if (image) image->sprite = dataGame->image(index);
         dataGame->inGameLinkToBeopenedInAndroid = dataGame->linkAndroid(index);
         dataGame->inGameLinkToBeopenedInIOS = dataGame->linkIOS(index);
     }
-    pictureObject->setActive(true);
+    // Shown only with a picture on it: no blank tile.
+    pictureObject->setActive(image && image->sprite);
 }
 
 void inGamePromotion::OpenPromotionLink(const DataGame& record) {

@@ -8,6 +8,8 @@
 // Usage: atlas_bench [RUNS] [SEED]   (build the release preset for real figures)
 
 #include <algorithm>
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,16 +92,35 @@ engine::PageLayout shelfLayout(const std::vector<RectSize>& sizes, const PackOpt
     return out;
 }
 
+// CPU time of this thread: on a machine shared with other work, wall time also counts
+// the time the scheduler gave to others.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+struct Timing {
+    double wall = 0, cpu = 0;  // medians, ms
+};
+
+Timing medians(std::vector<double> wall, std::vector<double> cpu) {
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
 template <class F>
-double medianMs(int runs, F&& f) {
-    std::vector<double> ms;
+Timing timed(int runs, F&& f) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = cpuMs();
         f();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(cpuMs() - c0);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return medians(wall, cpu);
 }
 
 }  // namespace
@@ -124,7 +145,8 @@ int main(int argc, char** argv) {
     };
     for (Edge edge : {Edge{"padding 2, extrude 1 (as the game packs)", 2, 1}, Edge{"no padding, no extrusion", 0, 0}}) {
         std::printf("\n%s\n", edge.name);
-        std::printf("  %-28s %5s %10s %12s %12s\n", "packer", "pages", "occupancy", "layout ms", "full ms");
+        std::printf("  %-26s %5s %10s   %-15s   %-15s\n", "", "", "", "placing (ms)", "whole pack (ms)");
+        std::printf("  %-26s %5s %10s   %7s %7s   %7s %7s\n", "packer", "pages", "occupancy", "wall", "cpu", "wall", "cpu");
         struct Packer {
             const char* name;
             PackRule rule;
@@ -139,29 +161,31 @@ int main(int argc, char** argv) {
             o.extrude = edge.extrude;
             o.rule = p.rule;
             engine::PageLayout layout;
-            double layoutMs = medianMs(runs, [&] {
+            Timing place = timed(runs, [&] {
                 layout = p.shelf ? shelfLayout(trimmed, o) : engine::layoutRects(trimmed, o);
             });
             double occupancy = static_cast<double>(layout.usedArea) / static_cast<double>(layout.pageArea());
-            double fullMs = 0;
+            Timing full;
             if (!p.shelf) {
                 // The images are copied before the clock starts: the game moves them in.
-                std::vector<double> ms;
+                std::vector<double> wall, cpu;
                 for (int r = 0; r < runs; ++r) {
                     Images copy = images;
                     auto t0 = std::chrono::steady_clock::now();
+                    double c0 = cpuMs();
                     engine::Atlas atlas = engine::packAtlas(std::move(copy), o);
-                    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                    cpu.push_back(cpuMs() - c0);
+                    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                     occupancy = atlas.occupancy();
                 }
-                std::sort(ms.begin(), ms.end());
-                fullMs = ms[ms.size() / 2];
+                full = medians(wall, cpu);
             }
-            std::printf("  %-28s %5zu %9.1f%% %12.2f", p.name, layout.pages.size(), occupancy * 100, layoutMs);
+            std::printf("  %-26s %5zu %9.1f%%   %7.2f %7.2f", p.name, layout.pages.size(), occupancy * 100, place.wall,
+                        place.cpu);
             if (p.shelf)
-                std::printf(" %12s\n", "-");
+                std::printf("   %7s %7s\n", "-", "-");
             else
-                std::printf(" %12.2f\n", fullMs);
+                std::printf("   %7.2f %7.2f\n", full.wall, full.cpu);
         }
     }
     return 0;

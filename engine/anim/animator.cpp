@@ -7,11 +7,15 @@
 
 namespace engine {
 
-void Animator::awake() { parameters_ = defaultParameters; }
+void Animator::awake() {
+    parameters_ = defaultParameters;
+    ++parameterSets_;
+}
 
 void Animator::onEnable() {
     world().animated().add(*this);
     parameters_ = defaultParameters;
+    ++parameterSets_;
     stopped_ = false;
     speed = 1.0f;
     if (!defaultState.empty()) enter(defaultState, 0.0f);
@@ -21,6 +25,7 @@ void Animator::onDisable() { world().animated().remove(*this); }
 
 void Animator::setBool(const std::string& name, bool value) {
     parameters_[name] = value;
+    ++parameterSets_;
     checkTransitions();
 }
 
@@ -109,7 +114,13 @@ void Animator::advance(double scaledSeconds) {
     clip.apply(gameObject(), time_, targets_);
     // Conditions change only through setBool, which checks at once; what else can make a
     // transition hold is entering a state or the clip reaching its end.
-    if (transitionsDue_ || (!clip.loop && time_ >= clip.length)) checkTransitions();
+    if (transitionsDue_) {
+        checkTransitions();
+    } else if (!clip.loop && time_ >= clip.length && settled_ != settledKey()) {
+        checkTransitions();
+        // Nothing taken: nothing will be until one of the settled key's parts changes.
+        if (entries_ == entry) settled_ = settledKey();
+    }
 }
 
 void ClipAnimation::onEnable() { world().animated().add(*this); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,17 @@ private:
     bool stopped_ = false;
     std::uint64_t entries_ = 0;  // counts state entries, so advance sees an event change the state
     TrackTargets targets_;
+    // A clip that has played to its end with no transition taken stays so until a state
+    // is entered, a parameter is set or a transition or state is added: until then the
+    // check is not repeated every frame.
+    struct Settled {
+        std::uint64_t entries, parameterSets;
+        std::size_t transitions, states;
+        bool operator==(const Settled&) const = default;
+    };
+    Settled settledKey() const { return {entries_, parameterSets_, transitions.size(), states.size()}; }
+    std::optional<Settled> settled_;
+    std::uint64_t parameterSets_ = 0;
 };
 
 // Plays clips by name on its object (the menu's sliding buttons).

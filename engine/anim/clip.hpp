@@ -28,12 +28,21 @@ struct AnimTrack {
 
 struct AnimationClip;
 
+class Collider2D;
+
 // The target object of each track of one clip under one root, found by path once and
 // found again only when the world's names or parent links have changed since: a player
-// applies its clip every frame, and the tree it animates rarely changes.
+// applies its clip every frame, and the tree it animates rarely changes. A collider
+// track also keeps the target's colliders while its list of components is unchanged.
 class TrackTargets {
 public:
-    GameObject* target(const AnimationClip& clip, GameObject& root, std::size_t track);
+    struct Target {
+        GameObject* object = nullptr;
+        std::size_t components = 0;  // the object's component count when `colliders` was taken
+        std::vector<Collider2D*> colliders;
+        bool collidersTaken = false;
+    };
+    Target& target(const AnimationClip& clip, GameObject& root, std::size_t track);
     // Forgets what was found: a player calls it when it starts a clip.
     void reset() { clip_ = nullptr; }
 
@@ -42,7 +51,7 @@ private:
     const AnimationClip* clip_ = nullptr;
     const GameObject* root_ = nullptr;
     std::uint64_t version_ = 0;
-    std::vector<GameObject*> targets_;
+    std::vector<Target> targets_;
 };
 
 struct AnimEvent {

@@ -106,12 +106,14 @@ std::string nameOf(const std::vector<std::string>& names, std::size_t i) {
     return i < names.size() ? "\"" + names[i] + "\"" : "number " + std::to_string(i);
 }
 
+// Places the sizes in `order` on pages of pageW x pageH. With `onePage`, gives up (an
+// empty result) as soon as a second page would be needed.
 Layout layoutWith(PackRule rule, const std::vector<RectSize>& sizes, const std::vector<std::size_t>& order,
-                  const PackOptions& o) {
+                  const PackOptions& o, int pageW, int pageH, bool onePage = false) {
     const int border = 2 * o.extrude + o.padding;
     // Each cell carries its padding on the right and below; the page is that much larger
     // for the last row and column, whose padding falls outside it.
-    const int binW = o.pageWidth + o.padding, binH = o.pageHeight + o.padding;
+    const int binW = pageW + o.padding, binH = pageH + o.padding;
     Layout out;
     out.placements.resize(sizes.size());
     std::vector<FreeList> pages;
@@ -127,10 +129,11 @@ Layout layoutWith(PackRule rule, const std::vector<RectSize>& sizes, const std::
         for (std::size_t p = 0; p < pages.size(); ++p)
             if (pages[p].best(rule, w, h, o.allowRotation, bestScore, at, rotated)) page = static_cast<int>(p);
         if (page < 0) {
+            if (onePage && !pages.empty()) return {};
             pages.emplace_back(binW, binH);
+            if (!pages.back().best(rule, w, h, o.allowRotation, bestScore, at, rotated)) return {};
             extent.push_back({0, 0});
             page = static_cast<int>(pages.size()) - 1;
-            pages.back().best(rule, w, h, o.allowRotation, bestScore, at, rotated);
         }
         pages[static_cast<std::size_t>(page)].place(at);
         out.placements[i] = {page, at.x + o.extrude, at.y + o.extrude, rotated};
@@ -172,6 +175,63 @@ void extrude(RgbaImage& page, int x, int y, int w, int h, int n) {
             std::memcpy(page.pixel(x - k, row), page.pixel(x, row), 4);
             std::memcpy(page.pixel(x + w - 1 + k, row), page.pixel(x + w - 1, row), 4);
         }
+}
+
+// The last page is mostly part-filled, and MaxRects spreads a few sprites over a large
+// empty page, so its used extent is loose. Its sprites are placed again on narrower and
+// shorter pages (for each of a few widths, the least height found by halving) and the
+// smallest page that takes them all is kept.
+void squeezeLastPage(Layout& layout, PackRule rule, const std::vector<RectSize>& sizes,
+                     const std::vector<std::size_t>& order, const PackOptions& o) {
+    const int last = static_cast<int>(layout.pages.size()) - 1;
+    const int border = 2 * o.extrude + o.padding;
+    std::vector<std::size_t> mine;
+    std::int64_t area = 0;
+    int minW = 0, minH = 0;  // no page narrower or shorter can take every cell
+    for (std::size_t i : order)
+        if (layout.placements[i].page == last) {
+            mine.push_back(i);
+            const int w = sizes[i].width + border, h = sizes[i].height + border;
+            area += static_cast<std::int64_t>(w) * h;
+            minW = std::max(minW, (o.allowRotation ? std::min(w, h) : w) - o.padding);
+            minH = std::max(minH, (o.allowRotation ? std::min(w, h) : h) - o.padding);
+        }
+    const RectSize now = layout.pages[static_cast<std::size_t>(last)];
+    std::int64_t bestArea = static_cast<std::int64_t>(now.width) * now.height;
+    if (area * 10 >= bestArea * 9) return;  // nine tenths full already: not worth the time
+    Layout best;
+    auto tryPage = [&](int w, int h) -> bool {
+        Layout l = layoutWith(rule, sizes, mine, o, w, h, true);
+        if (l.pages.size() != 1) return false;
+        std::int64_t a = static_cast<std::int64_t>(l.pages[0].width) * l.pages[0].height;
+        if (a < bestArea) {
+            bestArea = a;
+            best = std::move(l);
+        }
+        return true;
+    };
+    constexpr int kWidths = 3;  // the used width, three quarters and half of it
+    for (int k = 0; k < kWidths; ++k) {
+        const int w = now.width - (now.width * k) / 4;
+        if (w < minW || static_cast<std::int64_t>(w + o.padding) * (o.pageHeight + o.padding) < area) break;
+        int lo = std::max(minH, static_cast<int>(area / (w + o.padding)) - o.padding), hi = o.pageHeight;
+        if (static_cast<std::int64_t>(w) * lo >= bestArea) continue;
+        if (!tryPage(w, hi)) continue;
+        while (hi - lo > std::max(8, o.pageHeight / 32)) {
+            int mid = lo + (hi - lo) / 2;
+            if (tryPage(w, mid))
+                hi = mid;
+            else
+                lo = mid;
+        }
+    }
+    if (best.pages.empty()) return;
+    for (std::size_t i : mine) {
+        layout.placements[i] = best.placements[i];
+        layout.placements[i].page = last;
+    }
+    layout.pageArea += bestArea - static_cast<std::int64_t>(now.width) * now.height;
+    layout.pages[static_cast<std::size_t>(last)] = best.pages[0];
 }
 
 }  // namespace
@@ -258,14 +318,17 @@ PageLayout layoutRects(const std::vector<RectSize>& sizes, const PackOptions& o,
         rules = {o.rule};
     Layout best;
     bool have = false;
+    PackRule bestRule = rules.front();
     for (PackRule rule : rules) {
-        Layout l = layoutWith(rule, sizes, order, o);
+        Layout l = layoutWith(rule, sizes, order, o, o.pageWidth, o.pageHeight);
         if (!have || l.pages.size() < best.pages.size() ||
             (l.pages.size() == best.pages.size() && l.pageArea < best.pageArea)) {
             best = std::move(l);
+            bestRule = rule;
             have = true;
         }
     }
+    if (o.shrinkPages && !best.pages.empty()) squeezeLastPage(best, bestRule, sizes, order, o);
     PageLayout out;
     out.placements = std::move(best.placements);
     out.pages = std::move(best.pages);

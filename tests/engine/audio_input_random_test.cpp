@@ -136,17 +136,21 @@ TEST(Input, InsideFixedUpdateAPressIsDownInTheNextPhysicsStepOnly) {
     steps(world, 5);
     EXPECT_EQ(downIn, (std::vector<std::uint64_t>{8}));
 
-    // Frozen time has no physics step: the press waits, while update still sees it.
-    world.setTimeScale(0);
+    // Frozen time has no physics step to take a press: it is dropped, not kept for the
+    // resume, while update still sees it. So is a press made just before the freeze.
     bool updateSaw = false;
     probe.atUpdate = [&](Probe&) { updateSaw = updateSaw || world.input().getButtonDown("Frontfoot"); };
     world.input().press("Frontfoot");
+    world.setTimeScale(0);
+    world.input().press("Frontfoot");
     steps(world, 10);
     EXPECT_TRUE(updateSaw);
-    EXPECT_EQ(downIn.size(), 1u);
     world.setTimeScale(1);
+    steps(world, 5);
+    EXPECT_EQ(downIn.size(), 1u);
+    world.input().press("Frontfoot");
     steps(world, 2);
-    EXPECT_EQ(downIn.size(), 2u);
+    EXPECT_EQ(downIn.size(), 2u) << "time moves again: presses count again";
 }
 
 TEST(Random, RangeIsHalfOpenAndCoversEveryValue) {

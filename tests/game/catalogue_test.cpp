@@ -98,6 +98,10 @@ TEST(Catalogue, AFaultStopsTheLoadWhereItIsAndIsLogged) {
          catalogue({{1, 3, 5, 150, 120, 30, 4, 0}}).replace(
              catalogue({{1, 3, 5, 150, 120, 30, 4, 0}}).find("<Flag>1</Flag>"), 14, "<Flag>1.5</Flag>"),
          {}, "catalogue row 1: Flag is not a 16-bit integer"},
+        {"a number with two signs",
+         catalogue({{1, 3, 5, 150, 120, 30, 4, 0}, {2, 2, 4, 160, 100, 30, 6, 0}}).replace(
+             catalogue({{1, 3, 5, 150, 120, 30, 4, 0}}).find("<RemainingWickets>4<") + 18, 1, "+-5"),
+         {}, "catalogue row 1: RemainingWickets is not a 16-bit integer: \"+-5\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

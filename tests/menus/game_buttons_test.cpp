@@ -128,6 +128,27 @@ TEST(MoreCoins, ThePanelStopsTimeUntilClosed) {
     EXPECT_EQ(g.state()["time_scale"], 1.0);
 }
 
+TEST(Coins, SaturateAtTheLargestBalanceInPlayAndFromTheVideo) {
+    const int top = 2147483647;
+    Game g(registeredPrefs({{"coins", top}}));
+    g.send("start practice");
+    g.send("autoplay on");
+    // Enough runs for the coin rule to pay at least once.
+    ASSERT_TRUE(g.runUntil([&] { return g.singleton()["score"].get<int>() >= 14; }, 300, 1));
+    EXPECT_EQ(g.state()["GameData.coins"], top);
+    EXPECT_EQ(g.send("prefs")["prefs"]["coins"], top);
+
+    g.send("autoplay off");
+    g.tap("btn_more_coins");
+    g.send("frames 2");
+    g.tap("btn_watch_video_coins");
+    ASSERT_TRUE(g.runUntil([&] { return !g.send("video")["showing"].get<bool>(); }, 60));
+    g.send("frames 2");
+    EXPECT_EQ(g.state()["GameData.coins"], top);
+    EXPECT_EQ(g.send("prefs")["prefs"]["coins"], top);
+    EXPECT_EQ(g.text("txt_moreCoins"), std::to_string(top));
+}
+
 TEST(Sound, MutingStoresOneAndSurvivesARestartOfTheProgram) {
     Game g(registeredPrefs());
     EXPECT_FALSE(g.send("prefs")["prefs"].contains("soundOn")) << "a fresh install stores nothing";

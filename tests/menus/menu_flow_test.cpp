@@ -279,7 +279,7 @@ TEST_F(Schedule, ALockedRowIsRefusedAndSeventeenRowsMakePagesOfEightEightAndOne)
 
     // Row 2 holds lock status 2: locked like 0.
     g.logLines();
-    EXPECT_EQ(g.tap("TopMatchEntry2"), "lock");
+    EXPECT_EQ(g.tap("TopMatchEntry2"), "TopMatchEntry2");  // its handler ran, and refused
     EXPECT_TRUE(g.logged("This match is locked"));
     EXPECT_FALSE(g.active("panel_matchDetail"));
     EXPECT_TRUE(g.active("panel_mode2"));
@@ -353,16 +353,51 @@ TEST_F(Schedule, AChallengeAfterLeavingTheNextMatchDetailStartsFromNothing) {
                  "challenge");
 }
 
-TEST_F(Schedule, NextAfterTheLastRowOpensTheScheduleInsteadOfReadingPastTheEnd) {
+TEST_F(Schedule, WinningTheLastRowSaysTheScheduleIsCompleteInsteadOfOfferingNext) {
     Game g(registeredPrefs({{"unlockedMatches", 17}}), config17());
-    winTopMatch(g, 17);
-    g.tap("btn_next");
+    g.send("start top 17");
+    g.send("autoplay on");
+    ASSERT_TRUE(g.runUntil([&] { return g.active("panel_gameOverTopMatch"); }, 60)) << "not won";
+    EXPECT_TRUE(g.active("panel_gameOverTopMatch/panel/Win"));
+    EXPECT_FALSE(g.active("btn_next"));
+    EXPECT_TRUE(g.active("txt_scheduleComplete"));
+    EXPECT_EQ(g.text("txt_scheduleComplete"), "Schedule complete: every match won!");
+    g.tap("panel_gameOverTopMatch/panel/GoToMainMenu");
     g.send("frames 2");
     EXPECT_EQ(g.state()["scene"], "MenuScene");
     EXPECT_FALSE(g.active("panel_matchDetail"));
-    EXPECT_TRUE(g.active("panel_mode2"));
-    EXPECT_TRUE(g.active("panel_mainMenu"));
-    EXPECT_TRUE(g.active("coinPanel"));
+}
+
+TEST_F(Schedule, TheListReopensOnItsPageStopsItsArrowsAtTheEndsAndSaysWhenAMatchIsLocked) {
+    Game g(registeredPrefs({{"unlockedMatches", 10}}), config17());
+    openModes(g);
+    g.tap("obj_mode4");
+    g.send("frames 1");
+    auto arrows = [&] { return g.state()["UIHandler"]["TopMatchNew_arrows"]; };
+    EXPECT_EQ(arrows(), (Json{{"prev", false}, {"next", true}})) << "first page";
+    g.tap("btn_page_next");
+    g.send("frames 1");
+    EXPECT_EQ(arrows(), (Json{{"prev", true}, {"next", true}}));
+
+    // Row 11 is locked: a note says so on screen, for a moment.
+    g.tap("TopMatchEntry11");
+    EXPECT_TRUE(g.active("txt_lockedNote"));
+    EXPECT_FALSE(g.active("panel_matchDetail"));
+    g.send("run 2.5");
+    EXPECT_FALSE(g.active("txt_lockedNote"));
+
+    // Match 10 opened from page 2: back from its detail, the list is on page 2 again.
+    g.tap("TopMatchEntry10");
+    EXPECT_TRUE(g.active("panel_matchDetail"));
+    g.tap("btn_detail_back");
+    g.send("frames 1");
+    EXPECT_EQ(g.text("txt_page"), "2 / 3");
+    g.tap("btn_page_next");
+    g.send("frames 1");
+    EXPECT_EQ(arrows(), (Json{{"prev", true}, {"next", false}})) << "last page";
+    EXPECT_EQ(g.tap("btn_page_next"), "btn_page_next");
+    g.send("frames 1");
+    EXPECT_EQ(g.text("txt_page"), "3 / 3");
 }
 
 }  // namespace

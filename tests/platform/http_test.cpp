@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,118 @@ TEST(Http, RoutinesAwaitRepliesInTheOrderTheyFinish) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"slow 50", "slow 400"}));
     EXPECT_TRUE(onMain);
+}
+
+// A bare HTTP/1.1 peer that counts the requests and connections reaching it. It answers
+// the first `answered` requests (keeping the connection open) and takes every later one
+// in whole, then closes the connection without a reply: what a proxy does that forwards
+// a request and then drops the link.
+class DroppingPeer {
+public:
+    explicit DroppingPeer(int answered) : answered_(answered) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        ::listen(listener_, 16);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+    ~DroppingPeer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        acceptor_.join();
+        {
+            std::lock_guard lock(mutex_);
+            for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : connections_) t.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int requests() const { return requests_; }
+    int connections() const { return connections_count_; }
+
+private:
+    void acceptLoop() {
+        for (;;) {
+            int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0) return;
+            ++connections_count_;
+            std::lock_guard lock(mutex_);
+            open_.push_back(fd);
+            connections_.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+    void serve(int fd) {
+        std::string in;
+        char buf[4096];
+        for (;;) {
+            std::size_t end = in.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                std::size_t length = 0;
+                std::size_t at = in.find("Content-Length: ");
+                if (at != std::string::npos && at < end) length = std::stoul(in.substr(at + 16));
+                if (in.size() >= end + 4 + length) {
+                    in.erase(0, end + 4 + length);
+                    if (++requests_ > answered_) break;
+                    const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok";
+                    if (::send(fd, reply, sizeof reply - 1, MSG_NOSIGNAL) < 0) break;
+                    continue;
+                }
+            }
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            in.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex_);
+        open_.erase(std::remove(open_.begin(), open_.end(), fd), open_.end());
+    }
+
+    const int answered_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> requests_{0};
+    std::atomic<int> connections_count_{0};
+    std::mutex mutex_;
+    std::vector<int> open_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
+};
+
+// A POST is sent exactly once: when the peer takes it and closes without a reply, the
+// call fails and nothing is resent, even though an earlier call left a connection that
+// libcurl would otherwise have reused and then retried on.
+TEST(Http, APostGoesOutOnceAndADroppedReplyIsAFailure) {
+    for (bool warmWithGet : {false, true}) {
+        SCOPED_TRACE(warmWithGet ? "after a GET" : "after a POST");
+        DroppingPeer peer(1);
+        HttpClient client;
+        HttpReply first = await(client, warmWithGet ? client.get(peer.url("/warm"))
+                                                    : client.post(peer.url("/update_score"), R"({"score":"5"})",
+                                                                  "Content-Type", "application/json"));
+        ASSERT_TRUE(first.ok) << first.error;
+        HttpReply dropped =
+            await(client, client.post(peer.url("/update_score"), R"({"score":"5"})", "Content-Type", "application/json"));
+        EXPECT_FALSE(dropped.ok);
+        EXPECT_FALSE(dropped.error.empty());
+        EXPECT_EQ(peer.requests(), 2) << "the dropped request was resent";
+    }
+}
+
+// Picture GETs still share one kept-alive connection.
+TEST(Http, GetsReuseTheirConnection) {
+    DroppingPeer peer(100);
+    HttpClient client;
+    for (int i = 0; i < 3; ++i) {
+        HttpReply r = await(client, client.getImage(peer.url("/promo/" + std::to_string(i) + ".png")));
+        ASSERT_TRUE(r.ok) << r.error;
+    }
+    EXPECT_EQ(peer.requests(), 3);
+    EXPECT_EQ(peer.connections(), 1);
 }
 
 }  // namespace

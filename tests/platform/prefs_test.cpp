@@ -1,6 +1,7 @@
 #include "platform/prefs.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,15 +121,22 @@ TEST(Prefs, AFailedSaveKeepsTheValuesAndRetries) {
     auto file = dir.path() / "prefs.json";
     platform::Prefs p(file);
     p.setInt("coins", 1);
-    // A directory where the temporary file must go makes every write fail, even as root.
-    std::filesystem::create_directory(dir.path() / "prefs.json.tmp");
+    // A file size limit below the new content makes every write fail, even as root.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    rlimit tiny = before;
+    tiny.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
     LogCapture log;
     p.setInt("coins", 9);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     EXPECT_TRUE(p.dirty());
     EXPECT_EQ(p.getInt("coins"), 9);
     EXPECT_TRUE(log.contains("cannot save preferences")) << log.all();
     EXPECT_EQ(platform::Prefs(file).getInt("coins"), 1);  // the old file is untouched
-    std::filesystem::remove(dir.path() / "prefs.json.tmp");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "the failed temporary file is removed";
     EXPECT_TRUE(p.save());
     EXPECT_EQ(platform::Prefs(file).getInt("coins"), 9);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
 #include "tests/support/driver_process.hpp"
@@ -37,6 +39,37 @@ TEST(Services, OneLiveInstanceWithTheDataDirectoryCreated) {
     EXPECT_FALSE(platform::Automation::instance().hasCommand("prefs"));
     platform::Services again(world, quietOptions(dir));
     EXPECT_EQ(again.prefs().getInt("coins"), 5);
+}
+
+// A change is in the file at once (a killed game loses nothing); the flush to disk waits
+// for the next frame, a scene load, or the app going to the background or quitting.
+TEST(Services, PrefsReachTheFileAtOnceAndTheDiskByTheNextFrameSceneLoadOrFlush) {
+    TempDir dir;
+    engine::World world;
+    world.registerScene("Empty", [](engine::World&) {});
+    platform::Services s(world, quietOptions(dir));
+    auto& prefs = s.prefs();
+    // Listeners run in the order they were added: this one comes after the services'.
+    bool unsyncedAtSceneLoad = true;
+    world.addSceneLoadedListener([&](const std::string&) { unsyncedAtSceneLoad = prefs.unsynced(); });
+    struct Case {
+        const char* when;
+        std::function<bool()> flushed;
+    };
+    const Case cases[] = {
+        {"the next frame", [&] { return world.step(1.0 / 60), !prefs.unsynced(); }},
+        {"a scene load", [&] { return world.loadScene("Empty"), world.step(1.0 / 60), !unsyncedAtSceneLoad; }},
+        {"a flush", [&] { return s.flush(), !prefs.unsynced(); }},
+    };
+    int coins = 0;
+    for (const auto& k : cases) {
+        prefs.setInt("coins", ++coins);
+        prefs.setInt("gems", coins);  // two changes, one flush
+        EXPECT_EQ(platform::Prefs(prefs.file()).getInt("coins"), coins) << k.when;
+        EXPECT_TRUE(prefs.unsynced()) << k.when;
+        EXPECT_TRUE(k.flushed()) << k.when;
+        unsyncedAtSceneLoad = true;
+    }
 }
 
 TEST(Services, PortCommandsLogPrefsAndNetwork) {

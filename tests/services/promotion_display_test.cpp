@@ -79,8 +79,24 @@ TEST_F(PromotionDisplay, ACounterOutOfRangeShowsNothingNewButResets) {
     display();
     EXPECT_EQ(shown(), nullptr);
     EXPECT_EQ(record.inGameLinkToBeopenedInAndroid, "kept");
-    EXPECT_TRUE(picture->activeSelf());
+    EXPECT_FALSE(picture->activeSelf()) << "no picture: no blank tile";
     EXPECT_EQ(record.inGameDisplaySequenceCounter, 0);
+}
+
+TEST_F(PromotionDisplay, AnEntryWithoutAPictureIsSkipped) {
+    record.inGameOn = 1;
+    record.image(1) = nullptr;
+    record.image(2) = nullptr;
+    for (int expected : {0, 3, 4, 0, 3}) {
+        display();
+        EXPECT_EQ(shown(), record.image(expected)) << expected;
+        EXPECT_EQ(record.inGameLinkToBeopenedInAndroid, record.linkAndroid(expected));
+        EXPECT_TRUE(picture->activeSelf());
+    }
+    // No entry with a picture at all: nothing shows.
+    for (int e = 0; e < 5; ++e) record.image(e) = nullptr;
+    display();
+    EXPECT_FALSE(picture->activeSelf());
 }
 
 TEST_F(PromotionDisplay, OnlyOneMeansOn) {

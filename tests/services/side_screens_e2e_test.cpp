@@ -1,6 +1,8 @@
 // The menu's side screens end to end: the two exit dialogs, quitting, sharing and the
 // store links.
 
+#include <cmath>
+
 #include "tests/services/service_port.hpp"
 
 #ifdef CRICKET_SERVICES_E2E
@@ -45,18 +47,25 @@ TEST_F(SideScreens, ExitDialogCarriesTheAdOnlyWhenAllowedOnlineAndLoaded) {
         EXPECT_EQ(send("find UIExitWithImagePanel")["active"], c.withAd);
         EXPECT_EQ(send("find UIExitWithOutImagePanel")["active"], !c.withAd);
         EXPECT_EQ(showsMediumRect(send("ads")), c.withAd);
+        Json shown = send("ads")["showing"];
+        if (c.withAd)  // inside the dialog (640 x 560 in the middle), not in a corner of the screen
+            for (auto& a : shown)
+                if (a["rect"]["width"] == 300) {
+                    EXPECT_LE(std::abs(a["rect"]["x"].get<double>()) + 150, 320) << a.dump();
+                    EXPECT_LE(std::abs(a["rect"]["y"].get<double>()) + 125, 280) << a.dump();
+                }
         EXPECT_FALSE(send("find UserNamePanel")["active"].get<bool>());
         EXPECT_EQ(logContains("Error. Check internet connection!"), c.nativeAdsExitOn == 1 && c.network == std::string("offline"));
         bool online = c.network == std::string("online");
         EXPECT_EQ(countCalls(analyticsCalls(), "setUserProperty", Json::array({"ActiveScreenName", "Exit Screen"})),
                   online ? 1 : 0);
 
-        // Staying closes the dialog (and its ad); the name panel stays hidden.
+        // Staying closes the dialog (and its ad) and brings the name panel back.
         send(c.withAd ? "tap ExitCloseButton" : "tap ExitWithOutImageCloseButton");
         EXPECT_FALSE(send("find UIExitWithImagePanel")["active"].get<bool>());
         EXPECT_FALSE(send("find UIExitWithOutImagePanel")["active"].get<bool>());
         EXPECT_FALSE(showsMediumRect(send("ads")));
-        EXPECT_FALSE(send("find UserNamePanel")["active"].get<bool>());
+        EXPECT_TRUE(send("find UserNamePanel")["active"].get<bool>());
     }
 }
 

@@ -152,7 +152,7 @@ TEST_F(Art, DrawingsComeFromTheAtlasTrimmedMirroredAndTinted) {
 TEST_F(Art, ADrawingAtItsOwnSizeShowsExactlyItsRasterisedPixels) {
     // The drawing rasterised on its own, composited over the grass, is what the screen
     // shows where the untrimmed drawing lies.
-    auto originals = engine::rasteriseSvgFolder((dir / "art").string(), 1.0f);
+    auto originals = engine::rasteriseSvgFolder((dir / "art").string(), 1.0f).images;
     const engine::RgbaImage* badge = nullptr;
     for (const auto& [name, img] : originals)
         if (name == "badge") badge = &img;

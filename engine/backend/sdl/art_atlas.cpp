@@ -75,9 +75,9 @@ void rasterise(SvgJob& job, float scale) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, RgbaImage>> rasteriseSvgFolder(const std::string& folder, float scale,
-                                                                  double* elapsedMs) {
+RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale) {
     auto t0 = std::chrono::steady_clock::now();
+    RasterisedArt out;
     std::vector<SvgJob> jobs;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -86,17 +86,17 @@ std::vector<std::pair<std::string, RgbaImage>> rasteriseSvgFolder(const std::str
         // Never through a link: the art is the folder's own files.
         auto status = std::filesystem::symlink_status(p, ec);
         if (ec || !std::filesystem::is_regular_file(status)) {
-            log::warning("art: " + p.filename().string() + " is not a plain file; left out");
+            out.warnings.push_back(p.filename().string() + " is not a plain file");
             continue;
         }
         auto bytes = std::filesystem::file_size(p, ec);
         if (ec || bytes > kMaxSvgBytes) {
-            log::warning("art: " + p.filename().string() + " is over 4 MiB; left out");
+            out.warnings.push_back(p.filename().string() + " is over 4 MiB");
             continue;
         }
         jobs.push_back({p, p.stem().string(), {}, {}});
     }
-    if (ec && jobs.empty()) log::warning("art: cannot list " + folder + ": " + ec.message());
+    if (ec && jobs.empty()) out.warnings.push_back("cannot list " + folder + ": " + ec.message());
     std::sort(jobs.begin(), jobs.end(), [](const SvgJob& a, const SvgJob& b) { return a.name < b.name; });
 
     // Each file on its own: a few threads share the list.
@@ -111,20 +111,22 @@ std::vector<std::pair<std::string, RgbaImage>> rasteriseSvgFolder(const std::str
     work();
     for (auto& t : pool) t.join();
 
-    std::vector<std::pair<std::string, RgbaImage>> out;
-    out.reserve(jobs.size());
+    out.images.reserve(jobs.size());
     for (SvgJob& job : jobs) {
         if (!job.problem.empty()) {
-            log::warning("art: " + job.name + ".svg " + job.problem + "; left out");
+            out.warnings.push_back(job.name + ".svg " + job.problem);
             continue;
         }
-        out.emplace_back(std::move(job.name), std::move(job.image));
+        out.images.emplace_back(std::move(job.name), std::move(job.image));
     }
-    if (elapsedMs) *elapsedMs = msSince(t0);
+    out.elapsedMs = msSince(t0);
     return out;
 }
 
-ArtAtlas::~ArtAtlas() { clear(); }
+ArtAtlas::~ArtAtlas() {
+    if (work_.valid()) work_.wait();
+    clear();
+}
 
 void ArtAtlas::clear() {
     for (SDL_Texture* t : pages_) SDL_DestroyTexture(t);
@@ -132,45 +134,59 @@ void ArtAtlas::clear() {
     images_.clear();
 }
 
-bool ArtAtlas::build(const std::string& folder, float scale) {
-    clear();
-    ++generation_;
-    scale_ = scale;
-    stats_ = {};
-    auto images = rasteriseSvgFolder(folder, scale, &stats_.rasteriseMs);
-    stats_.files = static_cast<int>(images.size());
-    if (images.empty()) return false;
-
-    auto t0 = std::chrono::steady_clock::now();
+void ArtAtlas::begin(const std::string& folder, float scale) {
+    if (work_.valid()) work_.wait();  // one build at a time
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     const int maxTexture = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
                                     info.max_texture_height > 0 ? info.max_texture_height : 16384);
-    PackOptions options;
-    // Pages of 2048, or larger for a drawing that needs it (a full-screen backdrop on a
-    // large window), as far as the renderer allows.
-    int largest = 0;
-    for (const auto& [name, img] : images) largest = std::max({largest, img.width, img.height});
-    int side = kPageSide;
-    while (side < largest + 2 * options.extrude && side < maxTexture) side *= 2;
-    side = std::min(side, maxTexture);
-    options.pageWidth = options.pageHeight = side;
-    std::erase_if(images, [&](const auto& item) {
-        bool tooBig = item.second.width + 2 * options.extrude > side || item.second.height + 2 * options.extrude > side;
-        if (tooBig) log::warning("art: " + item.first + " is larger than a texture may be; left out");
-        return tooBig;
-    });
-    Atlas atlas;
-    try {
-        atlas = packAtlas(std::move(images), options);
-    } catch (const PackError& e) {
-        log::error(std::string("art: ") + e.what());
-        return false;
-    }
-    stats_.packMs = msSince(t0);
-    stats_.occupancy = atlas.occupancy();
+    scale_ = scale;
+    work_ = std::async(std::launch::async, [folder, scale, maxTexture] {
+        Prepared out;
+        RasterisedArt art = rasteriseSvgFolder(folder, scale);
+        out.warnings = std::move(art.warnings);
+        out.stats.rasteriseMs = art.elapsedMs;
+        out.stats.files = static_cast<int>(art.images.size());
+        if (art.images.empty()) return out;
 
-    t0 = std::chrono::steady_clock::now();
+        auto t0 = std::chrono::steady_clock::now();
+        PackOptions options;
+        // Pages of 2048, or larger for a drawing that needs it (a full-screen backdrop on
+        // a large window), as far as the renderer allows.
+        int largest = 0;
+        for (const auto& [name, img] : art.images) largest = std::max({largest, img.width, img.height});
+        int side = kPageSide;
+        while (side < largest + 2 * options.extrude && side < maxTexture) side *= 2;
+        side = std::min(side, maxTexture);
+        options.pageWidth = options.pageHeight = side;
+        std::erase_if(art.images, [&](const auto& item) {
+            bool tooBig = item.second.width + 2 * options.extrude > side || item.second.height + 2 * options.extrude > side;
+            if (tooBig) out.warnings.push_back(item.first + " is larger than a texture may be");
+            return tooBig;
+        });
+        try {
+            out.atlas = packAtlas(std::move(art.images), options);
+            out.packed = true;
+        } catch (const PackError& e) {
+            out.warnings.push_back(e.what());
+        }
+        out.stats.packMs = msSince(t0);
+        out.stats.occupancy = out.atlas.occupancy();
+        return out;
+    });
+}
+
+bool ArtAtlas::finish() {
+    if (!work_.valid()) return !images_.empty();
+    Prepared ready = work_.get();
+    for (const std::string& w : ready.warnings) log::warning("art: " + w + "; left out");
+    clear();
+    ++generation_;
+    stats_ = ready.stats;
+    if (!ready.packed) return false;
+
+    auto t0 = std::chrono::steady_clock::now();
+    Atlas& atlas = ready.atlas;
     std::vector<std::pair<int, int>> sizes;
     for (const RgbaImage& page : atlas.pages) {
         SDL_Texture* t =

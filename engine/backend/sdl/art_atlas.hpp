@@ -5,11 +5,14 @@
 // reference unit), trimmed and packed into pages by the engine's atlas packer, and the
 // pages uploaded as textures. Sprites name an image by the file's stem.
 //
-// Rasterising runs on a few threads (each file is independent; nothing of the game is
-// touched), packing and uploading on the caller's. A file that cannot be read or drawn
-// is left out with a warning and its sprites fall back to their shapes.
+// Rasterising and packing run off the main thread (each file is independent; nothing of
+// the game is touched, and nothing is logged from there), so start-up can go on building
+// the first scene meanwhile; uploading the pages waits for the main thread. A file that
+// cannot be read or drawn is left out with a warning and its sprites fall back to their
+// shapes.
 
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <map>
@@ -36,11 +39,16 @@ struct ArtBuildStats {
     double occupancy = 0;
 };
 
-// The *.svg files of a folder rasterised at `scale` pixels per reference unit, by name
-// (file stem), in name order. Symbolic links, files over 4 MiB and files that do not
-// rasterise are skipped with a warning.
-std::vector<std::pair<std::string, RgbaImage>> rasteriseSvgFolder(const std::string& folder, float scale,
-                                                                  double* elapsedMs = nullptr);
+struct RasterisedArt {
+    std::vector<std::pair<std::string, RgbaImage>> images;  // by file stem, in name order
+    std::vector<std::string> warnings;                      // what was left out and why
+    double elapsedMs = 0;
+};
+
+// The *.svg files of a folder rasterised at `scale` pixels per reference unit, on a few
+// threads. Symbolic links, files over 4 MiB and files that do not rasterise are left
+// out, each with a warning.
+RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale);
 
 class ArtAtlas {
 public:
@@ -51,7 +59,15 @@ public:
 
     // (Re)builds from the folder at this scale; the old pages go. False when the folder
     // has no usable art (then nothing is drawn from the atlas).
-    bool build(const std::string& folder, float scale);
+    bool build(const std::string& folder, float scale) {
+        begin(folder, scale);
+        return finish();
+    }
+    // Starts rasterising and packing on another thread; finish() waits for that work,
+    // logs its warnings and uploads the pages (on the renderer's thread).
+    void begin(const std::string& folder, float scale);
+    bool finish();
+    bool pending() const { return work_.valid(); }
     const ArtImage* find(std::string_view name) const;
     float scale() const { return scale_; }
     bool empty() const { return images_.empty(); }
@@ -60,6 +76,12 @@ public:
     const ArtBuildStats& stats() const { return stats_; }
 
 private:
+    struct Prepared {
+        Atlas atlas;
+        std::vector<std::string> warnings;
+        ArtBuildStats stats;
+        bool packed = false;
+    };
     void clear();
 
     SDL_Renderer* renderer_;
@@ -68,6 +90,7 @@ private:
     float scale_ = 0;
     std::uint64_t generation_ = 0;
     ArtBuildStats stats_;
+    std::future<Prepared> work_;
 };
 
 }  // namespace engine

@@ -48,14 +48,40 @@ struct WorldItem {
     const SpriteRenderer* renderer;
 };
 
-void drawItems(std::vector<WorldItem>& items, const Camera& cam, Painter& painter) {
+void sortItems(std::vector<WorldItem>& items) {
     // Creation order breaks ties: objects() is in creation order and the sort is stable.
     std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+}
+
+Placement placementOf(const SpriteRenderer& r, const Camera& cam, const Painter& painter) {
+    const GameObject& o = r.gameObject();
+    Vec2 s = o.lossyScale();
+    Vec2 size{r.size.x * s.x, r.size.y * s.y};
+    return Placement::world(painter.box(), cam, o.position(), size, o.rotation());
+}
+
+// An opaque upright rectangle over the whole view.
+bool coversView(const SpriteRenderer& r, const Camera& cam, const Painter& painter) {
+    if (r.sprite || r.shape != ShapeKind::Rect || r.color.a < 1.0f) return false;
+    Placement at = placementOf(r, cam, painter);
+    if (at.ax.y != 0 || at.ay.x != 0) return false;
+    const Letterbox& box = painter.box();
+    float hw = std::abs(at.ax.x) / 2, hh = std::abs(at.ay.y) / 2;
+    return at.origin.x - hw <= box.x && at.origin.x + hw >= box.x + box.width && at.origin.y - hh <= box.y &&
+           at.origin.y + hh >= box.y + box.height;
+}
+
+void fillView(Painter& painter, SDL_Color background) {
+    Color c{background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f};
+    const Letterbox& box = painter.box();
+    painter.shape(ShapeKind::Rect,
+                  Placement{{box.x + box.width / 2, box.y + box.height / 2}, {box.width, 0}, {0, -box.height}}, c);
+}
+
+void drawItems(std::vector<WorldItem>& items, const Camera& cam, Painter& painter) {
+    sortItems(items);
     for (const WorldItem& item : items) {
-        const GameObject& o = item.renderer->gameObject();
-        Vec2 s = o.lossyScale();
-        Vec2 size{item.renderer->size.x * s.x, item.renderer->size.y * s.y};
-        Placement at = Placement::world(painter.box(), cam, o.position(), size, o.rotation());
+        Placement at = placementOf(*item.renderer, cam, painter);
         if (!painter.visible(at)) continue;
         if (item.renderer->sprite)
             painter.sprite(*item.renderer->sprite, at, item.renderer->color, item.renderer->flipX);
@@ -131,14 +157,23 @@ void drawWorld(World& world, Painter& painter, StaticBackdrop* backdrop, SDL_Col
         }
     }
     const Camera& cam = world.camera();
+    bool covered = false;
     if (!found.empty()) {
         const Letterbox& box = painter.box();
         SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
                       static_cast<int>(box.height + 0.5f)};
-        bool shown = backdrop->show(painter, view, background, found, artGeneration,
-                                    [&] { drawItems(layered, cam, painter); });
-        if (!shown) drawItems(layered, cam, painter);
+        covered = backdrop->show(painter, view, background, found, artGeneration,
+                                 [&] { drawItems(layered, cam, painter); });
+        if (!covered) {
+            fillView(painter, background);
+            drawItems(layered, cam, painter);
+            covered = true;
+        }
     }
+    sortItems(items);
+    // A field drawn first over the whole view hides the background: no need to clear.
+    if (!covered && !(items.empty() ? false : coversView(*items.front().renderer, cam, painter)))
+        fillView(painter, background);
     drawItems(items, cam, painter);
 }
 

@@ -107,7 +107,8 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     art_ = std::make_unique<ArtAtlas>(renderer_);
     backdrop_ = std::make_unique<StaticBackdrop>(renderer_);
     artDirectory_ = options.artDirectory;
-    if (!artDirectory_.empty()) buildArt(letterbox().scale);
+    // The art is rasterised while the app goes on starting; the first frame waits for it.
+    if (!artDirectory_.empty()) art_->begin(artDirectory_, letterbox().scale);
     if (options.audio) {
         audio_ = std::make_unique<MixerAudio>();
         world.setAudioDevice(audio_.get());
@@ -131,13 +132,14 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::buildArt(float scale) {
     pendingScale_ = 0;
     pendingFrames_ = 0;
-    if (art_->build(artDirectory_, scale)) {
+    if (!art_->pending()) art_->begin(artDirectory_, scale);
+    if (art_->finish()) {
         const ArtBuildStats& st = art_->stats();
         char line[200];
         std::snprintf(line, sizeof line,
                       "art: %d drawings at %.2f px a unit in %d page(s), %.0f%% full: rasterised in %.1f ms, packed in "
                       "%.1f ms, uploaded in %.1f ms",
-                      st.files, static_cast<double>(scale), st.pages, st.occupancy * 100, st.rasteriseMs, st.packMs,
+                      st.files, static_cast<double>(art_->scale()), st.pages, st.occupancy * 100, st.rasteriseMs, st.packMs,
                       st.uploadMs);
         log::info(line);
         painter_->setArt(art_.get());
@@ -150,6 +152,7 @@ void SdlBackend::buildArt(float scale) {
 // The art is drawn for one window scale. When the window settles at another (a resize
 // sends many sizes in a row) it is rasterised again; meanwhile the old art is stretched.
 void SdlBackend::keepArtAtScale(float scale) {
+    if (art_->pending()) buildArt(art_->scale());  // the build begun at start-up
     if (artDirectory_.empty() || std::abs(scale - art_->scale()) < 0.001f) {
         pendingFrames_ = 0;
         return;
@@ -294,12 +297,10 @@ void SdlBackend::focus(World&, GameObject* clicked) {
 void SdlBackend::draw(World& world) {
     Letterbox box = letterbox();
     keepArtAtScale(box.scale);
-    // One pass: the whole target takes the view's background, then the bars (if the
-    // window is not 16:9) are painted black.
+    // The bars (if the window is not 16:9) are painted black; the view takes its
+    // background in drawWorld, unless what the world draws first covers it anyway.
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kViewBackground.r, kViewBackground.g, kViewBackground.b, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
                   static_cast<int>(box.height + 0.5f)};
     int w = 0, h = 0;
