@@ -36,8 +36,9 @@ engine::GameObject& buildField(engine::World& w) {
     // Beyond the rope: boards, then the stands up to the top of the view.
     for (int i = 0; i < 7; ++i) {
         float x = kLeft + 2.0f + 4.0f * i;
+        // The stands in shade, so the labels over them read well.
         drawing(w, "stand" + std::to_string(i), &field, image("crowd", ShapeKind::Rect, Color::rgb(70, 70, 86)),
-                {x, 5.76f}, {4.0f, 1.7f}, -98);
+                {x, 5.76f}, {4.0f, 1.7f}, -98, Color::rgb(190, 190, 200));
         drawing(w, "boards" + std::to_string(i), &field, image("boards", ShapeKind::Rect, Color::rgb(30, 60, 150)),
                 {x, 4.73f}, {4.0f, 0.36f}, -96);
         drawing(w, "rope" + std::to_string(i), &field, image("rope", ShapeKind::Rect), {x, kRopeY}, {4.0f, 0.14f}, -95);

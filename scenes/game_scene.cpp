@@ -136,7 +136,8 @@ Hud buildHud(engine::World& w) {
         &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
 
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
-    // and the boundary rope (y 267), from the scoreboard to the coins; coins, top right.
+    // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
+    // coins; coins, top right.
     h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
     auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
