@@ -1,12 +1,14 @@
 #pragma once
 
-// The seam between the app and its front ends: the headless backend is always there;
-// the window backend is built when SDL2 is available.
+// The window front end: the SDL window when a display is there, the headless backend
+// otherwise or when --headless is given. Only `cricket-window` links it, so the plain
+// `cricket` binary never loads the SDL libraries.
 
 #include <memory>
 
-#include "app/driver.hpp"
+#include "app/front_end.hpp"
 #include "app/options.hpp"
+#include "app/window_loop.hpp"
 #include "engine/backend/backend.hpp"
 #include "engine/world.hpp"
 
@@ -14,7 +16,6 @@ namespace app {
 
 std::unique_ptr<engine::Backend> makeBackend(engine::World& world, const Options& options);
 
-// The real-time loop of the window (with the port on stdin when --driver is given).
-int runWindowLoop(engine::World& world, engine::Backend& backend, Driver& driver, const Options& options);
+FrontEnd windowFrontEnd();
 
 }  // namespace app

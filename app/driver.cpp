@@ -8,7 +8,6 @@
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
 #include "platform/services.hpp"
-#include "platform/services.hpp"
 
 namespace app {
 
@@ -16,18 +15,20 @@ using platform::CommandArgs;
 using platform::CommandError;
 using platform::Json;
 
-Driver::Driver(engine::World& world, engine::Backend& backend) : world_(world), backend_(backend) {
+Driver::Driver(engine::World& world, engine::Backend& backend, platform::Automation& port)
+    : world_(world), backend_(backend), port_(port) {
     registerCommands();
 }
 
-Driver::~Driver() = default;
+Driver::Driver(engine::World& world, engine::Backend& backend)
+    : Driver(world, backend, platform::Services::get().port()) {}
 
 void Driver::stepFrame() {
     backend_.pumpEvents(world_);
     world_.step(engine::HeadlessBackend::kFrame);
 }
 
-std::string Driver::execute(const std::string& line) { return platform::Automation::instance().execute(line); }
+std::string Driver::execute(const std::string& line) { return port_.execute(line); }
 
 bool Driver::quitRequested() const {
     return quit_ || (platform::Services::exists() && platform::Services::get().device().quitRequested());
@@ -66,7 +67,9 @@ double rounded(double v) { return std::round(v * 1e6) / 1e6; }
 }  // namespace
 
 void Driver::registerCommands() {
-    auto& port = platform::Automation::instance();
+    auto add = [this](std::string name, platform::CommandHandler handler, std::string usage) {
+        commands_.push_back(port_.addCommand(std::move(name), std::move(handler), std::move(usage)));
+    };
 
     auto frameAnswer = [this] {
         Json j = Json::object();
@@ -76,7 +79,7 @@ void Driver::registerCommands() {
         return j;
     };
 
-    port.addCommand("run", [this, frameAnswer](const CommandArgs& a) {
+    add("run", [this, frameAnswer](const CommandArgs& a) {
         double seconds = a.number(0, "seconds");
         if (seconds < 0 || seconds > 86400) throw CommandError("seconds out of range (0 to 86400): " + a.at(0, "seconds"));
         auto frames = static_cast<long long>(std::llround(seconds * 60.0));
@@ -84,14 +87,14 @@ void Driver::registerCommands() {
         return frameAnswer();
     }, "run S: advance S seconds in frames of 1/60 s");
 
-    port.addCommand("frames", [this, frameAnswer](const CommandArgs& a) {
+    add("frames", [this, frameAnswer](const CommandArgs& a) {
         long long n = a.integer(0, "frame count");
         if (n < 0 || n > 5'184'000) throw CommandError("frame count out of range (0 to 5184000): " + a.at(0, "frame count"));
         for (long long i = 0; i < n && !quitRequested(); ++i) stepFrame();
         return frameAnswer();
     }, "frames N: advance N frames");
 
-    port.addCommand("tap", [this](const CommandArgs& a) {
+    add("tap", [this](const CommandArgs& a) {
         // A native dialog and a full-screen ad are modal: as in the window, nothing under
         // them takes a tap.
         if (platform::Services::exists()) {
@@ -117,14 +120,14 @@ void Driver::registerCommands() {
         return j;
     }, "tap NAME|A/B/C: click at the centre of an active UI object");
 
-    port.addCommand("press", [this](const CommandArgs& a) {
+    add("press", [this](const CommandArgs& a) {
         const std::string& button = a.at(0, "button");
         if (!world_.input().hasButton(button)) throw CommandError("unknown input button: " + button);
         world_.input().press(button);
         return Json::object();
     }, "press BUTTON: the input button goes down in the next physics step");
 
-    port.addCommand("type", [this](const CommandArgs& a) {
+    add("type", [this](const CommandArgs& a) {
         const std::string& name = a.at(0, "input field name");
         std::string text = a.rest.size() > name.size() ? a.rest.substr(name.size() + 1) : std::string();
         engine::GameObject& o = resolve(name, true);
@@ -134,7 +137,7 @@ void Driver::registerCommands() {
         return Json::object();
     }, "type NAME TEXT...: replace an input field's text and fire its edit callback");
 
-    port.addCommand("text", [this](const CommandArgs& a) {
+    add("text", [this](const CommandArgs& a) {
         engine::GameObject& o = resolve(a.rest, false);
         auto* label = o.getComponentInChildren<engine::Text>(true);
         if (!label) throw CommandError(a.rest + " has no text label");
@@ -143,7 +146,7 @@ void Driver::registerCommands() {
         return j;
     }, "text NAME: the text of a label or of the label among its children");
 
-    port.addCommand("find", [this](const CommandArgs& a) {
+    add("find", [this](const CommandArgs& a) {
         Json j = Json::object();
         engine::GameObject* o = nullptr;
         try {
@@ -157,22 +160,22 @@ void Driver::registerCommands() {
         return j;
     }, "find NAME: whether it exists, is active in the hierarchy and is on screen");
 
-    port.addCommand("state", [this](const CommandArgs&) {
+    add("state", [this](const CommandArgs&) {
         Json j = Json::object();
         j["scene"] = world_.activeScene();
         j["time_scale"] = world_.timeScale();
-        Json sections = platform::Automation::instance().state();
+        Json sections = port_.state();
         for (auto& [k, v] : sections.items()) j[k] = v;
         return j;
     }, "state: scene, time scale and the game's state");
 
-    port.addCommand("screenshot", [this](const CommandArgs& a) {
+    add("screenshot", [this](const CommandArgs& a) {
         std::string error;
         if (!backend_.screenshot(world_, a.at(0, "file"), error)) throw CommandError(error);
         return Json::object();
     }, "screenshot FILE: a PNG of the last frame (window mode)");
 
-    port.addCommand("quit", [this](const CommandArgs&) {
+    add("quit", [this](const CommandArgs&) {
         quit_ = true;
         return Json::object();
     }, "quit: exit 0");

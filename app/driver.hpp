@@ -9,13 +9,16 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/world.hpp"
+#include "platform/automation.hpp"
 
 namespace app {
 
 class Driver {
 public:
+    // The built-in commands go into `port` and leave it with the driver.
+    Driver(engine::World& world, engine::Backend& backend, platform::Automation& port);
+    // The port of the current platform services.
     Driver(engine::World& world, engine::Backend& backend);
-    ~Driver();
 
     // Reads commands until `quit` or the end of input; returns the exit code.
     int run(std::istream& in, std::ostream& out);
@@ -33,7 +36,9 @@ private:
 
     engine::World& world_;
     engine::Backend& backend_;
+    platform::Automation& port_;
     bool quit_ = false;
+    platform::PortEntries commands_;  // last: they go before what their handlers use
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/platform_overlay.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
 #include "engine/log.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "platform/services.hpp"
 
 namespace app {
@@ -13,7 +14,7 @@ std::unique_ptr<engine::Backend> makeWindowBackend(engine::World& world) {
     std::unique_ptr<engine::SdlBackend> window;
     engine::WindowOptions options;
     // The drawings live with the other resources.
-    options.artDirectory = std::string(CRICKET_RESOURCES_DIR) + "/art";
+    options.artDirectory = engine::resourcePath("art").string();
     try {
         window = std::make_unique<engine::SdlBackend>(world, options);
     } catch (const engine::WindowError& e) {

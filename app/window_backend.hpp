@@ -1,6 +1,6 @@
 #pragma once
 
-// The window front end, when this build has it (CRICKET_WINDOW_BACKEND): opens the SDL
+// The window front end (only in cricket-window and the window tests): opens the SDL
 // window with the platform's overlays, clipboard and URL opener wired in. Null, with the
 // reason logged, when no window can be opened (no display).
 

@@ -1,16 +1,31 @@
 #include "engine/log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
 namespace {
-log::Sink& sink() {
-    static log::Sink s;
+struct Sinks {
+    log::Sink top;
+    std::vector<std::pair<std::uint64_t, log::Sink>> scoped;
+    std::uint64_t lastId = 0;
+};
+
+Sinks& sinks() {
+    static Sinks s;
     return s;
 }
 }  // namespace
+
+log::SinkScope::SinkScope(Sink sink) : id_(++sinks().lastId) { sinks().scoped.emplace_back(id_, std::move(sink)); }
+
+log::SinkScope::~SinkScope() {
+    std::erase_if(sinks().scoped, [this](auto& entry) { return entry.first == id_; });
+}
 
 const char* toString(LogLevel level) {
     switch (level) {
@@ -21,11 +36,16 @@ const char* toString(LogLevel level) {
     return "info";
 }
 
-void log::setSink(Sink s) { sink() = std::move(s); }
+void log::setSink(Sink s) { sinks().top = std::move(s); }
 
 void log::write(LogLevel level, std::string_view text) {
-    if (auto& s = sink()) {
-        s(level, text);
+    auto& all = sinks();
+    if (all.top) {
+        all.top(level, text);
+        return;
+    }
+    if (!all.scoped.empty()) {
+        all.scoped.back().second(level, text);
         return;
     }
     std::string clean = escapeControls(text);

@@ -64,8 +64,8 @@ void LeaderBoardManager::fields(platform::Fields& f) {
     f.field("link_update_score_personal", link_update_score_personal);
 }
 
-void LeaderBoardManager::registerSettings() {
-    platform::Config::instance().registerClass("LeaderBoardManager", [](platform::Fields& f) {
+void LeaderBoardManager::registerSettings(platform::Config& config) {
+    config.registerClass("LeaderBoardManager", [](platform::Fields& f) {
         LeaderBoardManager defaults;
         defaults.fields(f);
     });
@@ -78,7 +78,7 @@ void LeaderBoardManager::awake() {
     }
     Instance = this;
     world().dontDestroyOnLoad(gameObject());
-    platform::Config::instance().apply("LeaderBoardManager", [this](platform::Fields& f) { fields(f); });
+    platform::Services::get().config().apply("LeaderBoardManager", [this](platform::Fields& f) { fields(f); });
 }
 
 // The registration values ("m_did", "m_key", "m_pname") are read afresh for every request.

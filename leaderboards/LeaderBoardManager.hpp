@@ -16,8 +16,9 @@
 #include "platform/secret.hpp"
 
 namespace platform {
+class Config;
 class Fields;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -41,7 +42,7 @@ public:
 
     // The settings table (--config "LeaderBoardManager" and the port's state).
     void fields(platform::Fields& f);
-    static void registerSettings();
+    static void registerSettings(platform::Config& config);
 
     void m_SubmitScore(const std::string& myScore, const std::string& myTeam);
     void m_SubmitScore_CWC(const std::string& myScore, const std::string& myTeam);

@@ -3,7 +3,9 @@
 // What the leaderboard components ask of the rest of the game: the device's
 // reachability, the native alert, the match controller's home and restart, the rate-us
 // prompt and the analytics of the displayed name. Each call is null-safe: what is not
-// there is written to the log and skipped.
+// there is written to the log and skipped. Only declared here: the glue that reaches the
+// menus and services is in scenes/leaderboard_outside_calls.cpp, the layer that wires
+// the subsystems together.
 
 #include <string>
 

@@ -29,15 +29,15 @@ void RegesterUserScreen::fields(platform::Fields& f) {
     f.field("link_register_user", link_register_user);
 }
 
-void RegesterUserScreen::registerSettings() {
-    platform::Config::instance().registerClass("RegesterUserScreen", [](platform::Fields& f) {
+void RegesterUserScreen::registerSettings(platform::Config& config) {
+    config.registerClass("RegesterUserScreen", [](platform::Fields& f) {
         RegesterUserScreen defaults;
         defaults.fields(f);
     });
 }
 
 void RegesterUserScreen::awake() {
-    platform::Config::instance().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
+    platform::Services::get().config().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
     if (!dataGame) dataGame = &DataGame::shared();
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& scene) { onSceneLoaded(scene); });
     SetUp();

@@ -15,8 +15,9 @@
 #include "engine/routine.hpp"
 
 namespace platform {
+class Config;
 class Fields;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -38,7 +39,7 @@ public:
 
     // The settings table (--config "RegesterUserScreen").
     void fields(platform::Fields& f);
-    static void registerSettings();
+    static void registerSettings(platform::Config& config);
 
     void SetUp();
     void m_RegisterGamer();

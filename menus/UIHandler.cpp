@@ -73,8 +73,8 @@ void UIHandler::fields(platform::Fields& f) {
     f.field("shareLinkAndroid", shareLinkAndroid);
 }
 
-void UIHandler::registerSettings() {
-    platform::Config::instance().registerClass("UIHandler", [](platform::Fields& f) {
+void UIHandler::registerSettings(platform::Config& config) {
+    config.registerClass("UIHandler", [](platform::Fields& f) {
         UIHandler scratch;
         scratch.fields(f);
     });

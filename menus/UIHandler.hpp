@@ -15,8 +15,9 @@
 #include "engine/ui/widgets.hpp"
 
 namespace platform {
+class Config;
 class Fields;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -57,7 +58,7 @@ public:
     bool isPrimary() const;
     // The link settings table (--config "UIHandler").
     void fields(platform::Fields& f);
-    static void registerSettings();
+    static void registerSettings(platform::Config& config);
 
     // ---- screen flow and modes ----
     void OpenModeSelection();

@@ -1,6 +1,7 @@
 #include "platform/analytics.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,12 +48,21 @@ void LocalAnalytics::record(std::string op, nlohmann::ordered_json args) {
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     calls_.push_back({std::move(op), std::move(args)});
     // One write of a whole line to a file opened for appending: lines never interleave.
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    // Non-blocking and not through a link, and only ever into a regular file: a FIFO
+    // planted under the name would otherwise hang the game at its first event.
+    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
+    std::string why;
+    struct stat st {};
+    if (fd < 0)
+        why = std::strerror(errno);
+    else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = "not a regular file";
+    else if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        why = std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    if (!ok && !fileErrorLogged_) {
+    if (!why.empty() && !fileErrorLogged_) {
         fileErrorLogged_ = true;
-        engine::log::error("cannot append to " + file_.string() + ": " + std::strerror(errno));
+        engine::log::error("cannot append to " + file_.string() + ": " + why);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/automation.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -29,52 +31,95 @@ long long CommandArgs::integer(std::size_t i, const char* what) const {
     return v;
 }
 
-Automation& Automation::instance() {
-    static Automation a;
-    return a;
+struct PortEntry::Table {
+    struct Command {
+        std::uint64_t id;
+        std::shared_ptr<CommandHandler> handler;
+        std::string usage;
+    };
+    struct Section {
+        std::uint64_t id;
+        std::string key;
+        std::function<Json()> fn;
+    };
+    std::map<std::string, Command> commands;
+    std::vector<Section> state;  // in registration order
+    std::uint64_t lastId = 0;
+
+    void remove(std::uint64_t id) {
+        std::erase_if(commands, [id](auto& c) { return c.second.id == id; });
+        std::erase_if(state, [id](auto& s) { return s.id == id; });
+    }
+};
+
+PortEntry::PortEntry(PortEntry&& other) noexcept
+    : table_(std::move(other.table_)), id_(std::exchange(other.id_, 0)) {}
+
+PortEntry& PortEntry::operator=(PortEntry&& other) noexcept {
+    if (this != &other) {
+        reset();
+        table_ = std::move(other.table_);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
 }
 
-void Automation::addCommand(std::string name, CommandHandler handler, std::string usage) {
-    usage_[name] = std::move(usage);
-    commands_[std::move(name)] = std::move(handler);
+void PortEntry::reset() {
+    if (id_ == 0) return;
+    if (auto table = table_.lock()) table->remove(id_);
+    table_.reset();
+    id_ = 0;
 }
 
-void Automation::removeCommand(const std::string& name) {
-    commands_.erase(name);
-    usage_.erase(name);
+Automation::Automation() : table_(std::make_shared<PortEntry::Table>()) {}
+Automation::~Automation() = default;
+
+PortEntry Automation::addCommand(std::string name, CommandHandler handler, std::string usage) {
+    std::uint64_t id = ++table_->lastId;
+    table_->commands[std::move(name)] = {id, std::make_shared<CommandHandler>(std::move(handler)), std::move(usage)};
+    return PortEntry(table_, id);
 }
 
-void Automation::removeStateSection(const std::string& key) {
-    std::erase_if(state_, [&](auto& section) { return section.first == key; });
+bool Automation::hasCommand(const std::string& name) const { return table_->commands.count(name) > 0; }
+
+PortEntry Automation::addStateSection(std::string key, std::function<Json()> fn) {
+    std::uint64_t id = ++table_->lastId;
+    auto& state = table_->state;
+    auto it = std::find_if(state.begin(), state.end(), [&](auto& s) { return s.key == key; });
+    if (it != state.end()) {
+        // Replaced in its place: the answer keeps its order.
+        it->id = id;
+        it->fn = std::move(fn);
+    } else {
+        state.push_back({id, std::move(key), std::move(fn)});
+    }
+    return PortEntry(table_, id);
 }
 
-void Automation::addStateSection(std::string key, std::function<Json()> fn) {
-    for (auto& [k, f] : state_)
-        if (k == key) {
-            f = std::move(fn);
-            return;
-        }
-    state_.emplace_back(std::move(key), std::move(fn));
+bool Automation::hasStateSection(const std::string& key) const {
+    return std::any_of(table_->state.begin(), table_->state.end(), [&](auto& s) { return s.key == key; });
+}
+
+std::map<std::string, std::string> Automation::usages() const {
+    std::map<std::string, std::string> out;
+    for (auto& [name, c] : table_->commands) out[name] = c.usage;
+    return out;
 }
 
 Json Automation::state() const {
     Json out = Json::object();
-    for (auto& [key, fn] : state_) {
-        Json v = fn();
+    // A copy: a section may register or drop entries while it runs.
+    auto sections = table_->state;
+    for (auto& section : sections) {
+        Json v = section.fn();
         // A section answering an object with a leading "*" key merges its members.
         if (v.is_object() && v.contains("*")) {
             for (auto& [k, x] : v["*"].items()) out[k] = x;
         } else {
-            out[key] = std::move(v);
+            out[section.key] = std::move(v);
         }
     }
     return out;
-}
-
-void Automation::clear() {
-    commands_.clear();
-    usage_.clear();
-    state_.clear();
 }
 
 std::string Automation::execute(const std::string& line) {
@@ -95,9 +140,11 @@ std::string Automation::execute(const std::string& line) {
         }
         std::istringstream words(args.rest);
         for (std::string w; words >> w;) args.words.push_back(w);
-        auto it = commands_.find(name);
-        if (it == commands_.end()) throw CommandError("unknown command: " + name);
-        Json body = it->second(args);
+        auto it = table_->commands.find(name);
+        if (it == table_->commands.end()) throw CommandError("unknown command: " + name);
+        // A copy: the handler may remove its own entry (a command that loads a scene).
+        std::shared_ptr<CommandHandler> handler = it->second.handler;
+        Json body = (*handler)(args);
         answer["ok"] = true;
         if (body.is_object())
             for (auto& [k, v] : body.items()) answer[k] = v;

@@ -3,9 +3,16 @@
 // The automation port's command table. The app reads one command a line and answers
 // each with one JSON object; every layer registers the commands it serves (the
 // platform its ad networks, dialogs and network switch; the game its match commands).
+//
+// The table belongs to the platform services of one game (Services::port()). Every
+// registration returns a PortEntry; the entry stays in the table as long as that token
+// lives, so whoever captures itself in a handler keeps the token beside it and the
+// handler can never outlive what it captured.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,27 +44,55 @@ struct CommandArgs {
 // A handler returns the members of its answer beside "ok":true (an empty object for a plain ok).
 using CommandHandler = std::function<Json(const CommandArgs&)>;
 
+class Automation;
+
+// Keeps one command or state section in the table; destroying (or resetting) it removes
+// the entry. A later registration under the same name replaces the entry, and then the
+// older token removes nothing. Safe to outlive the table.
+class [[nodiscard]] PortEntry {
+public:
+    PortEntry() = default;
+    PortEntry(PortEntry&& other) noexcept;
+    PortEntry& operator=(PortEntry&& other) noexcept;
+    PortEntry(const PortEntry&) = delete;
+    PortEntry& operator=(const PortEntry&) = delete;
+    ~PortEntry() { reset(); }
+
+    void reset();
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    friend class Automation;
+    struct Table;
+    PortEntry(std::weak_ptr<Table> table, std::uint64_t id) : table_(std::move(table)), id_(id) {}
+
+    std::weak_ptr<Table> table_;
+    std::uint64_t id_ = 0;
+};
+
+// Tokens held together, for an owner that registers several entries.
+using PortEntries = std::vector<PortEntry>;
+
 class Automation {
 public:
-    static Automation& instance();
+    Automation();
+    ~Automation();
+    Automation(const Automation&) = delete;
+    Automation& operator=(const Automation&) = delete;
 
-    void addCommand(std::string name, CommandHandler handler, std::string usage = {});
-    bool hasCommand(const std::string& name) const { return commands_.count(name) > 0; }
-    void removeCommand(const std::string& name);
+    PortEntry addCommand(std::string name, CommandHandler handler, std::string usage = {});
+    bool hasCommand(const std::string& name) const;
     // Members of the `state` answer, in registration order (a section may add several members).
-    void addStateSection(std::string key, std::function<Json()> fn);
-    void removeStateSection(const std::string& key);
+    PortEntry addStateSection(std::string key, std::function<Json()> fn);
+    bool hasStateSection(const std::string& key) const;
     Json state() const;
 
     // Runs one command line and returns its answer line (without the newline).
     std::string execute(const std::string& line);
-    const std::map<std::string, std::string>& usages() const { return usage_; }
-    void clear();
+    std::map<std::string, std::string> usages() const;
 
 private:
-    std::map<std::string, CommandHandler> commands_;
-    std::map<std::string, std::string> usage_;
-    std::vector<std::pair<std::string, std::function<Json()>>> state_;
+    std::shared_ptr<PortEntry::Table> table_;
 };
 
 }  // namespace platform

@@ -97,11 +97,6 @@ void Fields::readOnly(std::string_view name, const Json& value) {
     // Read-only entries cannot be configured, so they are not listed as names.
 }
 
-Config& Config::instance() {
-    static Config c;
-    return c;
-}
-
 void Config::registerClass(std::string className, FieldVisitor describe) {
     classes_[std::move(className)] = std::move(describe);
 }

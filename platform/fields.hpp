@@ -64,10 +64,9 @@ private:
 using FieldVisitor = std::function<void(Fields&)>;
 
 // The --config document and the classes it may name.
+// Made by the app, filled with the classes, loaded, and then owned by the services.
 class Config {
 public:
-    static Config& instance();
-
     // Registers a settings class by its game name. `describe` lists the fields of a
     // default instance.
     void registerClass(std::string className, FieldVisitor describe);

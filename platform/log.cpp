@@ -17,7 +17,7 @@ spdlog::level::level_enum toSpd(engine::LogLevel level) {
 }
 }  // namespace
 
-Log::Log(const std::filesystem::path& file, bool toStderr) {
+Log::Log(const std::filesystem::path& file, bool toStderr, bool installSink) {
     std::vector<spdlog::sink_ptr> sinks;
     if (toStderr) sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_st>());
     std::string fileError;
@@ -34,12 +34,12 @@ Log::Log(const std::filesystem::path& file, bool toStderr) {
     logger_->set_pattern("%H:%M:%S.%e [%l] %v");
     logger_->set_level(spdlog::level::info);
     logger_->flush_on(spdlog::level::info);
-    engine::log::setSink([this](engine::LogLevel level, std::string_view text) { write(level, text); });
+    if (installSink) sink_.emplace([this](engine::LogLevel level, std::string_view text) { write(level, text); });
     if (!fileError.empty()) write(engine::LogLevel::error, "cannot open log file " + file.string() + ": " + fileError);
 }
 
 Log::~Log() {
-    engine::log::setSink(nullptr);
+    sink_.reset();
     logger_->flush();
 }
 

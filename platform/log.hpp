@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ struct LogLine {
 
 class Log {
 public:
-    // Installs itself as the engine's log sink; the destructor removes it again.
-    explicit Log(const std::filesystem::path& file = {}, bool toStderr = true);
+    // Installs itself as the engine's log sink for as long as it lives, unless its
+    // owner routes the engine's lines itself (the services: to the current game's log).
+    explicit Log(const std::filesystem::path& file = {}, bool toStderr = true, bool installSink = true);
     ~Log();
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
@@ -43,6 +45,7 @@ public:
 private:
     std::shared_ptr<spdlog::logger> logger_;
     std::deque<LogLine> pending_;
+    std::optional<engine::log::SinkScope> sink_;
 };
 
 }  // namespace platform

@@ -8,7 +8,13 @@
 namespace platform {
 
 namespace {
-Services* live = nullptr;
+Services* current = nullptr;
+
+Config platformConfig() {
+    Config c;
+    Services::registerSettings(c);
+    return c;
+}
 
 Json dialogJson(const DialogView* d) {
     if (!d) return nullptr;
@@ -32,10 +38,23 @@ bool onOff(const CommandArgs& args, std::size_t i, const char* command) {
 }
 }  // namespace
 
-Services::Services(engine::World& world, Options options) : world_(world), options_(std::move(options)) {
-    if (live) throw std::logic_error("platform services already exist");
+void Services::registerSettings(Config& config) {
+    config.registerClass("HttpClient", [](Fields& f) { HttpSettings().fields(f); });
+    config.registerClass("DisplayAdNetwork", [](Fields& f) { DisplayAdSettings().fields(f); });
+    config.registerClass("VideoAdNetwork", [](Fields& f) { VideoAdSettings().fields(f); });
+    config.registerClass("Analytics", [](Fields& f) { AnalyticsSettings().fields(f); });
+}
+
+Services::Services(engine::World& world, Options options) : Services(world, std::move(options), platformConfig()) {}
+
+Services::Services(engine::World& world, Options options, Config config)
+    : world_(world), options_(std::move(options)), config_(std::move(config)) {
     if (options_.dataDir.empty()) throw std::invalid_argument("platform services need a data directory");
-    log_ = std::make_unique<Log>(options_.logFile, options_.logToStderr);
+    log_ = std::make_unique<Log>(options_.logFile, options_.logToStderr, false);
+    // The engine's lines go to the log of the current game.
+    sink_.emplace([this](engine::LogLevel level, std::string_view text) {
+        (current ? current : this)->log_->write(level, text);
+    });
     std::filesystem::create_directories(options_.dataDir);
     prefs_ = std::make_unique<Prefs>(options_.dataDir / "prefs.json");
     device_ = std::make_unique<Device>(options_.dataDir, options_.forceNetwork, options_.headless);
@@ -45,33 +64,35 @@ Services::Services(engine::World& world, Options options) : world_(world), optio
     displayAds_ = std::make_unique<LocalDisplayAdNetwork>();
     videoAds_ = std::make_unique<LocalVideoAdNetwork>();
     analytics_ = std::make_unique<LocalAnalytics>(options_.dataDir / "analytics.jsonl");
-
-    auto& config = Config::instance();
-    config.registerClass("HttpClient", [](Fields& f) { HttpSettings().fields(f); });
-    config.registerClass("DisplayAdNetwork", [](Fields& f) { DisplayAdSettings().fields(f); });
-    config.registerClass("VideoAdNetwork", [](Fields& f) { VideoAdSettings().fields(f); });
-    config.registerClass("Analytics", [](Fields& f) { AnalyticsSettings().fields(f); });
+    // A config made without the platform's classes still may not name them wrongly later.
+    if (!config_.knowsClass("HttpClient")) registerSettings(config_);
+    applyConfig();
 
     frameHook_ = world_.addFrameHook([this] { frame(); });
     sceneListener_ = world_.addSceneLoadedListener([this](const std::string&) { prefs_->sync(); });
     registerCommands();
-    live = this;
+    if (!current) current = this;
 }
 
 Services::~Services() {
     flush();
-    for (auto& name : commands_) Automation::instance().removeCommand(name);
+    commands_.clear();
     world_.removeFrameHook(frameHook_);
     world_.removeSceneLoadedListener(sceneListener_);
-    live = nullptr;
+    if (current == this) current = nullptr;
+    sink_.reset();
 }
 
 Services& Services::get() {
-    if (!live) throw std::logic_error("no platform services: construct platform::Services first");
-    return *live;
+    if (!current) throw std::logic_error("no platform services: construct platform::Services first");
+    return *current;
 }
 
-bool Services::exists() { return live != nullptr; }
+bool Services::exists() { return current != nullptr; }
+
+Services::Use::Use(Services& services) : previous_(current) { current = &services; }
+
+Services::Use::~Use() { current = previous_; }
 
 void Services::flush() {
     prefs_->save();
@@ -79,18 +100,14 @@ void Services::flush() {
     log_->flush();
 }
 
-void Services::syncConfig() {
-    auto& config = Config::instance();
-    if (appliedConfig_ && *appliedConfig_ == config.document()) return;
-    appliedConfig_ = config.document();
-    config.apply("HttpClient", [this](Fields& f) { http_->settings().fields(f); });
-    config.apply("DisplayAdNetwork", [this](Fields& f) { displayAds_->settings().fields(f); });
-    config.apply("VideoAdNetwork", [this](Fields& f) { videoAds_->settings().fields(f); });
-    config.apply("Analytics", [this](Fields& f) { analytics_->settings().fields(f); });
+void Services::applyConfig() {
+    config_.apply("HttpClient", [this](Fields& f) { http_->settings().fields(f); });
+    config_.apply("DisplayAdNetwork", [this](Fields& f) { displayAds_->settings().fields(f); });
+    config_.apply("VideoAdNetwork", [this](Fields& f) { videoAds_->settings().fields(f); });
+    config_.apply("Analytics", [this](Fields& f) { analytics_->settings().fields(f); });
 }
 
 void Services::frame() {
-    syncConfig();
     prefs_->sync();  // what the last frame wrote goes to disk: one flush for any number of changes
     double dt = world_.unscaledDeltaTime();  // ads count down in real time, also while paused
     http_->poll();
@@ -101,8 +118,7 @@ void Services::frame() {
 }
 
 void Services::addCommand(const std::string& name, std::string usage, CommandHandler fn) {
-    Automation::instance().addCommand(name, std::move(fn), std::move(usage));
-    commands_.push_back(name);
+    commands_.push_back(port_.addCommand(name, std::move(fn), std::move(usage)));
 }
 
 void Services::registerCommands() {

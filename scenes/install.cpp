@@ -13,18 +13,24 @@
 
 namespace game {
 
+void registerSettings(platform::Config& config) {
+    config.registerClass("LoadXml", [](platform::Fields& f) {
+        LoadXml scratch;
+        LoadXml::fields(f, scratch);
+    });
+    registerMenuSettings(config);
+    scenes::registerLeaderboardSettings(config);
+    scenes::registerServiceSettings(config);
+}
+
 void install(engine::World& world) {
     // The swing: the space bar or the up arrow does what a tap on the hit button does.
     world.input().mapKey("Frontfoot", engine::Key::Space);
     world.input().mapKey("Frontfoot", engine::Key::Up);
     resources::registerTemplate("Empty1", templates::Empty1);
-    platform::Config::instance().registerClass("LoadXml", [](platform::Fields& f) {
-        LoadXml scratch;
-        LoadXml::fields(f, scratch);
-    });
-    registerMenuSettings(world);
-    scenes::registerLeaderboardSettings();
-    scenes::registerServiceSettings(world);
+    addMenuState(world);
+    scenes::addLeaderboardState();
+    scenes::addServiceState();
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);

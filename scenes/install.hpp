@@ -2,10 +2,18 @@
 
 #include "engine/world.hpp"
 
+namespace platform {
+class Config;
+}
+
 namespace game {
 
-// Registers the scenes "MenuScene" and "GameScene", the templates loaded by name, the
-// game's settings classes and the game's automation-port commands.
+// The game's settings classes, for the --config file to be checked against. The app
+// registers them before it loads the config and builds the platform services.
+void registerSettings(platform::Config& config);
+
+// Registers the scenes "MenuScene" and "GameScene", the templates loaded by name and
+// the game's automation-port commands and state sections. The platform services exist.
 void install(engine::World& world);
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "menus/InputBox.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
@@ -224,15 +225,19 @@ void buildPersonalScreen(World& w) {
 
 }  // namespace
 
-void registerLeaderboardSettings() {
-    LeaderBoardManager::registerSettings();
-    RegesterUserScreen::registerSettings();
+void registerLeaderboardSettings(platform::Config& config) {
+    LeaderBoardManager::registerSettings(config);
+    RegesterUserScreen::registerSettings(config);
+}
+
+void addLeaderboardState() {
     // The client's settings in the port's `state`, as the running instance holds them.
-    platform::Automation::instance().addStateSection("LeaderBoardManager", [] {
+    auto& services = platform::Services::get();
+    services.keep(services.port().addStateSection("LeaderBoardManager", [] {
         auto* manager = LeaderBoardManager::Instance.get();
         if (!manager) return platform::Json(nullptr);
         return platform::Config::read("LeaderBoardManager", [manager](platform::Fields& f) { manager->fields(f); });
-    });
+    }));
 }
 
 void buildLeaderboards(World& world) {
@@ -288,11 +293,12 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     auto& required = label(w, "requiredText", box, {0, -30}, {480, 36}, "At least 3 letters, please", 22.0f,
                            Color{1, 0.7f, 0.7f, 1});
     input.requiredText = required.gameObject();
-    GameObject& proceed = button(w, "continueButn", box, {0, -100}, {260, 64}, "Continue",
+    // Continue and Later on one row, the same height, Later at the right.
+    GameObject& proceed = button(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
                                  call(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
-    button(w, "RegisterLater", box, {230, -130}, {120, 44}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
+    button(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
 }
 
 }  // namespace game::scenes

@@ -8,12 +8,18 @@ class World;
 class GameObject;
 }  // namespace engine
 
+namespace platform {
+class Config;
+}
+
 namespace game::scenes {
 
 // The settings classes "LeaderBoardManager" and "RegesterUserScreen" for --config, and
 // the client's settings as a section of the port's `state`. Called once by
 // game::install, before the config file is read.
-void registerLeaderboardSettings();
+void registerLeaderboardSettings(platform::Config& config);
+// The `state` section "LeaderBoardManager".
+void addLeaderboardState();
 
 // Builds LeaderBoardManager and the league, world-cup and personal board screens into the
 // scene being built. Each is a root of its own that persists; in a later menu scene the

@@ -5,6 +5,7 @@
 #include "menus/TopMatchSetUp.hpp"
 #include "menus/TopMatches.hpp"
 #include "platform/automation.hpp"
+#include "platform/services.hpp"
 #include "scenes/autoplay.hpp"
 
 namespace game {
@@ -133,24 +134,26 @@ Json start(engine::World& world, const CommandArgs& a) {
 }  // namespace
 
 void registerMatchCommands(engine::World& world) {
-    auto& port = platform::Automation::instance();
-    port.addCommand("start", [&world](const CommandArgs& a) { return start(world, a); },
+    auto& services = platform::Services::get();
+    auto& port = services.port();
+    // They capture only the world, which outlives the services: the services keep them.
+    services.keep(port.addCommand("start", [&world](const CommandArgs& a) { return start(world, a); },
                     "start practice | start challenge TEAM WICKETS | start top MATCHID: set the game state as the "
-                    "menu's entry would and load GameScene");
-    port.addCommand("autoplay", [](const CommandArgs& a) {
+                    "menu's entry would and load GameScene"));
+    services.keep(port.addCommand("autoplay", [](const CommandArgs& a) {
         const std::string& w = a.at(0, "on|off");
         if (w == "on") AutoPlay::enabled = true;
         else if (w == "off") AutoPlay::enabled = false;
         else throw CommandError("autoplay takes on or off, not " + w);
         return Json{{"autoplay", AutoPlay::enabled}};
-    }, "autoplay on|off: a bot presses hit at the right moment of every delivery");
-    port.addStateSection("Singleton", [] { return singletonJson(); });
-    port.addStateSection("GameData.coins", [] { return Json(GameData::coins); });
-    port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); });
+    }, "autoplay on|off: a bot presses hit at the right moment of every delivery"));
+    services.keep(port.addStateSection("Singleton", [] { return singletonJson(); }));
+    services.keep(port.addStateSection("GameData.coins", [] { return Json(GameData::coins); }));
+    services.keep(port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); }));
     // The ball objects in play: a bowled ball ("Ball") and a struck one ("HitBalls").
-    port.addStateSection("balls", [&world] {
+    services.keep(port.addStateSection("balls", [&world] {
         return Json{{"bowled", world.findAllWithTag("Ball").size()}, {"struck", world.findAllWithTag("HitBalls").size()}};
-    });
+    }));
 }
 
 }  // namespace game

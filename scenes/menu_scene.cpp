@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/audio/audio.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "engine/ui/widgets.hpp"
 #include "match/LoadXml.hpp"
 #include "match/Singleton.hpp"
@@ -13,6 +14,7 @@
 #include "menus/UserInput.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 #include "scenes/leaderboard_screens.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/menu_schedule.hpp"
@@ -219,7 +221,7 @@ void BuildMainMenuScene(engine::World& w) {
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";
     h.androidPackageName = "com.sixhitter.cricket";
     h.shareLinkAndroid = "https://play.google.com/store/apps/details?id=";
-    platform::Config::instance().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
+    platform::Services::get().config().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
 
     // The persistent services (copies from later loads remove themselves), before the
     // game state and the registration panel: analytics is there when they report.
@@ -228,8 +230,8 @@ void BuildMainMenuScene(engine::World& w) {
     BuildGameStateObject(w);
 
     auto& loader = w.create("LoadXml").addComponent<LoadXml>();
-    loader.directorsXML = std::string(CRICKET_RESOURCES_DIR) + "/catalogue.xml";
-    platform::Config::instance().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
+    loader.directorsXML = engine::resourcePath("catalogue.xml").string();
+    platform::Services::get().config().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
 
     auto& canvas = ui::canvas(w, "MenuCanvas", 0);
     auto& loadingCanvas = ui::canvas(w, "LoadingCanvas", 100);
@@ -246,9 +248,10 @@ void BuildMainMenuScene(engine::World& w) {
     scenes::buildLeaderboards(w);
 }
 
-void registerMenuSettings(engine::World& w) {
-    UIHandler::registerSettings();
-    platform::Automation::instance().addStateSection("UIHandler", [&w] {
+void registerMenuSettings(platform::Config& config) { UIHandler::registerSettings(config); }
+
+void addMenuState(engine::World& w) {
+    platform::Services::get().keep(platform::Services::get().port().addStateSection("UIHandler", [&w] {
         platform::Json j = platform::Json::object();
         // The primary controller in the menu, the game's button controller in a match.
         auto* h = w.findObjectOfType<UIHandler>();
@@ -283,7 +286,7 @@ void registerMenuSettings(engine::World& w) {
             }
         }
         return j;
-    });
+    }));
 }
 
 }  // namespace game

@@ -7,6 +7,10 @@
 
 #include "engine/world.hpp"
 
+namespace platform {
+class Config;
+}
+
 namespace game {
 
 void BuildMainMenuScene(engine::World& w);
@@ -16,6 +20,8 @@ void BuildMainMenuScene(engine::World& w);
 engine::GameObject& BuildGameStateObject(engine::World& w);
 
 // The menu's settings classes (--config "UIHandler") and its automation-port state.
-void registerMenuSettings(engine::World& w);
+void registerMenuSettings(platform::Config& config);
+// The menu's `state` section (the primary controller and the top-match pages).
+void addMenuState(engine::World& w);
 
 }  // namespace game

@@ -44,15 +44,16 @@ engine::Template WorldCupButton(GameObject& screenObject) {
     return [screenRef](engine::World& w) -> GameObject& {
         // The button's own image is the team's logo (set by the grid).
         auto& b = w.create("WCTeam");
-        b.size = {104, 104};
+        b.size = {100, 100};
         auto& logo = b.addComponent<engine::Image>();
         logo.shape = ShapeKind::Circle;
         b.addComponent<engine::Button>();
         // Child 0: the id; child 1: the marker.
         hiddenLabel(w, "id", b, "");
-        selectedMarker(w, b, {140, 136});
-        // The country's name under its badge (which carries its code).
-        ui::label(w, "name", b, {0, -61}, {140, 22}, "", 17, Color::white()).bold = true;
+        // The marker frames the badge and the country's name under it (the badge carries
+        // the code).
+        selectedMarker(w, b, {140, 136}).localPosition = {0, -8};
+        ui::label(w, "name", b, {0, -61}, {136, 22}, "", 17, Color::white()).bold = true;
         auto& handler = b.addComponent<UIHandler>();
         handler.screen_WC_TeamSelection = screenRef;
         onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {

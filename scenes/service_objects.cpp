@@ -3,6 +3,7 @@
 #include "menus/UIHandler.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 #include "services/DataGame.hpp"
 #include "services/KestrinMobileAdsDemoScript.hpp"
 #include "services/LorietManager.hpp"
@@ -52,8 +53,8 @@ struct VideoSettings {
 };
 
 template <class T>
-void registerClass(const char* name, void (*values)(T&)) {
-    platform::Config::instance().registerClass(name, [values](platform::Fields& f) {
+void registerClass(platform::Config& config, const char* name, void (*values)(T&)) {
+    config.registerClass(name, [values](platform::Fields& f) {
         T scratch;
         values(scratch);
         scratch.fields(f);
@@ -62,7 +63,7 @@ void registerClass(const char* name, void (*values)(T&)) {
 
 template <class T>
 void configure(const char* name, T& target) {
-    platform::Config::instance().apply(name, [&target](platform::Fields& f) { target.fields(f); });
+    platform::Services::get().config().apply(name, [&target](platform::Fields& f) { target.fields(f); });
 }
 
 VideoSettings videoSettings(const char* className) {
@@ -88,14 +89,21 @@ platform::Json serviceState() {
 
 }  // namespace
 
-void registerServiceSettings(engine::World&) {
-    DataGame::registerSettings();
-    registerClass<inGamePromotion>("inGamePromotion", sceneValues);
-    registerClass<KestrinMobileAdsDemoScript>("KestrinMobileAdsDemoScript", sceneValues);
-    registerClass<NativeRateUsManager>("NativeRateUsManager", sceneValues);
-    platform::Config::instance().registerClass("TovexVideoAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
-    platform::Config::instance().registerClass("TovexAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
-    platform::Automation::instance().addStateSection("services", serviceState);
+void registerServiceSettings(platform::Config& config) {
+    DataGame::registerSettings(config);
+    registerClass<inGamePromotion>(config, "inGamePromotion", sceneValues);
+    registerClass<KestrinMobileAdsDemoScript>(config, "KestrinMobileAdsDemoScript", sceneValues);
+    registerClass<NativeRateUsManager>(config, "NativeRateUsManager", sceneValues);
+    config.registerClass("TovexVideoAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
+    config.registerClass("TovexAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
+}
+
+void addServiceState() {
+    auto& services = platform::Services::get();
+    services.keep(services.port().addStateSection("DataGame", [] {
+        return platform::Config::read("DataGame", [](platform::Fields& f) { DataGame::shared().fields(f); });
+    }));
+    services.keep(services.port().addStateSection("services", serviceState));
 }
 
 void buildServiceObjects(engine::World& w) {

@@ -9,6 +9,10 @@
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 
+namespace platform {
+class Config;
+}
+
 namespace game {
 class TovexAdsManager;
 }
@@ -18,7 +22,9 @@ namespace game::scenes {
 // The services' settings classes for --config (DataGame, inGamePromotion,
 // KestrinMobileAdsDemoScript, TovexVideoAdsManager, TovexAdsManager, NativeRateUsManager)
 // and their sections of the port's `state`. Called once by install, before the config loads.
-void registerServiceSettings(engine::World& w);
+void registerServiceSettings(platform::Config& config);
+// The `state` sections "DataGame" and "services".
+void addServiceState();
 
 // Builds the service objects into the scene being built (the menu scene).
 void buildServiceObjects(engine::World& w);

@@ -1,54 +1,151 @@
 #include "http_server.hpp"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <filesystem>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+#include <unordered_set>
+#include <vector>
 
 #include "log.hpp"
+#include "static_files.hpp"
 
 namespace leaderboard {
 
 namespace {
 
-// cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and the
-// dropped ones wait a second for the SYN to be resent. Linux lets a listening socket's backlog
-// be raised by calling listen() again.
-class Server final : public httplib::Server {
- public:
-  void widen_backlog(int backlog) {
-    if (::listen(svr_sock_, backlog) != 0) log_warning("could not widen the listen backlog");
-  }
-};
+using SteadyClock = std::chrono::steady_clock;
 
-constexpr int listen_backlog = 1024;
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+}
 
 std::string refusal(const char* message) {
   return nlohmann::ordered_json{{"result", false}, {"message", message}}.dump();
 }
 
-const char* message_for(int status) {
-  switch (status) {
-    case 404: return "no such endpoint";
-    case 405: return "method not allowed";
-    case 413: return "request body too large";
-    case 400: return "bad request";
-    default: return "request failed";
+// What the handlers see of a request. path is as sent (still percent-encoded), without the query.
+struct HttpRequest {
+  std::string_view path;
+  std::string_view body;
+  const std::string& client_address;
+  std::string unq;
+  std::string local_base;  // "http://ADDRESS:PORT" of the socket the request came in on
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string body;
+  const char* content_type = "application/json";
+};
+
+struct Route {
+  std::string path;
+  bool prefix = false;  // path is a folder: everything under it
+  bool get = false;
+  bool post = false;
+  std::function<HttpResponse(const HttpRequest&)> handler;
+};
+
+// One open connection, known to the deadline watch from its start to its close.
+struct ConnectionState {
+  int fd = -1;
+  std::atomic<std::int64_t> since_ms{0};  // when the current request (or the idle wait for one) began
+  std::atomic<bool> answering{false};     // a handler runs or a reply is on its way: no deadline
+  bool cut = false;                       // the watch has shut it down (guarded by the watch's mutex)
+};
+
+// One request in progress.
+struct Exchange {
+  ConnectionState* connection = nullptr;
+  const Route* route = nullptr;
+  std::size_t limit = max_request_body;
+  std::string body;
+  bool answered = false;   // a response is queued: the rest of any body is discarded
+  bool too_large = false;  // the body passed the cap: the rest is discarded, then 413
+};
+
+std::string address_text(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = "?";
+  if (address == nullptr) return text;
+  if (address->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  } else if (address->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
   }
+  return text;
+}
+
+std::string local_base_of(int fd) {
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return "http://127.0.0.1";
+  const auto host = address_text(reinterpret_cast<const sockaddr*>(&local));
+  const int port = local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                                               : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+  return "http://" + (local.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+bool is_form(const char* content_type) {
+  return content_type != nullptr &&
+         std::string_view(content_type).starts_with("application/x-www-form-urlencoded");
 }
 
 }  // namespace
 
-HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOptions options)
-    : server_(std::make_unique<Server>()), options_(std::move(options)) {
-  auto& svr = *server_;
-  const auto threads = static_cast<std::size_t>(std::max(options_.threads, 1));
-  svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  svr.set_tcp_nodelay(true);
-  svr.set_payload_max_length(max_request_body);
-  svr.set_keep_alive_max_count(10000);
+class HttpServer::Impl {
+ public:
+  Impl(LeaderboardService& service, const Feed& feed, HttpOptions options);
+  ~Impl();
 
-  const std::pair<const char*, Endpoint> routes[] = {
+  int bind();
+  bool serve();
+  void stop();
+
+ private:
+  static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
+                               const char* version, const char* upload, std::size_t* upload_size, void** context);
+  static void on_completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode);
+  static void on_connection(void* self, MHD_Connection* connection, void** socket_context,
+                            MHD_ConnectionNotificationCode code);
+  // Keeps the path as sent; handlers decode what they need, so a %00 cannot end a name early.
+  static std::size_t keep_encoded(void*, MHD_Connection*, char* text) { return std::strlen(text); }
+
+  MHD_Result respond(MHD_Connection* connection, Exchange& exchange, HttpResponse response);
+  const Route* find_route(std::string_view path) const;
+  void watch_deadlines();
+
+  HttpOptions options_;
+  std::vector<Route> routes_;
+  int listen_fd_ = -1;
+  MHD_Daemon* daemon_ = nullptr;
+
+  std::mutex connections_mutex_;
+  std::unordered_set<ConnectionState*> connections_;
+  std::thread watch_;
+
+  std::mutex stop_mutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
+};
+
+HttpServer::Impl::Impl(LeaderboardService& service, const Feed& feed, HttpOptions options)
+    : options_(std::move(options)) {
+  const std::pair<const char*, Endpoint> endpoints[] = {
       {"/register", Endpoint::register_player},
       {"/update_score", Endpoint::update_score},
       {"/get_leaderboard", Endpoint::get_leaderboard},
@@ -57,64 +154,256 @@ HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOption
       {"/update_score_personal", Endpoint::update_score_personal},
       {"/get_leaderboard_personal", Endpoint::get_leaderboard_personal},
   };
-  for (const auto& [path, endpoint] : routes) {
-    svr.Post(path, [&service, endpoint = endpoint](const httplib::Request& req, httplib::Response& res) {
-      auto reply = service.handle(endpoint, req.body, req.remote_addr, req.get_param_value("unq"));
-      res.status = reply.status;
-      res.set_content(std::move(reply.body), "application/json");
-    });
+  for (const auto& [path, endpoint] : endpoints) {
+    routes_.push_back(Route{path, false, false, true, [&service, endpoint = endpoint](const HttpRequest& request) {
+                              auto reply = service.handle(endpoint, request.body, request.client_address, request.unq);
+                              return HttpResponse{reply.status, std::move(reply.body)};
+                            }});
   }
-
-  auto serve_feed = [this, &feed](const httplib::Request& req, httplib::Response& res) {
-    const std::string fallback = "http://127.0.0.1:" + std::to_string(port_);
-    const auto base = !options_.public_url.empty() ? options_.public_url
-                                                   : base_url_for(req.get_header_value("Host"), fallback);
-    res.set_content(feed.render(base), "application/json");
-  };
-  svr.Get("/feed", serve_feed);
-  svr.Post("/feed", serve_feed);
-  svr.Get("/health", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
-
-  if (!options_.promo_dir.empty() && std::filesystem::is_directory(options_.promo_dir)) {
-    svr.set_mount_point("/promo", options_.promo_dir);
+  // Picture addresses come from the configured public address, or from the address this
+  // request came in on; never from the Host header, which any client sets as it likes.
+  routes_.push_back(Route{"/feed", false, true, true, [this, &feed](const HttpRequest& request) {
+                            return HttpResponse{200, feed.render(options_.public_url.empty() ? request.local_base
+                                                                                             : options_.public_url)};
+                          }});
+  routes_.push_back(Route{"/health", false, true, false,
+                          [](const HttpRequest&) { return HttpResponse{200, "ok\n", "text/plain"}; }});
+  if (!options_.promo_dir.empty()) {
+    routes_.push_back(Route{"/promo/", true, true, false, [folder = StaticFolder(options_.promo_dir)](const HttpRequest& request) {
+                              auto file = folder.read(request.path.substr(7));
+                              if (!file) return HttpResponse{404, refusal("no such endpoint")};
+                              return HttpResponse{200, std::move(file->body), file->content_type};
+                            }});
   }
-
-  const httplib::Server::HandlerWithResponse fill_error = [](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(refusal(message_for(res.status)), "application/json");
-    return httplib::Server::HandlerResponse::Handled;
-  };
-  svr.set_error_handler(fill_error);
-  svr.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      log_error(req.path + ": " + e.what());
-    } catch (...) {
-      log_error(req.path + ": unknown failure");
-    }
-    res.status = 500;
-    res.set_content(refusal("internal error"), "application/json");
-  });
 }
+
+HttpServer::Impl::~Impl() { stop(); }
+
+const Route* HttpServer::Impl::find_route(std::string_view path) const {
+  for (const auto& route : routes_) {
+    if (route.prefix ? path.starts_with(route.path) && path.size() > route.path.size() : path == route.path) {
+      return &route;
+    }
+  }
+  return nullptr;
+}
+
+int HttpServer::Impl::bind() {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* found = nullptr;
+  const auto port_text = std::to_string(options_.listen.port);
+  const auto where = options_.listen.host + ":" + port_text;
+  if (getaddrinfo(options_.listen.host.c_str(), port_text.c_str(), &hints, &found) != 0 || found == nullptr) {
+    throw std::runtime_error("cannot listen on " + where + ": unknown address");
+  }
+  const bool ipv6 = found->ai_family == AF_INET6;
+  listen_fd_ = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int on = 1;
+  if (listen_fd_ >= 0) setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const bool bound = listen_fd_ >= 0 && ::bind(listen_fd_, found->ai_addr, found->ai_addrlen) == 0 &&
+                     listen(listen_fd_, 1024) == 0;
+  freeaddrinfo(found);
+  if (!bound) throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
+  fcntl(listen_fd_, F_SETFL, fcntl(listen_fd_, F_GETFL) | O_NONBLOCK);
+  sockaddr_storage local{};
+  socklen_t length = sizeof local;
+  getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&local), &length);
+  const int port = ipv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
+                        : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+
+  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | (ipv6 ? MHD_USE_IPv6 : 0);
+  const unsigned idle_seconds = static_cast<unsigned>(std::max(1.0, options_.request_deadline_seconds + 1));
+  // The memory a connection may use holds its header block; past it the request is refused with 431.
+  const std::size_t connection_memory = options_.max_header_bytes + 4096;
+  daemon_ = MHD_start_daemon(
+      flags, 0, nullptr, nullptr, &Impl::on_request, this,
+      MHD_OPTION_LISTEN_SOCKET, listen_fd_,
+      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(options_.threads, 1)),
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(std::max(options_.max_connections, 1)),
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(std::max(options_.connections_per_address, 0)),
+      MHD_OPTION_CONNECTION_TIMEOUT, idle_seconds,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, connection_memory,
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, this,
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this,
+      MHD_OPTION_UNESCAPE_CALLBACK, &Impl::keep_encoded, this,
+      MHD_OPTION_END);
+  if (daemon_ == nullptr) {
+    close(listen_fd_);
+    listen_fd_ = -1;
+    throw std::runtime_error("cannot serve on " + where);
+  }
+  watch_ = std::thread([this] { watch_deadlines(); });
+  return port;
+}
+
+bool HttpServer::Impl::serve() {
+  std::unique_lock lock(stop_mutex_);
+  stopped_.wait(lock, [this] { return stopping_; });
+  return true;
+}
+
+void HttpServer::Impl::stop() {
+  {
+    std::lock_guard lock(stop_mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  stopped_.notify_all();
+  if (watch_.joinable()) watch_.join();
+  if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+  if (listen_fd_ >= 0) close(listen_fd_);
+  listen_fd_ = -1;
+}
+
+void HttpServer::Impl::watch_deadlines() {
+  const auto deadline = static_cast<std::int64_t>(options_.request_deadline_seconds * 1000);
+  std::unique_lock stop_lock(stop_mutex_);
+  while (!stopped_.wait_for(stop_lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+    const auto now = now_ms();
+    std::lock_guard lock(connections_mutex_);
+    for (auto* connection : connections_) {
+      if (connection->cut || connection->answering || now - connection->since_ms < deadline) continue;
+      // Too slow with its request, or idle too long: the event loop sees the end and closes it.
+      // Under the mutex, so a socket already closed (and its number reused) is never touched.
+      shutdown(connection->fd, SHUT_RDWR);
+      connection->cut = true;
+    }
+  }
+}
+
+void HttpServer::Impl::on_connection(void* self, MHD_Connection* connection, void** socket_context,
+                                     MHD_ConnectionNotificationCode code) {
+  auto& impl = *static_cast<Impl*>(self);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* state = new ConnectionState;
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    state->fd = info ? info->connect_fd : -1;
+    state->since_ms = now_ms();
+    const int on = 1;
+    if (state->fd >= 0) setsockopt(state->fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::lock_guard lock(impl.connections_mutex_);
+    impl.connections_.insert(state);
+    *socket_context = state;
+  } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    auto* state = static_cast<ConnectionState*>(*socket_context);
+    if (state == nullptr) return;
+    {
+      std::lock_guard lock(impl.connections_mutex_);
+      impl.connections_.erase(state);
+    }
+    delete state;
+    *socket_context = nullptr;
+  }
+}
+
+void HttpServer::Impl::on_completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  auto* exchange = static_cast<Exchange*>(*context);
+  if (exchange == nullptr) return;
+  if (exchange->connection != nullptr) {
+    // The deadline starts again for the next request on this connection.
+    exchange->connection->since_ms = now_ms();
+    exchange->connection->answering = false;
+  }
+  delete exchange;
+  *context = nullptr;
+}
+
+MHD_Result HttpServer::Impl::respond(MHD_Connection* connection, Exchange& exchange, HttpResponse response) {
+  exchange.answered = true;
+  auto* reply = MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+  if (reply == nullptr) return MHD_NO;
+  MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type);
+  const auto queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
+  MHD_destroy_response(reply);
+  return queued;
+}
+
+MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
+                                        const char*, const char* upload, std::size_t* upload_size, void** context) {
+  auto& impl = *static_cast<Impl*>(self);
+  auto* exchange = static_cast<Exchange*>(*context);
+  if (exchange == nullptr) {
+    // The head is in: route it, and refuse at once what needs no body to refuse.
+    exchange = new Exchange;
+    *context = exchange;
+    if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
+      exchange->connection = static_cast<ConnectionState*>(info->socket_context);
+    }
+    std::string_view path(url);
+    path = path.substr(0, path.find('?'));
+    const bool get = std::strcmp(method, MHD_HTTP_METHOD_GET) == 0;
+    const bool post = std::strcmp(method, MHD_HTTP_METHOD_POST) == 0;
+    if (path.find('\0') != std::string_view::npos || path.find("%00") != std::string_view::npos) {
+      return impl.respond(connection, *exchange, HttpResponse{400, refusal("bad request")});
+    }
+    exchange->route = impl.find_route(path);
+    if (exchange->route == nullptr) return impl.respond(connection, *exchange, HttpResponse{404, refusal("no such endpoint")});
+    if (!(get && exchange->route->get) && !(post && exchange->route->post)) {
+      return impl.respond(connection, *exchange, HttpResponse{405, refusal("method not allowed")});
+    }
+    exchange->limit =
+        is_form(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE))
+            ? max_form_body
+            : max_request_body;
+    if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+      char* end = nullptr;
+      const auto declared = std::strtoull(length, &end, 10);
+      if (end != length && declared > exchange->limit) {
+        return impl.respond(connection, *exchange, HttpResponse{413, refusal("request body too large")});
+      }
+    }
+    return MHD_YES;
+  }
+  if (*upload_size > 0) {
+    // Chunked or not, the body is counted as it comes and never kept past the cap; the rest is
+    // read and dropped (the request deadline bounds how long that may take), then refused.
+    if (!exchange->answered && !exchange->too_large) {
+      if (exchange->body.size() + *upload_size > exchange->limit) {
+        exchange->too_large = true;
+        std::string().swap(exchange->body);
+      } else {
+        exchange->body.append(upload, *upload_size);
+      }
+    }
+    *upload_size = 0;
+    return MHD_YES;
+  }
+  if (exchange->answered) return MHD_YES;
+  if (exchange->too_large) return impl.respond(connection, *exchange, HttpResponse{413, refusal("request body too large")});
+
+  if (exchange->connection != nullptr) exchange->connection->answering = true;
+  const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  const std::string client_address = address_text(client ? client->client_addr : nullptr);
+  std::string_view path(url);
+  path = path.substr(0, path.find('?'));
+  const char* unq = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "unq");
+  const HttpRequest request{path, exchange->body, client_address, unq ? unq : "",
+                            exchange->route->path == "/feed" && exchange->connection != nullptr
+                                ? local_base_of(exchange->connection->fd)
+                                : std::string()};
+  HttpResponse response;
+  try {
+    response = exchange->route->handler(request);
+  } catch (const std::exception& e) {
+    log_error(std::string(exchange->route->path) + ": " + e.what());
+    response = HttpResponse{500, refusal("internal error")};
+  }
+  return impl.respond(connection, *exchange, std::move(response));
+}
+
+HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOptions options)
+    : impl_(std::make_unique<Impl>(service, feed, std::move(options))) {}
 
 HttpServer::~HttpServer() = default;
 
-int HttpServer::bind() {
-  const auto& host = options_.listen.host;
-  if (options_.listen.port == 0) {
-    port_ = server_->bind_to_any_port(host);
-    if (port_ < 0) port_ = 0;
-  } else if (server_->bind_to_port(host, options_.listen.port)) {
-    port_ = options_.listen.port;
-  }
-  if (port_ <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(options_.listen.port));
-  static_cast<Server&>(*server_).widen_backlog(listen_backlog);
-  return port_;
-}
+int HttpServer::bind() { return impl_->bind(); }
 
-bool HttpServer::serve() { return server_->listen_after_bind(); }
+bool HttpServer::serve() { return impl_->serve(); }
 
-void HttpServer::stop() { server_->stop(); }
+void HttpServer::stop() { impl_->stop(); }
 
 }  // namespace leaderboard

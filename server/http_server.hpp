@@ -1,28 +1,34 @@
 #pragma once
 // The HTTP face of the service: the seven protocol endpoints, the feed, the promotion
-// pictures and a health check, on cpp-httplib.
+// pictures and a health check, on libmicrohttpd's event loops (a few threads, each watching
+// many connections with epoll), so a connection that is slow or silent costs a socket and a
+// little memory, never a thread.
+//
+// What a client may hold: a per-address cap on open connections, an overall deadline for a
+// request's head and body (however slowly the bytes come), a cap on the header block (431) and
+// on the body whatever its framing (413; the body is never buffered past the cap).
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "feed.hpp"
 #include "leaderboard_service.hpp"
 #include "listen_address.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace leaderboard {
 
 inline constexpr std::size_t max_request_body = 16 * 1024;
+inline constexpr std::size_t max_form_body = 8 * 1024;  // a form body, which the game never sends
 
 struct HttpOptions {
   ListenAddress listen;
-  int threads = 128;          // one per keep-alive connection being served at once
-  std::string promo_dir;      // served under /promo/ when it exists
-  std::string public_url;     // base of relative picture addresses; empty: from the Host header
+  int threads = 16;            // event-loop threads; a request's handler runs on its loop's thread
+  std::string promo_dir;       // served under /promo/ when it exists
+  std::string public_url;      // base of relative picture addresses; empty: the address the request came in on
+  int connections_per_address = 64;
+  int max_connections = 16384;
+  double request_deadline_seconds = 10;  // head and body of a request, and an idle keep-alive, within this
+  std::size_t max_header_bytes = 8 * 1024;
 };
 
 class HttpServer {
@@ -36,10 +42,10 @@ class HttpServer {
   bool serve();
   void stop();
 
+  class Impl;
+
  private:
-  std::unique_ptr<httplib::Server> server_;
-  HttpOptions options_;
-  int port_ = 0;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace leaderboard

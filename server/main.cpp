@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 #include "clock.hpp"
@@ -28,7 +29,10 @@ struct Options {
   std::string promo_dir = CRICKET_SERVER_RESOURCES_DIR "/promo";
   std::string public_url;
   std::string clock_file;
-  int threads = 128;
+  int threads = 32;
+  int connections_per_address = 64;
+  int max_connections = 16384;
+  double request_deadline = 10;
   double player_rate = 2;
   double player_burst = 10;
   double address_rate = 50;
@@ -143,7 +147,7 @@ int run(const Options& options, const sigset_t& stop_signals) {
   } else {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
-  auto store = open_store(options.store, StoreOptions{options.threads, options.wal_limit_mb << 20});
+  auto store = open_store(options.store, StoreOptions{std::max(options.threads * 4, 32), options.wal_limit_mb << 20});
   auto limits = options.limits;
   limits.caps = caps_of(options);
 
@@ -160,7 +164,8 @@ int run(const Options& options, const sigset_t& stop_signals) {
   limits.per_address = RateLimit{options.address_rate, options.address_burst};
   LeaderboardService service(*store, load_team_lists(options.teams), *clock, limits);
   HttpServer server(service, feed,
-                    HttpOptions{*listen, options.threads, options.promo_dir, options.public_url});
+                    HttpOptions{*listen, options.threads, options.promo_dir, options.public_url,
+                                options.connections_per_address, options.max_connections, options.request_deadline});
 
   const int port = server.bind();
   std::printf("%d\n", port);
@@ -194,6 +199,12 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every open connection is a descriptor: take all the system allows this process.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   Options options;
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
@@ -206,8 +217,19 @@ int main(int argc, char** argv) {
   app.add_option("--promo-dir", options.promo_dir, "folder served under /promo/")->capture_default_str();
   app.add_option("--public-url", options.public_url, "base address of relative picture addresses in the feed");
   app.add_option("--clock-file", options.clock_file, "file holding the UTC epoch second to use as now (tests)");
-  app.add_option("--threads", options.threads, "worker threads (connections served at once)")
-      ->check(CLI::Range(1, 4096))
+  app.add_option("--threads", options.threads, "event-loop threads (requests handled at once)")
+      ->check(CLI::Range(1, 1024))
+      ->capture_default_str();
+  app.add_option("--connections-per-address", options.connections_per_address,
+                 "open connections one client address may hold; 0: no cap")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--max-connections", options.max_connections, "open connections in all")
+      ->check(CLI::Range(1, 1 << 20))
+      ->capture_default_str();
+  app.add_option("--request-deadline", options.request_deadline,
+                 "seconds a client has for a request's head and body, and a connection may idle")
+      ->check(CLI::Range(0.1, 3600.0))
       ->capture_default_str();
   app.add_option("--player-rate", options.player_rate, "submissions per second per player; 0: no limit")
       ->check(CLI::NonNegativeNumber)

@@ -22,15 +22,17 @@ Pipeline::~Pipeline() {
 }
 
 Reply Pipeline::call(std::vector<std::string> args) {
-  Pending pending{std::move(args), {}};
-  auto reply = pending.reply.get_future();
+  Pending pending;
+  pending.args = std::move(args);
   {
     std::lock_guard lock(mutex_);
     if (stopping_) throw StoreError("Redis pipeline stopped");
     queue_.push_back(&pending);
   }
   wake_.notify_one();
-  return reply.get();
+  pending.done.acquire();
+  if (pending.error) std::rethrow_exception(pending.error);
+  return std::move(pending.reply);
 }
 
 void Pipeline::loop() {
@@ -55,10 +57,16 @@ void Pipeline::send(std::vector<Pending*>& batch) {
   try {
     if (!connection_ || connection_->broken()) connection_ = std::make_unique<Connection>(host_, port_);
     for (auto* pending : batch) connection_->append(pending->args);
-    for (; answered < batch.size(); ++answered) batch[answered]->reply.set_value(connection_->read_any());
+    for (; answered < batch.size(); ++answered) {
+      batch[answered]->reply = connection_->read_any();
+      batch[answered]->done.release();
+    }
   } catch (const StoreError&) {
     connection_.reset();
-    for (; answered < batch.size(); ++answered) batch[answered]->reply.set_exception(std::current_exception());
+    for (; answered < batch.size(); ++answered) {
+      batch[answered]->error = std::current_exception();
+      batch[answered]->done.release();
+    }
   }
 }
 

@@ -6,7 +6,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <future>
+#include <exception>
+#include <semaphore>
 #include <mutex>
 #include <thread>
 
@@ -26,9 +27,12 @@ class Pipeline {
   Reply call(std::vector<std::string> args);
 
  private:
+  // A caller's command, waiting on its own semaphore (cheaper than a promise and future).
   struct Pending {
     std::vector<std::string> args;
-    std::promise<Reply> reply;
+    Reply reply{nullptr, freeReplyObject};
+    std::exception_ptr error;
+    std::binary_semaphore done{0};
   };
   void loop();
   void send(std::vector<Pending*>& batch);

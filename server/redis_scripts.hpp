@@ -12,12 +12,13 @@
 
 namespace leaderboard::redis_scripts {
 
-// Every write script ends with an audit line on the stream KEYS[#KEYS]; lines older than the
+// Every write script ends with an audit line on the audit stream (in KEYS); lines older than the
 // retention (seconds, the last ARGV) are trimmed as new ones come, by Redis's own clock.
 // A player's newest key is in {lb}:keys, the older ones that still sign in {lb}:oldkeys
 // (comma-separated, newest first).
 
-// KEYS: devices, keys, names, next_id, oldkeys, banned, registrations of the day, audit.
+// KEYS: devices, keys, names, next_id, oldkeys, banned, registrations of the day, audit,
+// the boards' version (bumped on a rename: names show on the boards).
 // ARGV: uid, name, key, address, now, keys kept, address cap, device cap, day ttl, retention.
 inline constexpr const char* register_device = R"lua(
 local uid, name, key, address = ARGV[1], ARGV[2], ARGV[3], ARGV[4]
@@ -46,6 +47,7 @@ end
 redis.call('EXPIRE', KEYS[7], ARGV[9])
 redis.call('HSET', KEYS[2], id, key)
 redis.call('HSET', KEYS[3], id, name)
+if previous ~= name then redis.call('INCR', KEYS[9]) end
 local reason
 if previous == '' then reason = 'new player "' .. name .. '"'
 elseif previous ~= name then reason = 'renamed from "' .. previous .. '" to "' .. name .. '"'
@@ -99,7 +101,7 @@ return {'accepted', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
 )lua";
 
 // KEYS: keys, seq, all-time board, all-time members, day board, day members, oldkeys, banned,
-// the request's stamp, audit. ARGV: player id, key, runs, balls, day ttl, replay window, now,
+// the request's stamp, audit, the boards' version (bumped when a best changes). ARGV: player id, key, runs, balls, day ttl, replay window, now,
 // address, path, level, retention.
 inline constexpr const char* add_personal_score = R"lua(
 local id, key = ARGV[1], ARGV[2]
@@ -134,6 +136,7 @@ local function offer(z, m, expires)
 end
 local daily = offer(KEYS[5], KEYS[6], true)
 local all_time = offer(KEYS[3], KEYS[4], false)
+if daily + all_time > 0 then redis.call('INCR', KEYS[11]) end
 redis.call('SET', KEYS[9], tostring(daily + 2 * all_time), 'EX', ARGV[6])
 local t = redis.call('TIME')
 redis.call('XADD', KEYS[10], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[11])) * 1000, '*',
@@ -157,10 +160,11 @@ return #ARGV
 
 // Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, contributions, league
 // board, world-cup board, hidden entries, then the member hashes of every personal board.
-// ARGV: player id, ban.
+// ARGV: player id, ban, the boards' version key (bumped).
 inline constexpr const char* set_banned = R"lua(
 local id, ban = ARGV[1], ARGV[2] == '1'
 if (redis.call('HEXISTS', KEYS[1], id) == 1) == ban then return 0 end
+redis.call('INCR', ARGV[3])
 if ban then redis.call('HSET', KEYS[1], id, '1') else redis.call('HDEL', KEYS[1], id) end
 local sign = ban and -1 or 1
 local contributions = redis.call('HGETALL', KEYS[2])
@@ -195,9 +199,10 @@ end
 return 1
 )lua";
 
-// Removes a player's entries for good; KEYS and ARGV[1] as for set_banned.
+// Removes a player's entries for good; KEYS as for set_banned; ARGV: player id, version key.
 inline constexpr const char* delete_entries = R"lua(
 local id = ARGV[1]
+redis.call('INCR', ARGV[2])
 if redis.call('HEXISTS', KEYS[1], id) == 0 then
   local contributions = redis.call('HGETALL', KEYS[2])
   for i = 1, #contributions, 2 do
@@ -218,33 +223,41 @@ redis.call('DEL', KEYS[2], KEYS[5])
 return 1
 )lua";
 
-// KEYS[1] names; then pairs (sorted set, member hash) per board. ARGV: player id, top count.
-// Returns per board: a flat list name, score, name, score ... and the own entry {name, score, rank} or {}.
+// KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.
+// ARGV: player id, top count, the version whose top entries the caller holds ('' for none).
+// Returns the version, whether the caller's top entries are still current, then per board:
+// a flat list name, score, name, score ... (empty when current) and the own entry
+// {name, score, rank} or {}.
 inline constexpr const char* personal_boards = R"lua(
 local pid = ARGV[1]
 local top = tonumber(ARGV[2])
-local out = {}
-for i = 2, #KEYS, 2 do
+local version = redis.call('GET', KEYS[2]) or '0'
+local current = version == ARGV[3]
+local out = {version, current and 1 or 0}
+local own_name
+for i = 3, #KEYS, 2 do
   local z, m = KEYS[i], KEYS[i + 1]
-  local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
   local list, own = {}, {}
-  -- An empty board has no own entry either: one call is all it costs.
-  if #members > 0 then
-    local ids = {}
-    for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
-    local held = pid ~= '' and redis.call('HGET', m, pid)
-    local score, member, rank
-    if held then
-      score, member = string.match(held, '^(%d+)|(.*)$')
-      rank = redis.call('ZREVRANK', z, member)
-      if rank then ids[#ids + 1] = pid end
+  if not current then
+    local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
+    if #members > 0 then
+      local ids = {}
+      for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
+      local names = redis.call('HMGET', KEYS[1], unpack(ids))
+      for k = 1, #members / 2 do
+        list[#list + 1] = names[k] or ''
+        list[#list + 1] = members[2 * k]
+      end
     end
-    local names = redis.call('HMGET', KEYS[1], unpack(ids))
-    for k = 1, #members / 2 do
-      list[#list + 1] = names[k] or ''
-      list[#list + 1] = members[2 * k]
+  end
+  local held = pid ~= '' and redis.call('HGET', m, pid)
+  if held then
+    local score, member = string.match(held, '^(%d+)|(.*)$')
+    local rank = redis.call('ZREVRANK', z, member)
+    if rank then
+      if not own_name then own_name = redis.call('HGET', KEYS[1], pid) or '' end
+      own = {own_name, score, rank + 1}
     end
-    if held and rank then own = {names[#ids] or '', score, rank + 1} end
   end
   out[#out + 1] = list
   out[#out + 1] = own

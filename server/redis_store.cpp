@@ -32,6 +32,7 @@ constexpr const char* seq_key = "{lb}:seq";
 constexpr const char* old_keys_key = "{lb}:oldkeys";
 constexpr const char* banned_key = "{lb}:banned";
 constexpr const char* audit_key = "{lb}:audit";
+constexpr const char* boards_version_key = "{lb}:boards_version";  // bumped when what a personal board shows changes
 constexpr std::int64_t daily_ttl_seconds = 2 * 86400;  // from the day's first write
 
 std::string team_key(TeamBoard board) {
@@ -189,7 +190,7 @@ Registration RedisStore::register_device(const std::string& uid, const std::stri
                                          const std::string& address, std::int64_t now, const WriteCaps& caps) {
   const auto reply = eval(register_script(),
                           {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
-                           registrations_key(utc_day(now)), audit_key},
+                           registrations_key(utc_day(now)), audit_key, boards_version_key},
                           {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
                            std::to_string(caps.registrations_per_address),
                            std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
@@ -238,7 +239,7 @@ PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::
   const auto reply = eval(
       personal_score_script(),
       {keys_key, seq_key, all_time_board(level), all_time_members(level), daily_board(day, level),
-       daily_members(day, level), old_keys_key, banned_key, seen_key(origin), audit_key},
+       daily_members(day, level), old_keys_key, banned_key, seen_key(origin), audit_key, boards_version_key},
       {origin.player_id, origin.key, std::to_string(runs), std::to_string(balls), std::to_string(daily_ttl_seconds),
        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)), std::to_string(origin.now),
        origin.address, origin.path, std::to_string(level), std::to_string(caps.audit_retention_seconds)});
@@ -253,18 +254,49 @@ PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::
 
 PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::int64_t day,
                                            std::span<const int> levels, int top) {
-  std::vector<std::string> keys{names_key};
+  std::vector<std::string> keys{names_key, boards_version_key};
   for (const int level : levels) {
     keys.push_back(daily_board(day, level));
     keys.push_back(daily_members(day, level));
     keys.push_back(all_time_board(level));
     keys.push_back(all_time_members(level));
   }
-  const auto reply = eval(personal_boards_script(), keys, {player_id, std::to_string(top)});
+  // The top entries change only when a best, a name or a ban does, and every such write bumps
+  // the version: while it stands, Redis is asked only for the caller's own entries.
+  const std::vector<int> wanted(levels.begin(), levels.end());
+  std::string cached_version;
+  std::shared_ptr<const TopEntries> cached;
+  {
+    std::lock_guard lock(top_cache_mutex_);
+    if (top_cache_ && top_cache_->day == day && top_cache_->levels == wanted && top_cache_->top == top) {
+      cached = top_cache_;
+      cached_version = top_cache_->version;
+    }
+  }
+  const auto reply = eval(personal_boards_script(), keys, {player_id, std::to_string(top), cached_version});
+  const auto version = reply_text(&element(reply.get(), 0));
+  const bool current = cached && reply_number(&element(reply.get(), 1)) == 1;
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(decode_board(element(reply.get(), 4 * i), element(reply.get(), 4 * i + 1)));
-    boards.all_time.push_back(decode_board(element(reply.get(), 4 * i + 2), element(reply.get(), 4 * i + 3)));
+    boards.daily.push_back(decode_board(element(reply.get(), 2 + 4 * i), element(reply.get(), 3 + 4 * i)));
+    boards.all_time.push_back(decode_board(element(reply.get(), 4 + 4 * i), element(reply.get(), 5 + 4 * i)));
+    if (current) {
+      boards.daily.back().top = cached->daily[i];
+      boards.all_time.back().top = cached->all_time[i];
+    }
+  }
+  if (!current) {
+    auto fresh = std::make_shared<TopEntries>();
+    fresh->version = version;
+    fresh->day = day;
+    fresh->levels = wanted;
+    fresh->top = top;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      fresh->daily.push_back(boards.daily[i].top);
+      fresh->all_time.push_back(boards.all_time[i].top);
+    }
+    std::lock_guard lock(top_cache_mutex_);
+    top_cache_ = std::move(fresh);
   }
   return boards;
 }
@@ -299,6 +331,7 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
     for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m}) redis->append(*command);
     for (int k = 0; k < 6; ++k) redis::checked(redis->read_any());
   }
+  redis->command({"INCR", boards_version_key});
   redis->command({"EXPIRE", daily_board(day, level), std::to_string(daily_ttl_seconds)});
   redis->command({"EXPIRE", daily_members(day, level), std::to_string(daily_ttl_seconds)});
 }
@@ -405,7 +438,7 @@ bool RedisStore::set_banned(const std::string& player_id, bool banned) {
   std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
                                 team_key(TeamBoard::worldcup), hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
-  eval(set_banned_script(), keys, {player_id, banned ? "1" : "0"});
+  eval(set_banned_script(), keys, {player_id, banned ? "1" : "0", boards_version_key});
   return true;
 }
 
@@ -415,7 +448,7 @@ bool RedisStore::delete_entries(const std::string& player_id) {
   std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
                                 team_key(TeamBoard::worldcup), hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
-  eval(delete_entries_script(), keys, {player_id});
+  eval(delete_entries_script(), keys, {player_id, boards_version_key});
   return true;
 }
 

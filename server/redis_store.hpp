@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "redis_pipeline.hpp"
@@ -41,6 +42,17 @@ class RedisStore final : public Store {
   redis::Reply call(std::vector<std::string> args);
   redis::Reply eval(const RedisScript& script, const std::vector<std::string>& keys,
                     const std::vector<std::string>& args);
+
+  // The personal boards' top entries as last read, valid while Redis holds the same version.
+  struct TopEntries {
+    std::string version;
+    std::int64_t day = 0;
+    std::vector<int> levels;
+    int top = 0;
+    std::vector<std::vector<PersonalEntry>> daily, all_time;  // per level
+  };
+  std::mutex top_cache_mutex_;
+  std::shared_ptr<const TopEntries> top_cache_;
 
   std::string host_;
   int port_;

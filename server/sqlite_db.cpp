@@ -89,7 +89,9 @@ void Connection::exec(const char* sql) {
 WriteTransaction::WriteTransaction(Connection& db) : db_(db) { db_.prepare("BEGIN IMMEDIATE").run(); }
 
 WriteTransaction::~WriteTransaction() {
-  if (done_) return;
+  // An error such as a full disk may already have rolled the transaction back: then there is
+  // nothing to undo, and the error that did it is what gets reported.
+  if (done_ || sqlite3_get_autocommit(db_.handle()) != 0) return;
   try {
     db_.prepare("ROLLBACK").run();
   } catch (const StoreError& e) {
@@ -99,6 +101,28 @@ WriteTransaction::~WriteTransaction() {
 
 void WriteTransaction::commit() {
   db_.prepare("COMMIT").run();
+  done_ = true;
+}
+
+Savepoint::Savepoint(Connection& db) : db_(db) {
+  // Outside the batch's transaction (an error rolled it back) a savepoint would commit on its
+  // own, behind the batch's back: refuse instead.
+  if (sqlite3_get_autocommit(db_.handle()) != 0) throw StoreError("the write transaction was rolled back");
+  db_.prepare("SAVEPOINT job").run();
+}
+
+Savepoint::~Savepoint() {
+  if (done_ || sqlite3_get_autocommit(db_.handle()) != 0) return;  // an error already undid it all
+  try {
+    db_.prepare("ROLLBACK TO job").run();
+    db_.prepare("RELEASE job").run();
+  } catch (const StoreError& e) {
+    log_error(std::string("undoing a write failed: ") + e.what());
+  }
+}
+
+void Savepoint::commit() {
+  db_.prepare("RELEASE job").run();
   done_ = true;
 }
 

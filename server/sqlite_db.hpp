@@ -64,6 +64,21 @@ class WriteTransaction {
   bool done_ = false;
 };
 
+// SAVEPOINT ... RELEASE inside the write queue's batch transaction: one job's writes, undone
+// on their own (ROLLBACK TO) unless commit() was reached, without touching the other jobs'.
+class Savepoint {
+ public:
+  explicit Savepoint(Connection& db);
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+  void commit();
+
+ private:
+  Connection& db_;
+  bool done_ = false;
+};
+
 // A read snapshot: every query between begin and end sees the same committed state.
 class ReadTransaction {
  public:

@@ -1,6 +1,7 @@
 #include "sqlite_store.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "clock.hpp"
@@ -298,16 +299,26 @@ void recount(sqlite::Connection& db, std::int64_t period, int level) {
 
 namespace {
 
-// Called on the writer's thread after every commit with the log's length in pages. Past the
-// limit the log is checkpointed whole and rewound right there, between two writes: the
-// once-a-second passive checkpoint has usually copied most of it already, so what is left is
-// short. TRUNCATE waits (busy handler) for readers still on the old log, which are brief.
+// Called on the writer's thread after every commit with the log's length in pages. The
+// checkpoint thread rewinds the log once it passes half the limit; this is the backstop for
+// when that thread falls behind (three quarters): the log is checkpointed whole and rewound
+// right there, between two batches of writes, so it stays under the limit.
 int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
-  if (pages <= *static_cast<int*>(limit_pages)) return SQLITE_OK;
-  int log_pages = 0;
-  int copied = 0;
-  const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY) log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
+  if (pages <= *static_cast<int*>(limit_pages) / 4 * 3) return SQLITE_OK;
+  // Another checkpoint in progress answers BUSY at once: try again shortly, so the bound holds
+  // (the writes wait meanwhile; this only happens when the checkpoint thread is starved).
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    int log_pages = 0;
+    int copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
+    if (rc == SQLITE_OK) return SQLITE_OK;
+    if (rc != SQLITE_BUSY) {
+      log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
+      return SQLITE_OK;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  log_warning("write-ahead log near its limit: could not rewind it for 2 s");
   return SQLITE_OK;
 }
 
@@ -323,8 +334,8 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::m
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
     wal_limit_pages_ = static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
   }
-  // A log rewound after a checkpoint is also cut back to the limit on disk.
-  const auto journal_limit = "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes);
+  // A log rewound after a checkpoint is also cut back to half the limit on disk.
+  const auto journal_limit = "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
   writer_->exec(journal_limit.c_str());
   sqlite3_wal_hook(writer_->handle(), bound_wal, &wal_limit_pages_);
   writer_->exec(schema);
@@ -357,6 +368,23 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::m
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
 
+BatchHooks SqliteStore::write_batch_hooks() {
+  // One transaction per batch of queued writes, each a savepoint in it.
+  const auto in_transaction = [this] { return sqlite3_get_autocommit(writer_->handle()) == 0; };
+  return BatchHooks{
+      [this] { writer_->prepare("BEGIN IMMEDIATE").run(); },
+      [this, in_transaction] {
+        // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
+        // them may be reported as written.
+        if (!in_transaction()) throw StoreError("the write transaction was rolled back");
+        writer_->prepare("COMMIT").run();
+      },
+      [this, in_transaction] {
+        if (in_transaction()) writer_->prepare("ROLLBACK").run();
+      },
+  };
+}
+
 SqliteStore::~SqliteStore() {
   {
     std::lock_guard lock(checkpoint_mutex_);
@@ -369,12 +397,21 @@ SqliteStore::~SqliteStore() {
 void SqliteStore::checkpoint_loop() {
   std::unique_ptr<sqlite::Connection> db;
   std::unique_lock lock(checkpoint_mutex_);
-  while (!checkpoint_wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) {
+  const auto wal = path_ + "-wal";
+  while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
     lock.unlock();
     try {
       if (!db) db = open_connection();
-      // PASSIVE copies what no reader still needs and never blocks the writer.
+      // PASSIVE copies what no reader still needs and never blocks the writer. It never
+      // rewinds the log while writes keep coming, so past half the limit RESTART does: it waits for
+      // the write in progress, copies the little that PASSIVE has not, and the next write starts
+      // the log over (journal_size_limit cuts the file back). Run often, each is short.
       db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      std::error_code ignored;
+      const auto size = std::filesystem::file_size(wal, ignored);
+      if (!ignored && static_cast<std::int64_t>(size) > options_.wal_limit_bytes / 2) {
+        db->exec("PRAGMA wal_checkpoint(RESTART)");
+      }
     } catch (const StoreError& e) {
       log_warning(std::string("checkpoint failed: ") + e.what());
       db.reset();
@@ -405,7 +442,7 @@ SqliteStore::Reader SqliteStore::reader() {
 Registration SqliteStore::register_device(const std::string& uid, const std::string& name, const std::string& key,
                                           const std::string& address, std::int64_t now, const WriteCaps& caps) {
   return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     const auto day = day_of(now);
     Registration result;
     std::int64_t id = 0;
@@ -486,7 +523,7 @@ std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) 
 TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
                                       const WriteOrigin& origin, const WriteCaps& caps) {
   return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     TeamWrite result;
     const auto player = to_id(origin.player_id);
     if (!key_matches(*writer_, player, origin.key)) {
@@ -584,7 +621,7 @@ void SqliteStore::prune_old_days(std::int64_t day) {
 PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
                                               const WriteOrigin& origin, const WriteCaps& caps) {
   return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     PersonalWrite result;
     const auto player = to_id(origin.player_id);
     if (!key_matches(*writer_, player, origin.key)) {
@@ -640,8 +677,8 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
 }
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {
-  return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+  writes_.call([&] {
+    sqlite::Savepoint tx(*writer_);
     std::mt19937_64 random(20261223);
     std::uniform_int_distribution<std::int64_t> runs(0, 400);
     std::uniform_int_distribution<std::int64_t> balls(6, 300);
@@ -675,16 +712,16 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     recount(*writer_, day, level);
     recount(*writer_, all_time_period, level);
     tx.commit();
-    // A bulk write leaves a large WAL behind; fold it into the file now, so that readers do not
-    // look every page up in it until the next checkpoint gets round to it.
-    writer_->exec("PRAGMA wal_checkpoint(TRUNCATE)");
   });
+  // A bulk write leaves a large WAL behind; fold it into the file now, so that readers do not
+  // look every page up in it until the next checkpoint gets round to it.
+  open_connection()->exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
   writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     for (const auto& record : records) insert_audit(*writer_, record);
     prune(records.back().time, caps);
     tx.commit();
@@ -773,7 +810,7 @@ bool player_exists(sqlite::Connection& db, std::int64_t player) {
 
 bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
   return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
     if (banned == is_banned(*writer_, player)) return true;
@@ -789,7 +826,7 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
 
 bool SqliteStore::delete_entries(const std::string& player_id) {
   return writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
     move_bests(*writer_, player, true);
@@ -806,7 +843,7 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
 
 void SqliteStore::recompute_team_totals() {
   writes_.call([&] {
-    sqlite::WriteTransaction tx(*writer_);
+    sqlite::Savepoint tx(*writer_);
     rebuild_team_totals(*writer_);
     tx.commit();
   });

@@ -70,7 +70,8 @@ class SqliteStore final : public Store {
   std::condition_variable checkpoint_wake_;
   bool stopping_ = false;
   std::thread checkpointer_;
-  WriteQueue writes_;  // last: stops first, before the connections go
+  BatchHooks write_batch_hooks();
+  WriteQueue writes_{write_batch_hooks()};  // last: stops first, before the connections go
 };
 
 }  // namespace leaderboard

@@ -1,8 +1,11 @@
 #include "write_queue.hpp"
 
+#include <vector>
+
 namespace leaderboard {
 
-WriteQueue::WriteQueue() : thread_([this] { loop(); }) {}
+WriteQueue::WriteQueue(BatchHooks hooks, std::size_t max_batch)
+    : hooks_(std::move(hooks)), max_batch_(std::max<std::size_t>(max_batch, 1)), thread_([this] { loop(); }) {}
 
 WriteQueue::~WriteQueue() {
   {
@@ -14,32 +17,59 @@ WriteQueue::~WriteQueue() {
 }
 
 void WriteQueue::run(const std::function<void()>& job) {
-  Job entry{&job, {}};
-  auto done = entry.done.get_future();
+  Job entry{&job, nullptr};
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(&entry);
   }
   wake_.notify_one();
-  done.get();
+  entry.done.acquire();
+  if (entry.error) std::rethrow_exception(entry.error);
 }
 
 void WriteQueue::loop() {
+  std::vector<Job*> batch;
   for (;;) {
-    Job* job = nullptr;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
-      job = jobs_.front();
-      jobs_.pop_front();
+      while (!jobs_.empty() && batch.size() < max_batch_) {
+        batch.push_back(jobs_.front());
+        jobs_.pop_front();
+      }
     }
+    std::exception_ptr batch_error;
     try {
-      (*job->body)();
-      job->done.set_value();
+      if (hooks_.open) hooks_.open();
     } catch (...) {
-      job->done.set_exception(std::current_exception());
+      batch_error = std::current_exception();
     }
+    if (!batch_error) {
+      for (auto* job : batch) {
+        try {
+          (*job->body)();
+        } catch (...) {
+          job->error = std::current_exception();
+        }
+      }
+      try {
+        if (hooks_.close) hooks_.close();
+      } catch (...) {
+        batch_error = std::current_exception();
+      }
+    }
+    if (batch_error && hooks_.abandon) {
+      try {
+        hooks_.abandon();
+      } catch (...) {
+      }
+    }
+    for (auto* job : batch) {
+      if (batch_error && !job->error) job->error = batch_error;
+      job->done.release();
+    }
+    batch.clear();
   }
 }
 

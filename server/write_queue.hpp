@@ -1,23 +1,35 @@
 #pragma once
-// One thread that runs jobs one at a time, in the order they arrived; each caller blocks until
-// its own job has run and gets its result or its exception. SQLite takes one writer at a time
-// anyway; a queue instead of a lock keeps the waiting first come, first served, so no write
-// waits behind a run of luckier ones.
+// One thread that runs jobs in the order they arrived; each caller blocks until its own job has
+// run and gets its result or its exception. SQLite takes one writer at a time anyway; a queue
+// instead of a lock keeps the waiting first come, first served, so no write waits behind a run
+// of luckier ones.
+//
+// Jobs that arrive while others run are taken together as one batch, between open_batch and
+// close_batch (the SQLite store's one transaction, each job a savepoint inside it): one commit
+// and one write of each touched page serves the whole batch. No caller hears back before
+// close_batch has returned.
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <thread>
 #include <type_traits>
 
 namespace leaderboard {
 
+struct BatchHooks {
+  std::function<void()> open;     // before a batch's first job
+  std::function<void()> close;    // after its last; a throw fails every job of the batch
+  std::function<void()> abandon;  // after close threw, or open did
+};
+
 class WriteQueue {
  public:
-  WriteQueue();
+  explicit WriteQueue(BatchHooks hooks = {}, std::size_t max_batch = 128);
   WriteQueue(const WriteQueue&) = delete;
   WriteQueue& operator=(const WriteQueue&) = delete;
   ~WriteQueue();  // runs what is queued, then stops
@@ -39,10 +51,13 @@ class WriteQueue {
  private:
   struct Job {
     const std::function<void()>* body;
-    std::promise<void> done;
+    std::exception_ptr error;
+    std::binary_semaphore done{0};
   };
   void loop();
 
+  BatchHooks hooks_;
+  std::size_t max_batch_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job*> jobs_;

@@ -4,6 +4,7 @@
 
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
 
 namespace game {
 
@@ -48,19 +49,16 @@ DataGame DataGame::shipped() {
 DataGame& DataGame::shared() {
     static DataGame record = [] {
         DataGame d = shipped();
-        platform::Config::instance().apply("DataGame", [&d](platform::Fields& f) { d.fields(f); });
+        platform::Services::get().config().apply("DataGame", [&d](platform::Fields& f) { d.fields(f); });
         return d;
     }();
     return record;
 }
 
-void DataGame::registerSettings() {
-    platform::Config::instance().registerClass("DataGame", [](platform::Fields& f) {
+void DataGame::registerSettings(platform::Config& config) {
+    config.registerClass("DataGame", [](platform::Fields& f) {
         DataGame scratch = shipped();
         scratch.fields(f);
-    });
-    platform::Automation::instance().addStateSection("DataGame", [] {
-        return platform::Config::read("DataGame", [](platform::Fields& f) { shared().fields(f); });
     });
 }
 

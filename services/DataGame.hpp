@@ -13,8 +13,9 @@
 #include "engine/render/sprite.hpp"
 
 namespace platform {
+class Config;
 class Fields;
-}
+}  // namespace platform
 
 namespace game {
 
@@ -24,7 +25,7 @@ public:
     // on first use.
     static DataGame& shared();
     // Registers the field table with --config and the "DataGame" section of `state`.
-    static void registerSettings();
+    static void registerSettings(platform::Config& config);
     // The values stored with the app.
     static DataGame shipped();
 

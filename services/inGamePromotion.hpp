@@ -28,6 +28,8 @@ class DataGame;
 
 class inGamePromotion : public engine::Component {
 public:
+    // The feed document's members into the working fields, by the feed's reading rules.
+    void ReadFeed(const platform::Json& document);
     static engine::Ref<inGamePromotion> Instance;
 
     DataGame* dataGame = nullptr;  // copied from the menu controller at start
@@ -68,7 +70,6 @@ public:
     void fields(platform::Fields& f);
 
 private:
-    void ReadFeed(const platform::Json& document);
     void CopyToRecord();
     std::string& name(int entry);
     std::string& imageLink(int entry);

@@ -2,7 +2,8 @@
 
 // What the service components need from the menu controller: the first UIHandler the
 // scene yields (the scene builds the primary controller first) carries the record and
-// the promotion picture, and runs the continue-after-video of the game scene.
+// the promotion picture, and runs the continue-after-video of the game scene. Defined in
+// scenes/service_menu_calls.cpp: services/ does not include menus/.
 
 #include "engine/object.hpp"
 

@@ -42,7 +42,7 @@ struct Game {
         game::install(world);
         world.loadScene("MenuScene");
         world.step(kFrame);
-        platform::Automation::instance().execute("start practice");
+        services->port().execute("start practice");
         game::AutoPlay::enabled = true;
         world.step(kFrame);
     }

@@ -6,6 +6,7 @@
 #
 # Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
 #        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
+#        WRITES_ONLY=1: skip the personal board reads; EXTRA="--flag value": more service flags
 # BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
 # build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
@@ -53,7 +54,7 @@ start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
   # Caps high enough never to refuse, but still checked, so their cost is in the figures.
   "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
-    $LIMITS >"$out" 2>>"$WORK/service.log" &
+    $LIMITS ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
@@ -135,6 +136,7 @@ bench_store() {
   run_wrk "$name: signed personal submissions" -s "$LUA" "$BASE" -- "$WORK/personal.txt"
   printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
   run_wrk "$name: league board" -s "$LUA" "$BASE" -- "$WORK/team-read.txt"
+  if [ -n "${WRITES_ONLY:-}" ]; then kill "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; return; fi
 
   "$SERVICE" --store "$store" --seed-players $((1000 - PLAYERS)) 2>>"$WORK/service.log"
   make_reads 1000 "$WORK/reads-small.txt"

@@ -45,7 +45,7 @@ public:
     }
     // Runs a port command and expects it to succeed.
     void command(const std::string& line) {
-        auto answer = platform::Json::parse(platform::Automation::instance().execute(line));
+        auto answer = platform::Json::parse(services->port().execute(line));
         ASSERT_EQ(answer.value("ok", false), true) << line << " -> " << answer.dump();
     }
     game::Singleton& state() { return *game::Singleton::instance; }

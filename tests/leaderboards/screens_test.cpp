@@ -93,11 +93,10 @@ protected:
         // The set-up's registration goes to the recording server.
         server.reply("/register", R"({"result":false,"message":"refused in this test"})");
         // Through --config, as the app applies it when the panel wakes.
-        game::scenes::registerLeaderboardSettings();
+        game::scenes::registerLeaderboardSettings(services->config());
         config_ = platform::Json{{"RegesterUserScreen", {{"link_register_user", server.url("/register")}}}};
-        platform::Config::instance().load(config_);
+        services->config().load(config_);
     }
-    void TearDown() override { platform::Config::instance().load(platform::Json::object()); }
     platform::Json config_;
 };
 

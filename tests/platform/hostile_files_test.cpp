@@ -18,6 +18,8 @@
 #include "platform/json.hpp"
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
+#include "platform/services.hpp"
+#include "engine/world.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {
@@ -58,23 +60,22 @@ struct Tunables {
 class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Config::instance().clear();
-        platform::Config::instance().registerClass("DataGame", [](platform::Fields& f) {
+        config.registerClass("DataGame", [](platform::Fields& f) {
             Tunables t;
             t.fields(f);
         });
     }
-    void TearDown() override { platform::Config::instance().clear(); }
     // The ConfigError text of loading `text` as a config file; empty when it loads.
     std::string loadError(const std::string& text) {
         writeFile(file, text);
         try {
-            platform::Config::instance().loadFile(file.string());
+            config.loadFile(file.string());
         } catch (const platform::ConfigError& e) {
             return e.what();
         }
         return {};
     }
+    platform::Config config;
     TempDir dir;
     std::filesystem::path file = dir.path() / "config.json";
 };
@@ -177,7 +178,7 @@ TEST_F(ConfigFile, DeepOversizedOrNonRegularFilesStopWithAMessage) {
     auto fifo = dir.path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     try {
-        platform::Config::instance().loadFile(fifo.string());
+        config.loadFile(fifo.string());
         ADD_FAILURE() << "a FIFO loaded";
     } catch (const platform::ConfigError& e) {
         EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
@@ -245,6 +246,26 @@ TEST(LogFile, OutsideTextCannotForgeLinesOrReachTheTerminal) {
         << text;
     EXPECT_NE(text.find(std::string(256, 'n') + "... (302 bytes)"), std::string::npos);
     EXPECT_NE(text.find(std::string(255, 'a') + "... (257 bytes)"), std::string::npos) << "never cut inside a character";
+}
+
+// FIFOs planted at every file of the data folder: the platform starts without waiting
+// on any of them, says so in the log, and keeps going with defaults.
+TEST(DataFolder, FifosInPlaceOfItsFilesNeitherHangNorStopTheStart) {
+    TempDir dir;
+    for (const char* name : {"prefs.json", "device_id", "analytics.jsonl"})
+        ASSERT_EQ(::mkfifo((dir.path() / name).c_str(), 0600), 0) << name;
+    engine::World world{1};
+    platform::Options options;
+    options.dataDir = dir.path();
+    options.logToStderr = false;
+    platform::Services services(world, options);
+    services.analytics().setUserId("ravi");
+    std::string log;
+    for (auto& line : services.log().takeLines()) log += line.text + "\n";
+    EXPECT_NE(log.find("prefs.json is not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("device_id is not a regular file"), std::string::npos) << log;
+    EXPECT_NE(log.find("analytics.jsonl: "), std::string::npos) << log;  // ENXIO: no reader, no wait
+    EXPECT_EQ(services.device().uniqueId().size(), 32u) << "a new id is made";
 }
 
 }  // namespace

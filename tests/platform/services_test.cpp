@@ -13,7 +13,7 @@ namespace {
 using platform::Json;
 using testsupport::TempDir;
 
-Json run(const std::string& line) { return Json::parse(platform::Automation::instance().execute(line)); }
+Json run(const std::string& line) { return Json::parse(platform::Services::get().port().execute(line)); }
 
 platform::Options quietOptions(const TempDir& dir) {
     platform::Options o;
@@ -22,7 +22,7 @@ platform::Options quietOptions(const TempDir& dir) {
     return o;
 }
 
-TEST(Services, OneLiveInstanceWithTheDataDirectoryCreated) {
+TEST(Services, CurrentInstanceWithTheDataDirectoryCreated) {
     TempDir dir;
     engine::World world;
     EXPECT_FALSE(platform::Services::exists());
@@ -32,13 +32,46 @@ TEST(Services, OneLiveInstanceWithTheDataDirectoryCreated) {
         EXPECT_TRUE(platform::Services::exists());
         EXPECT_EQ(&platform::Services::get(), &s);
         EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "data"));
-        EXPECT_THROW(platform::Services(world, quietOptions(dir)), std::logic_error);
+        EXPECT_TRUE(s.port().hasCommand("prefs"));
         s.prefs().setInt("coins", 5);
     }
     EXPECT_FALSE(platform::Services::exists());
-    EXPECT_FALSE(platform::Automation::instance().hasCommand("prefs"));
     platform::Services again(world, quietOptions(dir));
     EXPECT_EQ(again.prefs().getInt("coins"), 5);
+}
+
+// Two games in one process: each has its own port table, config, prefs and log, and a
+// scope decides which one the game's components reach.
+TEST(Services, TwoGamesSideBySide) {
+    TempDir dirA, dirB;
+    engine::World worldA, worldB;
+    platform::Config configB;
+    platform::Services::registerSettings(configB);
+    configB.load(Json::parse(R"({"HttpClient":{"totalTimeout":7}})"));
+    platform::Services a(worldA, quietOptions(dirA));
+    platform::Services b(worldB, quietOptions(dirB), std::move(configB));
+    EXPECT_EQ(&platform::Services::get(), &a);  // the first stays current
+    a.prefs().setInt("coins", 1);
+    b.prefs().setInt("coins", 2);
+    EXPECT_DOUBLE_EQ(b.http().settings().totalTimeout, 7.0);
+    EXPECT_NE(a.http().settings().totalTimeout, 7.0);
+    {
+        platform::Services::Use use(b);
+        EXPECT_EQ(&platform::Services::get(), &b);
+        engine::log::info("from b");
+        EXPECT_EQ(run("prefs")["prefs"]["coins"], 2);
+    }
+    EXPECT_EQ(&platform::Services::get(), &a);
+    engine::log::info("from a");
+    EXPECT_EQ(run("prefs")["prefs"]["coins"], 1);
+    auto lines = [](platform::Log& log) {
+        std::vector<std::string> texts;
+        for (auto& l : log.takeLines()) texts.push_back(l.text);
+        return texts;
+    };
+    // The engine's lines go to the log of the game that is current.
+    EXPECT_EQ(lines(b.log()), std::vector<std::string>{"from b"});
+    EXPECT_EQ(lines(a.log()), std::vector<std::string>{"from a"});
 }
 
 // A change is in the file at once (a killed game loses nothing); the flush to disk waits
@@ -188,11 +221,11 @@ TEST(Services, PortListsAnalyticsCallsAndDeliversMessages) {
 TEST(Services, ConfigOverridesThePlatformSettings) {
     TempDir dir;
     engine::World world;
-    platform::Services s(world, quietOptions(dir));
-    auto& config = platform::Config::instance();
-    (void)s.http();  // an access before the config is loaded
+    platform::Config config;
+    platform::Services::registerSettings(config);
     config.load(Json::parse(R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1},"DisplayAdNetwork":{"fill":false}})"));
-    // Seen at the next access, before any frame: the first scene's loads obey it.
+    platform::Services s(world, quietOptions(dir), std::move(config));
+    // Written in when the services are built, before any frame: the first scene's loads obey it.
     EXPECT_FALSE(s.localDisplayAds().settings().fill);
     s.localDisplayAds().settings().fill = true;  // as `ads fill on` does: not undone later
     world.step(1.0 / 60);
@@ -200,9 +233,8 @@ TEST(Services, ConfigOverridesThePlatformSettings) {
     EXPECT_DOUBLE_EQ(s.http().settings().totalTimeout, 5.5);
     EXPECT_DOUBLE_EQ(s.http().settings().connectTimeout, 10.0);
     EXPECT_EQ(s.localVideoAds().settings().result, platform::ShowResult::failed);
-    EXPECT_THROW(config.load(Json::parse(R"({"VideoAdNetwork":{"result":"later"}})")), platform::ConfigError);
-    EXPECT_THROW(config.load(Json::parse(R"({"HttpClient":{"retries":3}})")), platform::ConfigError);
-    config.load(Json::object());
+    EXPECT_THROW(s.config().load(Json::parse(R"({"VideoAdNetwork":{"result":"later"}})")), platform::ConfigError);
+    EXPECT_THROW(s.config().load(Json::parse(R"({"HttpClient":{"retries":3}})")), platform::ConfigError);
 }
 
 }  // namespace

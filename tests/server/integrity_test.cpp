@@ -115,7 +115,9 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
   ASSERT_TRUE(accepted(client.personal_score(vandal, 400, 100, 1)));
   ASSERT_TRUE(accepted(client.personal_score(honest, 50, 30, 1)));
   EXPECT_FALSE(accepted(client.personal_score(vandal, 700, 100, 1)));  // over 6 a ball: refused, and audited
-  client.register_player("device-h", "honest renamed");  // shows in the history
+  ASSERT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1).at(1).name, "honest");
+  client.register_player("device-h", "honest renamed");  // shows in the history, and on a board already read
+  EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1).at(1).name, "honest renamed");
 
   const auto admin = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"admin", "--store", store_spec()});

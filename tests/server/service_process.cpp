@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, int stdout_fd, int stderr_fd) {
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, int stdout_fd, int stderr_fd,
+            long file_size_limit = 0) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -35,6 +37,12 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
   if (pid == 0) {
     if (stdout_fd >= 0) dup2(stdout_fd, STDOUT_FILENO);
     if (stderr_fd >= 0) dup2(stderr_fd, STDERR_FILENO);
+    if (file_size_limit > 0) {
+      // A write past the limit then fails as on a full disk (rather than raising SIGXFSZ).
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execvp(program.c_str(), argv.data());
     _exit(127);
   }
@@ -112,13 +120,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ServiceProcess::ServiceProcess(std::vector<std::string> args, std::string stderr_path) {
+ServiceProcess::ServiceProcess(std::vector<std::string> args, std::string stderr_path, long file_size_limit) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   int err = -1;
   if (!stderr_path.empty()) err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   args.insert(args.begin(), {"--listen", "127.0.0.1:0"});
-  pid_ = spawn(CRICKET_LEADERBOARD_BIN, args, out[1], err);
+  pid_ = spawn(CRICKET_LEADERBOARD_BIN, args, out[1], err, file_size_limit);
   close(out[1]);
   if (err >= 0) close(err);
 

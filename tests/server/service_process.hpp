@@ -36,12 +36,14 @@ class ServiceProcess {
  public:
   // Starts the service with --listen 127.0.0.1:0 and args; stderr goes to stderr_path when given.
   // Fails the test (throws) when it does not print its port within a few seconds.
-  explicit ServiceProcess(std::vector<std::string> args, std::string stderr_path = {});
+  // file_size_limit > 0 caps the size of any file it writes (RLIMIT_FSIZE), as a full disk would.
+  explicit ServiceProcess(std::vector<std::string> args, std::string stderr_path = {}, long file_size_limit = 0);
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   HttpReply post(const std::string& path, const std::string& body) const;

@@ -17,11 +17,11 @@ TEST(Storage, TheWriteAheadLogStaysUnderItsLimitWhileWritesKeepComing) {
   const TempDir dir;
   const auto db = dir.path() / "leaderboard.db";
   const auto wal = dir.path() / "leaderboard.db-wal";
-  const ServiceProcess service(without_limits({"--store", "sqlite:" + db.string(), "--wal-limit-mb", "1"}));
+  const ServiceProcess service(without_limits({"--store", "sqlite:" + db.string(), "--wal-limit-mb", "2"}));
   const Client client(service);
 
   constexpr int writers = 6;
-  constexpr int writes_each = 600;  // about 4 KiB of log each: well past the limit in all
+  constexpr int writes_each = 900;  // several KiB of log each: well past the limit in all
   std::vector<Player> players;
   for (int i = 0; i < writers; ++i) players.push_back(client.register_player("device-" + std::to_string(i), "writer"));
 
@@ -53,7 +53,6 @@ TEST(Storage, TheWriteAheadLogStaysUnderItsLimitWhileWritesKeepComing) {
   watcher.join();
 
   EXPECT_EQ(accepted_writes, writers * writes_each);
-  // The limit, plus the few transactions that commit while a rewind waits for a reader.
   EXPECT_LE(largest, std::uintmax_t{2} << 20) << "largest write-ahead log: " << largest << " bytes";
   EXPECT_GT(largest, 0u) << "the log was never seen";
 }

@@ -2,9 +2,12 @@
 
 #include <memory>
 
-#include "platform/automation.hpp"
+#include "engine/world.hpp"
 #include "platform/fields.hpp"
+#include "platform/services.hpp"
+#include "scenes/service_objects.hpp"
 #include "services/DataGame.hpp"
+#include "tests/support/driver_process.hpp"
 
 namespace {
 
@@ -55,9 +58,8 @@ TEST(DataGame, FieldTableListsEveryFieldAndShowsPicturesBySize) {
 }
 
 TEST(DataGame, ConfigOverridesFieldsAndRejectsPicturesAndWrongTypes) {
-    auto& config = platform::Config::instance();
-    config.clear();
-    DataGame::registerSettings();
+    platform::Config config;
+    DataGame::registerSettings(config);
     config.load(Json::parse(R"({"DataGame": {"maxNameLength": 12, "inGameName3": "X"}})"));
     DataGame d = DataGame::shipped();
     config.apply("DataGame", [&](platform::Fields& f) { d.fields(f); });
@@ -67,18 +69,20 @@ TEST(DataGame, ConfigOverridesFieldsAndRejectsPicturesAndWrongTypes) {
     EXPECT_THROW(config.load(Json::parse(R"({"DataGame": {"maxNameLength": "12"}})")), platform::ConfigError);
     EXPECT_THROW(config.load(Json::parse(R"({"DataGame": {"inGameImage": null}})")), platform::ConfigError);
     EXPECT_THROW(config.load(Json::parse(R"({"DataGame": {"nope": 1}})")), platform::ConfigError);
-    config.clear();
 }
 
 TEST(DataGame, StateSectionShowsTheSharedRecord) {
-    platform::Automation::instance().clear();
-    DataGame::registerSettings();
+    testsupport::TempDir dir;
+    engine::World world;
+    platform::Options o;
+    o.dataDir = dir.path();
+    o.logToStderr = false;
+    platform::Services services(world, o);
+    game::scenes::addServiceState();
     DataGame::shared().inGameDisplaySequenceCounter = 3;
-    Json state = platform::Automation::instance().state();
+    Json state = services.port().state();
     EXPECT_EQ(state["DataGame"]["inGameDisplaySequenceCounter"], 3);
     DataGame::shared() = DataGame::shipped();
-    platform::Automation::instance().clear();
-    platform::Config::instance().clear();
 }
 
 }  // namespace

@@ -217,6 +217,17 @@ TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
             ++drawn;
         }
     EXPECT_GE(drawn, 2) << "the panel's labels and buttons";
+
+    // The card is opaque: its empty left margin shows the card's own colour alone, not
+    // the field, the batsman or a pop-up behind it.
+    engine::GameObject* card = panel->find("panel");
+    engine::CanvasRect c = engine::canvasRect(*card);
+    Vec2 a = box().canvasToPixel({c.center.x - c.size.x / 2 + 8, c.center.y + 80});
+    Vec2 b = box().canvasToPixel({c.center.x - c.size.x / 2 + 50, c.center.y - 80});
+    int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
+    Rgb cardColour = rgbOf(card->getComponent<engine::Image>()->color);
+    EXPECT_EQ(card->getComponent<engine::Image>()->color.a, 1.0f);
+    EXPECT_EQ(png.count(x0, y0, x1, y1, cardColour, 2), (x1 - x0) * (y1 - y0)) << "something shows through the card";
 }
 
 TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {

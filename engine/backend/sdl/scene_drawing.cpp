@@ -95,8 +95,9 @@ void drawInputField(Painter& painter, const GameObject& o, const InputField& fie
     Placement inner = Placement::canvas(painter.box(), r.center, {r.size.x - 16, r.size.y}, o.rotation());
     int px = static_cast<int>(std::lround(std::min(r.size.y * 0.55f, 30.0f) * painter.box().scale));
     bool empty = field.text.empty();
-    std::string shown = empty ? field.placeholder : field.text;
-    if (focused && (o.world().frameCount() / 30) % 2 == 0) shown += "|";  // a blinking caret
+    // A blinking caret where typing goes: after the text, or before the placeholder.
+    bool caret = focused && (o.world().frameCount() / 30) % 2 == 0;
+    std::string shown = empty ? (caret ? "|" : "") + field.placeholder : field.text + (caret ? "|" : "");
     painter.text(inner, shown, px, empty ? Color{0.45f, 0.45f, 0.45f, 1} : Color::black(), TextAlign::Left, false,
                  false);
 }
