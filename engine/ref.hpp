@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cassert>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace engine {
@@ -23,9 +24,14 @@ public:
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return life_.expired() ? nullptr : ptr_; }
+    // For a target that must be there: an empty Ref here is a fault in how the scene
+    // was built, and stops the program in every build type rather than reading memory.
     T* operator->() const {
         T* p = get();
-        assert(p && "dereferenced a null or destroyed Ref");
+        if (!p) {
+            std::fputs("fatal: dereferenced a null or destroyed Ref\n", stderr);
+            std::abort();
+        }
         return p;
     }
     T& operator*() const { return *operator->(); }

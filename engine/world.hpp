@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/anim/animated.hpp"
@@ -125,6 +126,19 @@ public:
     void setRenderer(std::function<void(World&)> renderer) { renderer_ = std::move(renderer); }
 
     // ---- services ----
+    // Templates the game asks for by name at run time (the player template...), kept by
+    // the world that runs them (engine/resources/templates.cpp).
+    void registerTemplate(std::string name, Template tmpl);
+    const Template* findTemplate(std::string_view name) const;  // null when unknown
+    // One value of type T for this world, made on first use and kept until the world
+    // goes: a game's per-run switches and hand-offs that belong to no object.
+    template <class T>
+    T& state() {
+        auto& slot = states_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     Random& random() { return random_; }
     Input& input() { return input_; }
     Camera& camera() { return camera_; }
@@ -233,6 +247,8 @@ private:
     AudioDevice* audioDevice_ = nullptr;
     bool audioPaused_ = false;
     double audioTime_ = 0;
+    std::map<std::string, Template, std::less<>> templates_;
+    std::map<std::type_index, std::shared_ptr<void>> states_;
 };
 
 }  // namespace engine

@@ -19,11 +19,17 @@ engine::Vec2 BallMotion::positionAt(float t) const {
     return path.back().position;
 }
 
-engine::Ref<BallMotion> BallMotion::latest;
+namespace {
+struct LatestBall {
+    engine::Ref<BallMotion> ball;
+};
+}  // namespace
+
+BallMotion* BallMotion::latest(engine::World& world) { return world.state<LatestBall>().ball.get(); }
 
 void BallMotion::start() {
     origin_ = gameObject().position() - positionAt(elapsed_);
-    latest = this;
+    world().state<LatestBall>().ball = this;
 }
 
 void BallMotion::fixedUpdate() {

@@ -18,8 +18,9 @@ public:
         float time;             // seconds after release, increasing
     };
 
-    // The ball released last (the autoplay bot times its press by it).
-    static engine::Ref<BallMotion> latest;
+    // The ball released last in `world` (the autoplay bot times its press by it); null
+    // when there is none or it is gone.
+    static BallMotion* latest(engine::World& world);
 
     std::vector<Waypoint> path;  // path[0] is {0,0} at time 0
     float contactTime = 0.0f;    // when the ball crosses the bat line

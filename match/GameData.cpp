@@ -7,7 +7,6 @@
 #include "engine/log.hpp"
 #include "match/BallBehaviour.hpp"
 #include "match/InningsSummary.hpp"
-#include "match/Resources.hpp"
 #include "match/Singleton.hpp"
 #include "menus/TopMatches.hpp"
 #include "platform/services.hpp"
@@ -80,7 +79,7 @@ void GameData::start() {
     AddTeamColors();
     world().setTargetFrameRate(60);
 
-    const engine::Template* empty1 = resources::findTemplate("Empty1");
+    const engine::Template* empty1 = world().findTemplate("Empty1");
     if (!empty1) {
         engine::log::error("GameData: no player template named Empty1");
         return;

@@ -6,7 +6,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -74,7 +73,8 @@ constexpr std::size_t kNumeric = 9;  // the first nine hold integers
 std::string_view textOf(const pugi::xml_node& n, std::string& scratch) {
     pugi::xml_node first = n.first_child();
     if (!first) return {};
-    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+    if (pugi::xml_node_type type = first.type(); (type == pugi::node_pcdata || type == pugi::node_cdata) &&
+                                                 !first.next_sibling())
         return first.value();
     scratch = wholeText(n);
     return scratch;
@@ -83,7 +83,12 @@ std::string_view textOf(const pugi::xml_node& n, std::string& scratch) {
 // The index in kElements of an element name, or -1: the first letter leaves at most
 // three names to compare.
 int elementIndex(const char* name) {
-    auto is = [name](std::size_t k) { return std::strcmp(name, kElements[k].data()) == 0; };
+    auto is = [name](std::size_t k) {
+        std::string_view want = kElements[k];
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (name[i] != want[i]) return false;  // also stops at the name's end
+        return name[want.size()] == '\0';
+    };
     auto first = [&](std::initializer_list<std::size_t> ks) {
         for (std::size_t k : ks)
             if (is(k)) return static_cast<int>(k);
@@ -157,7 +162,7 @@ bool LoadXml::LoadResource() const {
     // at once instead of hanging or reading without end.
     std::optional<std::string> text = platform::readWholeFile(directorsXML, error, {kMaxCatalogueBytes, true});
     if (!text) {
-        if (Singleton::instance) Singleton::instance->list.clear();
+        Singleton::instance->list.clear();
         engine::log::error("LoadXml: cannot read the catalogue " + directorsXML +
                            (error.empty() ? ": no such file" : ": " + error));
         return false;
@@ -166,10 +171,6 @@ bool LoadXml::LoadResource() const {
 }
 
 bool LoadXml::Load(const std::string& xmlText) {
-    if (!Singleton::instance) {
-        engine::log::error("LoadXml: no game state to load the catalogue into");
-        return false;
-    }
     auto& list = Singleton::instance->list;
     list.clear();
 
@@ -184,14 +185,8 @@ bool LoadXml::Load(const std::string& xmlText) {
     int rowNumber = 0;
     try {
         // The rows: the "history" children of the "History" root, in document order.
-        auto rows = [&doc](auto&& each) {
-            for (pugi::xml_node root : doc.children("History"))
-                for (pugi::xml_node row : root.children("history")) each(row);
-        };
-        std::size_t count = 0;
-        rows([&count](pugi::xml_node) { ++count; });
-        list.reserve(count);
-        rows([&](pugi::xml_node row) { list.push_back(readRow(row, ++rowNumber)); });
+        for (pugi::xml_node root : doc.children("History"))
+            for (pugi::xml_node row : root.children("history")) list.push_back(readRow(row, ++rowNumber));
     } catch (const RowError& e) {
         engine::log::error("LoadXml: " + e.message + "; loading stopped after " + std::to_string(list.size()) +
                            " rows");

@@ -48,7 +48,7 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
     setActive(scrOut, true);
     if (s.isThisTopMatch)
         if (auto* t = txt_toWin.get())
-            t->text = "need " + std::to_string(s.target_score - s.score) + " runs in " + std::to_string(s.balls_left);
+            t->text = GameData::TargetText(s);
     // At or past the limit: a count that ever got beyond it still ends the innings.
     // Practice has no limit (0).
     if (s.wicket_limit > 0 && s.wickets >= s.wicket_limit) {

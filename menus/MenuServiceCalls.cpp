@@ -10,47 +10,26 @@
 namespace game::menu {
 
 namespace {
-platform::Services* services() { return platform::Services::exists() ? &platform::Services::get() : nullptr; }
+platform::Services& services() { return platform::Services::get(); }
 void missing(const std::string& what) { engine::log::warning(what + ": the service is not available"); }
 }  // namespace
 
-bool isOnline() {
-    auto* s = services();
-    return s && s->device().isOnline();
-}
+bool isOnline() { return services().device().isOnline(); }
 
-bool openUrl(const std::string& url) {
-    auto* s = services();
-    if (!s) {
-        missing("open " + url);
-        return false;
-    }
-    return s->device().openUrl(url);
-}
+bool openUrl(const std::string& url) { return services().device().openUrl(url); }
 
-bool runningOnAndroid() {
-    auto* s = services();
-    return s && s->device().platform() == platform::DevicePlatform::android;
-}
+bool runningOnAndroid() { return services().device().platform() == platform::DevicePlatform::android; }
 
-bool runningOnIOS() {
-    auto* s = services();
-    return s && s->device().platform() == platform::DevicePlatform::ios;
-}
+bool runningOnIOS() { return services().device().platform() == platform::DevicePlatform::ios; }
 
 void showAlert(const std::string& title, const std::string& message, const std::string& action) {
-    auto* s = services();
-    if (!s) {
-        missing("alert " + title);
-        return;
-    }
     platform::AlertDialog alert;
     alert.title = title;
     alert.message = message;
     alert.action = action;
     alert.onAction = [] { engine::log::info("Ok action callback"); };
     alert.onDismiss = [] { engine::log::info("dismiss listener"); };
-    s->dialogs().showAlert(std::move(alert));
+    services().dialogs().showAlert(std::move(alert));
 }
 
 void showOutGameBanner() {

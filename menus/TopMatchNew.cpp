@@ -17,7 +17,7 @@ void TopMatchNew::Rebuild() {
     for (std::size_t i = 0; i < self.childCount(); ++i) world().destroy(self.child(i));
     child_counter = 0;
     currPage.reset();
-    if (!Singleton::instance || !entryTemplate || !pageTemplate) return;
+    if (!entryTemplate || !pageTemplate) return;
     for (const HistoryData& row : Singleton::instance->list) {
         if (child_counter == 0) {
             engine::GameObject& page = world().instantiate(pageTemplate, {0, 0}, &self);

@@ -17,7 +17,7 @@ void TopMatches::Rebuild() {
     if (!list) return;
     // Destruction waits for the end of the frame, so this visits every old entry.
     for (std::size_t i = 0; i < list->childCount(); ++i) world().destroy(list->child(i));
-    if (!Singleton::instance || !entryTemplate) return;
+    if (!entryTemplate) return;
     for (const HistoryData& row : Singleton::instance->list) {
         engine::GameObject& entry = world().instantiate(entryTemplate, {0, 0}, list);
         FillTopMatchEntry(entry, row, TeamLogos, MatchFlags);

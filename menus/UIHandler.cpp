@@ -99,6 +99,8 @@ void UIHandler::onEnable() {
 }
 
 void UIHandler::start() {
+    // A controller may be built without the game state: the service tests build a scene
+    // of the menu's controller and the ad managers alone.
     Singleton* state = Singleton::instance.get();
     if (!state) {
         engine::log::error("UIHandler: no game state");
@@ -161,38 +163,35 @@ void UIHandler::DeactivateTeamSelection() {
 // ---------------------------------------------------------------- mode entries
 
 void UIHandler::OpenMode1() {
-    if (Singleton* s = Singleton::instance.get()) {
-        s->selected_team = 1;
-        s->isCWC = false;
-    }
+    Singleton& s = *Singleton::instance;
+    s.selected_team = 1;
+    s.isCWC = false;
     menu::showOutGameBanner();
     menu::offerRateUs();
 }
 
 void UIHandler::OpenMode2() {
-    if (Singleton* s = Singleton::instance.get()) {
-        s->selected_team = 12;
-        s->isCWC = true;
-    }
+    Singleton& s = *Singleton::instance;
+    s.selected_team = 12;
+    s.isCWC = true;
     menu::showOutGameBanner();
     menu::offerRateUs();
 }
 
 void UIHandler::OpenMode3() {
-    Singleton* s = Singleton::instance.get();
-    if (!s) return;
-    s->selected_team = 0;
-    s->isCWC = false;
-    s->isThisTopMatch = false;
-    s->isThisPractise = true;
-    s->wicket_limit = 0;
-    s->noOfBalls = 0;
-    s->noOfOvers = 0;
-    s->wickets = 0;
-    s->score = 0;
-    s->currWicket_score = 0;
-    s->target_score = 0;
-    s->balls_left = 0;
+    Singleton& s = *Singleton::instance;
+    s.selected_team = 0;
+    s.isCWC = false;
+    s.isThisTopMatch = false;
+    s.isThisPractise = true;
+    s.wicket_limit = 0;
+    s.noOfBalls = 0;
+    s.noOfOvers = 0;
+    s.wickets = 0;
+    s.score = 0;
+    s.currWicket_score = 0;
+    s.target_score = 0;
+    s.balls_left = 0;
     world().loadScene("GameScene");
 }
 
@@ -201,20 +200,19 @@ void UIHandler::OpenWicket3() { StartWicketChallenge(3); }
 void UIHandler::OpenWicket5() { StartWicketChallenge(5); }
 
 void UIHandler::StartWicketChallenge(int wickets) {
-    Singleton* s = Singleton::instance.get();
-    if (!s) return;
-    s->wicket_limit = wickets;
-    s->isThisTopMatch = false;
-    s->isThisPractise = false;
+    Singleton& s = *Singleton::instance;
+    s.wicket_limit = wickets;
+    s.isThisTopMatch = false;
+    s.isThisPractise = false;
     // A challenge is a fresh innings: a top match left at its next-match detail would
     // otherwise hand its runs, wickets and overs to the challenge and its leaderboards.
-    s->score = 0;
-    s->noOfBalls = 0;
-    s->noOfOvers = 0;
-    s->wickets = 0;
-    s->currWicket_score = 0;
-    s->game_over = false;
-    s->score_list.clear();
+    s.score = 0;
+    s.noOfBalls = 0;
+    s.noOfOvers = 0;
+    s.wickets = 0;
+    s.currWicket_score = 0;
+    s.game_over = false;
+    s.score_list.clear();
     menu::setActive(loadingText, true);
     world().loadScene("GameScene");
 }
@@ -231,16 +229,16 @@ void UIHandler::chooseTeamOfThisButton(bool worldCup) {
     engine::GameObject& button = gameObject();
     auto* idLabel = menu::childLabel(&button, "id");
     auto id = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
-    Singleton* s = Singleton::instance.get();
-    if (!s || !id) {
+    Singleton& s = *Singleton::instance;
+    if (!id) {
         engine::log::error("team button " + button.name() + " holds no team id");
         return;
     }
-    s->selected_team = *id;
+    s.selected_team = *id;
     if (worldCup) DeactivateAllWC();
     else DeactivateAllIPL();
     if (auto* marker = button.find("selected")) marker->setActive(true);
-    s->isCWC = worldCup;
+    s.isCWC = worldCup;
 }
 
 void UIHandler::DeactivateAllIPL() {

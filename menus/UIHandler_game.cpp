@@ -42,25 +42,24 @@ void setInteractable(const engine::Ref<engine::GameObject>& object, bool on) {
 }  // namespace
 
 void UIHandler::Restart() {
-    Singleton* s = Singleton::instance.get();
-    if (!s) return;
+    Singleton& s = *Singleton::instance;
     menu::setActive(loadingText, true);
-    if (s->isThisTopMatch) {
+    if (s.isThisTopMatch) {
         // A top match starts again from its catalogue row. A match id with no row sends
         // the player to the schedule rather than reading past the catalogue.
-        if (!TopMatchSetUp(*s, s->currMatchId - 1)) {
-            resetInnings(*s);
-            UserInput::openSchedule = true;
+        if (!TopMatchSetUp(s, s.currMatchId - 1)) {
+            resetInnings(s);
+            UserInput::requestSchedule(world());
             world().setTimeScale(1);
             world().loadScene("MenuScene");
             return;
         }
-        s->game_over = false;
-        s->score_list.clear();
+        s.game_over = false;
+        s.score_list.clear();
     } else {
         // Mode, team, isCWC and the wicket limit stay.
-        resetInnings(*s);
-        s->coins_counter = 0;
+        resetInnings(s);
+        s.coins_counter = 0;
     }
     world().setTimeScale(1);
     world().loadScene("GameScene");
@@ -69,7 +68,7 @@ void UIHandler::Restart() {
 void UIHandler::GoToMainMenu() {
     menu::setActive(loadingText, true);
     GameData::SaveCoins();
-    if (Singleton* s = Singleton::instance.get()) resetInnings(*s);
+    resetInnings(*Singleton::instance);
     world().setTimeScale(1);
     world().loadScene("MenuScene");
     // Asked before the scene switch takes effect, so it still counts in this scene.
@@ -80,9 +79,9 @@ void UIHandler::GameOverCloseButton() {
     menu::setActive(panel_gameOver, false);
     GameData::SaveCoins();
     world().setTimeScale(1);
-    Singleton* s = Singleton::instance.get();
-    if (s) resetInnings(*s);
-    if (s && s->isCWC) {
+    Singleton& s = *Singleton::instance;
+    resetInnings(s);
+    if (s.isCWC) {
         if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->ShowLeaderBoardUI();
     } else if (auto* screen = LeaderBoardUIManager::Instance.get()) {
         screen->ShowLeaderBoardUI();
@@ -105,13 +104,12 @@ void UIHandler::PayCoins() {
 void UIHandler::WatchVideoAdd() { Continue(); }
 
 void UIHandler::Continue() {
-    Singleton* s = Singleton::instance.get();
-    if (!s) return;
-    s->ClearDelivery();
-    s->startBall = true;
-    s->coins_counter = 0;
-    s->game_over = false;
-    s->wicket_limit += 1;
+    Singleton& s = *Singleton::instance;
+    s.ClearDelivery();
+    s.startBall = true;
+    s.coins_counter = 0;
+    s.game_over = false;
+    s.wicket_limit += 1;
     menu::setActive(btn_hit, true);
     if (engine::GameObject* player = GameData::Player.get()) {
         if (auto* animator = player->getComponent<engine::Animator>()) animator->play("FrontfootIdle", 0.5f);

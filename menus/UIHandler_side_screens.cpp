@@ -118,11 +118,11 @@ void UIHandler::NativeRateUsHandler() {
 void UIHandler::MoreGamesHandler() { openLink(moreGamesAdndroid); }
 
 void UIHandler::HideEditNameAndButton() {
-    if (auto* state = Singleton::instance.get()) setActive(state->userNamePanel, false);
+    setActive(Singleton::instance->userNamePanel, false);
 }
 
 void UIHandler::ShowEditNameAndButton() {
-    if (auto* state = Singleton::instance.get()) setActive(state->userNamePanel, true);
+    setActive(Singleton::instance->userNamePanel, true);
 }
 
 }  // namespace game

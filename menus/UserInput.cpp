@@ -12,6 +12,15 @@
 
 namespace game {
 
+namespace {
+struct PendingSchedule {
+    bool open = false;
+};
+}  // namespace
+
+void UserInput::requestSchedule(engine::World& world) { world.state<PendingSchedule>().open = true; }
+bool UserInput::scheduleRequested(engine::World& world) { return world.state<PendingSchedule>().open; }
+
 UserInput::UserInput() {
     defineOperation("OpenMatch", [this] { OpenMatch(); });
     defineOperation("PlayMatch", [this] { PlayMatch(); });
@@ -40,16 +49,16 @@ void UserInput::OpenMatch() {
     }
     auto* idLabel = menu::childLabel(&entry, "MatchId");
     auto matchId = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
-    Singleton* state = Singleton::instance.get();
-    if (!state || !matchId || *matchId < 1 || *matchId > static_cast<int>(state->list.size())) {
+    Singleton& state = *Singleton::instance;
+    if (!matchId || *matchId < 1 || *matchId > static_cast<int>(state.list.size())) {
         engine::log::error("top-match entry " + entry.name() + " holds no catalogue match id");
         return;
     }
-    FillMatchDetail(state->list[static_cast<std::size_t>(*matchId - 1)]);
+    FillMatchDetail(state.list[static_cast<std::size_t>(*matchId - 1)]);
     lastOpenedMatch = *matchId;
     menu::setActive(panel_matchDetail, true);
     menu::setActive(panel_mode2, false);
-    state->isCWC = false;
+    state.isCWC = false;
 }
 
 void UserInput::FillMatchDetail(const HistoryData& row) {
@@ -67,36 +76,34 @@ void UserInput::FillMatchDetail(const HistoryData& row) {
 }
 
 void UserInput::PlayMatch() {
-    Singleton* state = Singleton::instance.get();
-    if (!state) return;
+    Singleton& state = *Singleton::instance;
     menu::setActive(loadingText, true);
     engine::GameObject* detail = gameObject().parent();
     auto* idLabel = menu::childLabel(detail, "matchId");
     auto matchId = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
     // A detail whose id has no catalogue row sends the player back to the schedule
     // instead of reading past the end of the catalogue.
-    if (!matchId || !TopMatchSetUp(*state, *matchId - 1)) {
+    if (!matchId || !TopMatchSetUp(state, *matchId - 1)) {
         menu::setActive(loadingText, false);
         OpenSchedule();
         return;
     }
-    state->currMatchId = *matchId;
+    state.currMatchId = *matchId;
     world().loadScene("GameScene");
 }
 
 void UserInput::NextMatch() {
-    if (Singleton* state = Singleton::instance.get()) {
-        state->game_over = false;
-        state->score_list.clear();
-    }
+    Singleton& state = *Singleton::instance;
+    state.game_over = false;
+    state.score_list.clear();
     openNextTopMatch = true;
     world().loadScene("MenuScene");
 }
 
 void UserInput::update() {
     if (gameObject().name() != "UIHandler") return;
-    if (openSchedule) {
-        openSchedule = false;
+    if (bool& open = world().state<PendingSchedule>().open) {
+        open = false;
         OpenSchedule();
     }
     if (openNextTopMatch) {
@@ -106,26 +113,25 @@ void UserInput::update() {
 }
 
 void UserInput::OpenNextMatchDetail() {
-    Singleton* state = Singleton::instance.get();
-    if (!state) return;
+    Singleton& state = *Singleton::instance;
     // currMatchId is the 1-based id of the match just won, so as a position it names the
     // next row. After the last row there is none: the schedule opens instead.
-    int position = state->currMatchId;
-    if (position < 0 || position >= static_cast<int>(state->list.size())) {
-        engine::log::info("no top match after match " + std::to_string(state->currMatchId) + ": opening the schedule");
+    int position = state.currMatchId;
+    if (position < 0 || position >= static_cast<int>(state.list.size())) {
+        engine::log::info("no top match after match " + std::to_string(state.currMatchId) + ": opening the schedule");
         OpenSchedule();
         return;
     }
     menu::setActive(coinPanel, false);
-    menu::setActive(state->userNamePanel, false);
-    FillMatchDetail(state->list[static_cast<std::size_t>(position)]);
+    menu::setActive(state.userNamePanel, false);
+    FillMatchDetail(state.list[static_cast<std::size_t>(position)]);
     lastOpenedMatch = position + 1;
     menu::setActive(panel_matchDetail, true);
     menu::setActive(panel_mainMenu, false);
 }
 
 void UserInput::OpenSchedule() {
-    if (Singleton* state = Singleton::instance.get()) menu::setActive(state->userNamePanel, true);
+    menu::setActive(Singleton::instance->userNamePanel, true);
     menu::setActive(coinPanel, true);
     menu::setActive(panel_matchDetail, false);
     menu::setActive(panel_mainMenu, true);

@@ -21,7 +21,10 @@ public:
     static inline bool openNextTopMatch = false;
     // Set when a top match cannot be set up from its catalogue row: the menu opens the
     // schedule instead.
-    static inline bool openSchedule = false;
+    // Asks the next menu's primary controller to open the schedule (a restart that found
+    // no catalogue row); read and cleared by that controller.
+    static void requestSchedule(engine::World& world);
+    static bool scheduleRequested(engine::World& world);
     // The catalogue id of the match whose detail was opened last (0: none yet): the list
     // reopens on its page.
     static inline int lastOpenedMatch = 0;

@@ -6,9 +6,18 @@
 
 namespace game {
 
+namespace {
+struct Switch {
+    bool on = false;
+};
+}  // namespace
+
+bool AutoPlay::enabled(engine::World& world) { return world.state<Switch>().on; }
+void AutoPlay::setEnabled(engine::World& world, bool on) { world.state<Switch>().on = on; }
+
 void AutoPlay::update() {
-    if (!enabled) return;
-    BallMotion* ball = BallMotion::latest.get();
+    if (!enabled(world())) return;
+    BallMotion* ball = BallMotion::latest(world());
     if (!ball || ball == pressedFor_.get() || ball->gameObject().isDestroyed()) return;
     if (ball->timeToContact() > timing::kPressLead) return;
     pressedFor_ = ball;

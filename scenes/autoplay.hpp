@@ -11,7 +11,9 @@ namespace game {
 
 class AutoPlay : public engine::Component {
 public:
-    static inline bool enabled = false;
+    // The port's `autoplay on|off`, for the world it runs in.
+    static bool enabled(engine::World& world);
+    static void setEnabled(engine::World& world, bool on);
 
     void update() override;
 

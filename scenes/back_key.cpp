@@ -64,14 +64,12 @@ Rank rankOf(const std::string& name) {
 
 void BackKey::update() {
     if (!world().input().getButtonDown("Cancel")) return;
-    if (platform::Services::exists()) {
-        auto& services = platform::Services::get();
-        if (services.fullScreenAd()) return;  // nothing under a full-screen ad hears the key
-        auto& dialogs = services.dialogs();
-        if (dialogs.current()) {
-            dialogs.dismiss();
-            return;
-        }
+    auto& services = platform::Services::get();
+    if (services.fullScreenAd()) return;  // nothing under a full-screen ad hears the key
+    auto& dialogs = services.dialogs();
+    if (dialogs.current()) {
+        dialogs.dismiss();
+        return;
     }
     engine::GameObject* target = nullptr;
     Rank best = kNone;

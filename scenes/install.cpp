@@ -1,7 +1,6 @@
 #include "scenes/install.hpp"
 
 #include "match/LoadXml.hpp"
-#include "match/Resources.hpp"
 #include "platform/fields.hpp"
 #include "scenes/back_key.hpp"
 #include "scenes/game_scene.hpp"
@@ -27,7 +26,7 @@ void install(engine::World& world) {
     // The swing: the space bar or the up arrow does what a tap on the hit button does.
     world.input().mapKey("Frontfoot", engine::Key::Space);
     world.input().mapKey("Frontfoot", engine::Key::Up);
-    resources::registerTemplate("Empty1", templates::Empty1);
+    world.registerTemplate("Empty1", templates::Empty1);
     addMenuState(world);
     scenes::addLeaderboardState();
     scenes::addServiceState();

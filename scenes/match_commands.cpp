@@ -140,12 +140,12 @@ void registerMatchCommands(engine::World& world) {
     services.keep(port.addCommand("start", [&world](const CommandArgs& a) { return start(world, a); },
                     "start practice | start challenge TEAM WICKETS | start top MATCHID: set the game state as the "
                     "menu's entry would and load GameScene"));
-    services.keep(port.addCommand("autoplay", [](const CommandArgs& a) {
+    services.keep(port.addCommand("autoplay", [&world](const CommandArgs& a) {
         const std::string& w = a.at(0, "on|off");
-        if (w == "on") AutoPlay::enabled = true;
-        else if (w == "off") AutoPlay::enabled = false;
+        if (w == "on") AutoPlay::setEnabled(world, true);
+        else if (w == "off") AutoPlay::setEnabled(world, false);
         else throw CommandError("autoplay takes on or off, not " + w);
-        return Json{{"autoplay", AutoPlay::enabled}};
+        return Json{{"autoplay", AutoPlay::enabled(world)}};
     }, "autoplay on|off: a bot presses hit at the right moment of every delivery"));
     services.keep(port.addStateSection("Singleton", [] { return singletonJson(); }));
     services.keep(port.addStateSection("GameData.coins", [] { return Json(GameData::coins); }));

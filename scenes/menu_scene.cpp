@@ -175,7 +175,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     }
     ui::button(w, "btn_wicket_back", *m.wicket, {-520, -290}, {200, 64}, "Back", kBack, [wicket, ipl, wc] {
         menu::setActive(wicket, false);
-        bool worldCup = Singleton::instance && Singleton::instance->isCWC;
+        bool worldCup = Singleton::instance->isCWC;
         menu::setActive(worldCup ? wc : ipl, true);
     });
 

@@ -43,11 +43,10 @@ struct Game {
         world.loadScene("MenuScene");
         world.step(kFrame);
         services->port().execute("start practice");
-        game::AutoPlay::enabled = true;
+        game::AutoPlay::setEnabled(world, true);
         world.step(kFrame);
     }
     ~Game() {
-        game::AutoPlay::enabled = false;
         services.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -94,7 +94,7 @@ void framesDuringPlay(int frames) {
     run("start challenge 3 5");
     run("frames 60");  // into the game scene, first ball on its way
 
-    std::vector<double> wall, cpu, mainCpu, triangles, copies;
+    std::vector<double> wall, cpu, mainCpu, triangles, copies, scaled;
     for (int i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         double c0 = processCpuSeconds(), m0 = threadCpuSeconds();
@@ -105,6 +105,7 @@ void framesDuringPlay(int frames) {
         wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         triangles.push_back(static_cast<double>(window->lastFrameTriangles()));
         copies.push_back(static_cast<double>(window->lastFrameTextureCopies()));
+        scaled.push_back(static_cast<double>(window->lastFrameScaledDraws()));
     }
     std::printf("frames during play: %d in scene %s\n", frames, world.activeScene().c_str());
     std::printf("  wall time per frame: median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(wall, 0.5),
@@ -113,8 +114,9 @@ void framesDuringPlay(int frames) {
                 percentile(cpu, 0.99));
     std::printf("  CPU time per frame, main thread:   median %.3f ms, p99 %.3f ms\n", percentile(mainCpu, 0.5),
                 percentile(mainCpu, 0.99));
-    std::printf("  drawn per frame: median %.0f untextured triangles, %.0f texture copies (text, art, discs)\n",
-                percentile(triangles, 0.5), percentile(copies, 0.5));
+    std::printf("  drawn per frame: median %.0f untextured triangles, %.0f texture copies (text, art, discs), "
+                "%.0f of them scaled or turned\n",
+                percentile(triangles, 0.5), percentile(copies, 0.5), percentile(scaled, 0.5));
     std::printf("resident memory during play: %.1f MB (%.1f MB anonymous, %.1f MB of mapped files)\n",
                 static_cast<double>(statusKiB("VmRSS")) / 1024.0, static_cast<double>(statusKiB("RssAnon")) / 1024.0,
                 static_cast<double>(statusKiB("RssFile")) / 1024.0);

@@ -32,7 +32,6 @@ public:
         step(2);
     }
     ~MatchWorld() {
-        game::AutoPlay::enabled = false;
         services.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

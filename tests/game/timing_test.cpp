@@ -46,7 +46,7 @@ TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {
         game::BallMotion* ball = nullptr;
         for (int f = 0; f < 60 * 10 && !ball; ++f) {
             g.step();
-            auto* latest = game::BallMotion::latest.get();
+            auto* latest = game::BallMotion::latest(g.world);
             if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
         }
         ASSERT_NE(ball, nullptr) << "no ball released";
@@ -89,7 +89,7 @@ TEST(Timing, TheFrontfootButtonHitsAsTheHitButtonDoes) {
         game::BallMotion* ball = nullptr;
         for (int f = 0; f < 60 * 10 && !ball; ++f) {
             g.step();
-            auto* latest = game::BallMotion::latest.get();
+            auto* latest = game::BallMotion::latest(g.world);
             if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
         }
         ASSERT_NE(ball, nullptr);

@@ -134,7 +134,7 @@ TEST(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
     world.step(1.0 / 60);
     world.step(1.0 / 60);
     EXPECT_EQ(world.activeScene(), "MenuScene");
-    EXPECT_FALSE(game::UserInput::openSchedule);
+    EXPECT_FALSE(game::UserInput::scheduleRequested(world));
     engine::GameObject* list = world.findByName("panel_mode2");
     ASSERT_NE(list, nullptr) << "the schedule is open";
     EXPECT_TRUE(list->activeInHierarchy());

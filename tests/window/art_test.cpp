@@ -81,6 +81,9 @@ protected:
         sprite("Badge", {-5, 2}, badge, artSprite("badge", Color::black()), 0);
         sprite("Mirrored", {0, 2}, badge, artSprite("badge", Color::black()), 0).flipX = true;
         sprite("Tinted", {5, 2}, badge, artSprite("badge", Color::black()), 0).color = Color{0.5f, 1, 1, 1};
+        // Half as large again as it was rasterised: stretched (and, from its second frame
+        // on, drawn from a stretched copy of its own).
+        sprite("Stretched", {-8, 4.2f}, {3, 2}, artSprite("badge", Color::black()), 0).flipX = true;
         sprite("Missing", {-5, -2}, {1, 1}, artSprite("no_such_drawing", Color::rgb(250, 250, 0)), 0);
         sprite("Linked", {0, -2}, {1, 1}, artSprite("alias", Color::rgb(250, 0, 250)), 0);
         sprite("Unsized", {5, -2}, {1, 1}, artSprite("broken", Color::rgb(0, 250, 250)), 0);
@@ -143,6 +146,10 @@ TEST_F(Art, DrawingsComeFromTheAtlasTrimmedMirroredAndTinted) {
     // Tinted: the colour multiplies what is drawn.
     EXPECT_TRUE(looksLike(atWorld(png, {4.4f, 2}), {0x68, 0x20, 0x20}, 8));
     EXPECT_TRUE(looksLike(atWorld(png, {5.5f, 2}), {0x10, 0x40, 0xe0}, 8));
+    // Stretched and mirrored: blue from its left edge, red to the right.
+    EXPECT_TRUE(looksLike(atWorld(png, {-8.7f, 4.2f}), kBlue, 8));
+    EXPECT_TRUE(looksLike(atWorld(png, {-7.4f, 4.2f}), kRed, 8));
+    EXPECT_TRUE(looksLike(atWorld(png, {-9.4f, 4.2f}), kGrassRgb, 8));
     // Not in the atlas: the sprite's shapes.
     EXPECT_TRUE(looksLike(atWorld(png, {-5, -2}), {250, 250, 0}, 8));
     EXPECT_TRUE(looksLike(atWorld(png, {0, -2}), {250, 0, 250}, 8));

@@ -188,15 +188,25 @@ bool ArtAtlas::finish() {
     auto t0 = std::chrono::steady_clock::now();
     Atlas& atlas = ready.atlas;
     std::vector<std::pair<int, int>> sizes;
+    std::vector<std::uint32_t> argb;
     for (const RgbaImage& page : atlas.pages) {
+        // ARGB words: the order SDL's blitters blend fastest into a window surface (and a
+        // GL texture takes as it is); bytes in RGBA order would take its slow, general path.
         SDL_Texture* t =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, page.width, page.height);
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, page.width, page.height);
         if (!t) {
             log::error(std::string("art: cannot make a page texture: ") + SDL_GetError());
             clear();
             return false;
         }
-        SDL_UpdateTexture(t, nullptr, page.rgba.data(), page.width * 4);
+        argb.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
+        const std::uint8_t* p = page.rgba.data();
+        for (std::uint32_t& word : argb) {
+            word = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+                   static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+            p += 4;
+        }
+        SDL_UpdateTexture(t, nullptr, argb.data(), page.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         pages_.push_back(t);
         sizes.emplace_back(page.width, page.height);

@@ -40,6 +40,7 @@ Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer),
 Painter::~Painter() {
     for (auto& [k, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : discs_) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
 }
 
 void Painter::begin(const Letterbox& box) {
@@ -48,6 +49,7 @@ void Painter::begin(const Letterbox& box) {
     blocking_ = false;
     triangles_ = 0;
     copies_ = 0;
+    scaled_ = 0;
 }
 
 bool Painter::visible(const Placement& at, float marginX, float marginY) const {
@@ -163,25 +165,82 @@ SDL_Texture* Painter::discTexture(int w, int h) {
     return t;
 }
 
+// Upright: a plain copy, mirrored by the signs of the axes. Snapped to whole pixels, and
+// to the source's own size when within a pixel of it, so art drawn at the size it was
+// rasterised for is copied without scaling.
+bool Painter::uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int& flip) {
+    if (at.ax.y != 0 || at.ay.x != 0) return false;
+    float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
+    int x0 = static_cast<int>(std::lround(at.origin.x - w / 2)), y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
+    int iw = static_cast<int>(std::lround(at.origin.x + w / 2)) - x0;
+    int ih = static_cast<int>(std::lround(at.origin.y + h / 2)) - y0;
+    if (std::abs(iw - src.w) <= 1) iw = src.w;
+    if (std::abs(ih - src.h) <= 1) ih = src.h;
+    if (iw <= 0 || ih <= 0) return false;
+    dst = {x0, y0, iw, ih};
+    flip = (at.ax.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (at.ay.y > 0 ? SDL_FLIP_VERTICAL : 0);
+    return true;
+}
+
+// An art image stretched, mirrored or tinted costs a software renderer a slow blit every
+// frame. One drawn the same way two frames running is made once as a texture of its own
+// (stretched, mirrored and tinted already) and copied plainly from then on.
+SDL_Texture* Painter::bakedImage(const ArtImage& image, SDL_Rect src, int w, int h, int flip, SDL_Color c) {
+    constexpr std::size_t kMaxBaked = 256;
+    if (art_ && art_->generation() != bakedGeneration_) {
+        for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
+        baked_.clear();
+        wanted_.clear();
+        bakedGeneration_ = art_->generation();
+    }
+    if (w > 2048 || h > 2048) return nullptr;
+    BakedKey key{&image, w, h, flip,
+                 static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+                     static_cast<std::uint32_t>(c.b) << 8 | c.a};
+    if (auto it = baked_.find(key); it != baked_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    auto [seen, fresh] = wanted_.try_emplace(key, frame_);
+    if (fresh || frame_ - seen->second > 1 || baked_.size() >= kMaxBaked) {
+        seen->second = frame_;
+        return nullptr;
+    }
+    wanted_.erase(seen);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    flush();
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip{};
+    bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    SDL_RenderGetClipRect(renderer_, &clip);
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    // Copied, not blended: the texture keeps the image's own alpha (times the tint's).
+    SDL_SetTextureBlendMode(image.page, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(image.page, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(image.page, c.a);
+    SDL_RenderCopyEx(renderer_, image.page, &src, nullptr, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureBlendMode(image.page, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    baked_[key] = {t, frame_};
+    return t;
+}
+
 void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect src, const Placement& at,
                            Color tint, bool turned) {
     if (tint.a <= 0.0f) return;
     flush();
     ++copies_;
     SDL_Color c = toSdl(tint);
-    if (!turned && at.ax.y == 0 && at.ay.x == 0) {
-        // Upright: a plain copy, mirrored by the signs of the axes. Snapped to whole
-        // pixels, and to the source's own size when within a pixel of it, so art drawn
-        // at the size it was rasterised for is copied without scaling.
-        float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
-        int x0 = static_cast<int>(std::lround(at.origin.x - w / 2)), y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
-        int iw = static_cast<int>(std::lround(at.origin.x + w / 2)) - x0;
-        int ih = static_cast<int>(std::lround(at.origin.y + h / 2)) - y0;
-        if (std::abs(iw - src.w) <= 1) iw = src.w;
-        if (std::abs(ih - src.h) <= 1) ih = src.h;
-        if (iw <= 0 || ih <= 0) return;
-        SDL_Rect dst{x0, y0, iw, ih};
-        int flip = (at.ax.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (at.ay.y > 0 ? SDL_FLIP_VERTICAL : 0);
+    SDL_Rect dst;
+    int flip = 0;
+    if (!turned && uprightRect(at, src, dst, flip)) {
+        if (dst.w != src.w || dst.h != src.h) ++scaled_;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
         if (flip == 0)
@@ -190,6 +249,7 @@ void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SD
             SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    ++scaled_;
     // Turned or rotated: two triangles over the source rectangle, the tint in the corners.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
@@ -225,6 +285,19 @@ void Painter::artImage(const ArtImage& image, const Placement& at, Color tint, b
     }
     Placement trimmed = at.sub({cu, cv}, {su, sv});
     if (!visible(trimmed)) return;
+    const SDL_Rect src{s.x, s.y, s.pageWidth(), s.pageHeight()};
+    SDL_Rect dst;
+    int flip = 0;
+    const SDL_Color c = toSdl(tint);
+    if (c.a > 0 && !s.rotated && uprightRect(trimmed, src, dst, flip) &&
+        (dst.w != src.w || dst.h != src.h || flip != 0 || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
+        if (SDL_Texture* baked = bakedImage(image, src, dst.w, dst.h, flip, c)) {
+            flush();
+            ++copies_;
+            SDL_RenderCopy(renderer_, baked, nullptr, &dst);
+            return;
+        }
+    }
     texturedQuad(image.page, image.pageWidth, image.pageHeight, {s.x, s.y, s.pageWidth(), s.pageHeight()}, trimmed,
                  tint, s.rotated);
 }
@@ -364,6 +437,15 @@ void Painter::endFrame() {
     ++frame_;
     text_.endFrame();
     if (frame_ % 60 != 0) return;
+    for (auto it = baked_.begin(); it != baked_.end();) {
+        if (frame_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = baked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(wanted_, [this](const auto& w) { return frame_ - w.second > 1; });
     for (auto it = discs_.begin(); it != discs_.end();) {
         if (frame_ - it->second.lastUsed > 300) {
             SDL_DestroyTexture(it->second.texture);

@@ -11,7 +11,9 @@
 // It is also the overlay painter: overlay coordinates are canvas units.
 
 #include <cstdint>
+#include <compare>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +90,9 @@ public:
     // Counts of the frame so far (since begin): untextured triangles, texture copies.
     std::uint64_t trianglesDrawn() const { return triangles_; }
     std::uint64_t texturesDrawn() const { return copies_; }
+    // Art images and discs drawn scaled or turned: each costs a stretch (in software)
+    // besides the copy; art drawn at the size it was rasterised for costs neither.
+    std::uint64_t scaledDraws() const { return scaled_; }
 
 private:
     SDL_Texture* pictureTexture(const std::shared_ptr<const Picture>& picture);
@@ -97,6 +102,8 @@ private:
     void textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color);
     // The texture's source rectangle over the placement: copied when upright, else two
     // triangles. `turned`: the source holds the image turned 90° clockwise.
+    static bool uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int& flip);
+    SDL_Texture* bakedImage(const ArtImage& image, SDL_Rect src, int w, int h, int flip, SDL_Color c);
     void texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect source, const Placement& at,
                       Color tint, bool turned);
 
@@ -117,6 +124,19 @@ private:
     };
     std::unordered_map<std::uint64_t, DiscEntry> discs_;  // by width << 32 | height
     const ArtAtlas* art_ = nullptr;
+    struct BakedKey {
+        const ArtImage* image;
+        int w, h, flip;
+        std::uint32_t tint;
+        auto operator<=>(const BakedKey&) const = default;
+    };
+    struct BakedEntry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    std::map<BakedKey, BakedEntry> baked_;
+    std::map<BakedKey, std::uint64_t> wanted_;  // asked for once, in that frame
+    std::uint64_t bakedGeneration_ = 0;
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
     bool batchBlends_ = false;  // the gathered triangles need blending
@@ -124,6 +144,7 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
     std::uint64_t copies_ = 0;
+    std::uint64_t scaled_ = 0;
 };
 
 }  // namespace engine

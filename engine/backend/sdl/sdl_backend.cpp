@@ -105,7 +105,10 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     text_ = std::make_unique<TextCache>(renderer_);
     painter_ = std::make_unique<Painter>(renderer_, *text_);
     art_ = std::make_unique<ArtAtlas>(renderer_);
-    backdrop_ = std::make_unique<StaticBackdrop>(renderer_);
+    Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat))
+        windowFormat = SDL_PIXELFORMAT_ARGB8888;
+    backdrop_ = std::make_unique<StaticBackdrop>(renderer_, windowFormat);
     artDirectory_ = options.artDirectory;
     // The art is rasterised while the app goes on starting; the first frame waits for it.
     if (!artDirectory_.empty()) art_->begin(artDirectory_, letterbox().scale);
@@ -321,6 +324,7 @@ void SdlBackend::draw(World& world) {
     if (overlay_) overlay_(*painter_);
     lastTriangles_ = painter_->trianglesDrawn();
     lastCopies_ = painter_->texturesDrawn();
+    lastScaled_ = painter_->scaledDraws();
     painter_->endFrame();
     taps_ = painter_->takeTapRegions();
     blocking_ = painter_->blocking();

@@ -82,6 +82,7 @@ public:
     const ArtAtlas& art() const { return *art_; }
     std::uint64_t lastFrameTriangles() const { return lastTriangles_; }
     std::uint64_t lastFrameTextureCopies() const { return lastCopies_; }
+    std::uint64_t lastFrameScaledDraws() const { return lastScaled_; }
 
 private:
     void draw(World& world);
@@ -103,7 +104,7 @@ private:
     std::string artDirectory_;
     float pendingScale_ = 0;  // a new window scale, and for how many frames it has held
     int pendingFrames_ = 0;
-    std::uint64_t lastTriangles_ = 0, lastCopies_ = 0;
+    std::uint64_t lastTriangles_ = 0, lastCopies_ = 0, lastScaled_ = 0;
     OverlayPaint overlay_;
     std::vector<TapRegion> taps_;
     bool blocking_ = false;

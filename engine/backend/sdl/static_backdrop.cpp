@@ -17,7 +17,9 @@ bool StaticBackdrop::prepare(SDL_Rect view, const std::vector<const StaticLayer*
     }
     if (!texture_ || width_ != view.w || height_ != view.h) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
+        texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
+        if (!texture_ && format_ != SDL_PIXELFORMAT_ARGB8888)
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.w, view.h);
         width_ = view.w;
         height_ = view.h;
         key_.clear();

@@ -19,7 +19,8 @@ class StaticLayer;
 
 class StaticBackdrop {
 public:
-    explicit StaticBackdrop(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // `format`: the window's pixel format, so the copy to the screen is a plain copy.
+    StaticBackdrop(SDL_Renderer* renderer, Uint32 format) : renderer_(renderer), format_(format) {}
     StaticBackdrop(const StaticBackdrop&) = delete;
     StaticBackdrop& operator=(const StaticBackdrop&) = delete;
     ~StaticBackdrop();
@@ -57,6 +58,7 @@ private:
     void copy(SDL_Rect view);
 
     SDL_Renderer* renderer_;
+    Uint32 format_;
     SDL_Texture* texture_ = nullptr;
     int width_ = 0, height_ = 0;
     std::vector<std::uint64_t> key_;  // art generation, then layer object id and version pairs
