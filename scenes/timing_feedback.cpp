@@ -37,7 +37,7 @@ void TimingFeedback::update() {
     }
 
     // A new ball in play.
-    BallMotion* ball = BallMotion::latest.get();
+    BallMotion* ball = BallMotion::latest(world());
     if (ball && ball != ball_.get() && !ball->gameObject().isDestroyed()) {
         ball_ = ball;
         settled_ = false;

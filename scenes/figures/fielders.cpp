@@ -131,7 +131,7 @@ void FieldingPlay::update() {
 
 void Keeper::update() {
     float dt = static_cast<float>(world().deltaTime());
-    auto* ball = BallMotion::latest.get();
+    auto* ball = BallMotion::latest(world());
     bool coming = ball && !ball->gameObject().isDestroyed() && ball->timeToContact() < 0.1f && !ball->path.empty() &&
                   ball->path.back().position.x + BallBehaviour::kRelease.x < timing::kStumpsPos.x - 1.0f;
     if (coming) takingFor_ = 0.6f;

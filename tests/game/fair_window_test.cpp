@@ -34,7 +34,7 @@ Press pressOne(MatchWorld& g, float offset) {
     game::BallMotion* ball = nullptr;
     for (int f = 0; f < 20 * 10 && !ball; ++f) {
         g.world.step(0.05);
-        auto* latest = game::BallMotion::latest.get();
+        auto* latest = game::BallMotion::latest(g.world);
         if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
     }
     if (!ball) return {NAN, false};
