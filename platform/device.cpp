@@ -210,12 +210,12 @@ bool Device::isOpenableUrl(std::string_view url) {
 
 bool Device::openUrl(std::string_view url) {
     if (!isOpenableUrl(url)) {
-        engine::log::warning("refused to open address: " + std::string(url.substr(0, 200)));
+        engine::log::warning("refused to open address: " + engine::log::outside(url));
         return false;
     }
     std::string u(url);
     opened_.push_back(u);
-    engine::log::info("open address " + u);
+    engine::log::info("open address " + engine::log::outside(u));
     if (headless_) return true;
     if (opener_) return opener_(u);
 #if defined(__APPLE__)

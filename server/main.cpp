@@ -29,7 +29,7 @@ struct Options {
   std::string promo_dir = CRICKET_SERVER_RESOURCES_DIR "/promo";
   std::string public_url;
   std::string clock_file;
-  int threads = 32;
+  int threads = 128;
   int connections_per_address = 64;
   int max_connections = 16384;
   double request_deadline = 10;

@@ -87,7 +87,11 @@ TEST_F(PromotionFeed, ReadsMembersByTheFeedRulesAndHidesThePromotionWhenOff) {
 }
 
 TEST_F(PromotionFeed, FailedAndUnreadableRepliesLeaveTheShippedRecord) {
-    ReplyServer replies({{"/array", {"[1, 2]", "application/json"}}, {"/text", {"<html>busy</html>", "text/html"}}});
+    // 100,000 levels of nesting: refused while parsing, like any unreadable reply.
+    const std::string deep = R"({"on":1,"count":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    ReplyServer replies({{"/array", {"[1, 2]", "application/json"}},
+                         {"/text", {"<html>busy</html>", "text/html"}},
+                         {"/deep", {deep, "application/json"}}});
     struct Case {
         std::string url;
         std::string logLine;
@@ -97,6 +101,7 @@ TEST_F(PromotionFeed, FailedAndUnreadableRepliesLeaveTheShippedRecord) {
         {replies.url("/missing"), "Error While Sending for url: " + replies.url("/missing") + "\n Error: HTTP error 404", 2},
         {replies.url("/array"), "is not a JSON object", 0},
         {replies.url("/text"), "is not a JSON object", 0},
+        {replies.url("/deep"), "is not a JSON object (nested deeper than 64 levels)", 0},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.url);
