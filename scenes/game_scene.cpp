@@ -11,10 +11,16 @@
 #include "match/Hitter.hpp"
 #include "match/Scorer.hpp"
 #include "match/Stumps.hpp"
+#include "scenes/art.hpp"
 #include "scenes/autoplay.hpp"
+#include "scenes/field.hpp"
+#include "scenes/figures/bowler.hpp"
+#include "scenes/figures/fielders.hpp"
+#include "scenes/figures/runners.hpp"
 #include "scenes/game_buttons.hpp"
 #include "scenes/sounds.hpp"
 #include "scenes/teams.hpp"
+#include "scenes/timing_feedback.hpp"
 #include "scenes/templates/balls.hpp"
 #include "scenes/templates/shapes.hpp"
 #include "scenes/templates/timing.hpp"
@@ -36,46 +42,31 @@ constexpr Color kCard{0.05f, 0.1f, 0.2f, 1.0f};
 constexpr Color kButton = Color::rgb(30, 110, 200);
 constexpr Color kGold = Color::rgb(250, 200, 40);
 
-// ---------------------------------------------------------------- the field
-
-void buildField(engine::World& w) {
-    auto& field = w.create("Field");
-    shape(w, "outfield", &field, ShapeKind::Rect, {0, 0}, {22.0f, 12.0f}, Color::rgb(46, 139, 60), -100);
-    shape(w, "sky", &field, ShapeKind::Rect, {0, 5.4f}, {22.0f, 1.2f}, Color::rgb(120, 190, 240), -99);
-    shape(w, "stands", &field, ShapeKind::Rect, {0, 4.7f}, {22.0f, 0.3f}, Color::rgb(90, 70, 60), -98);
-    shape(w, "rope", &field, ShapeKind::Rect, {0, 4.45f}, {22.0f, 0.06f}, Color::white(), -97);
-    for (int i = 0; i < 6; ++i)  // mown stripes
-        shape(w, "stripe" + std::to_string(i), &field, ShapeKind::Rect, {-9.0f + 3.6f * i, 0.8f}, {1.8f, 7.2f},
-              Color::rgb(52, 150, 66), -96);
-    shape(w, "pitch", &field, ShapeKind::Rect, {1.0f, -3.5f}, {19.0f, 1.6f}, Color::rgb(176, 136, 84), -90);
-    // Creases at both ends.
-    shape(w, "poppingCrease", &field, ShapeKind::Rect, {-6.95f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
-    shape(w, "bowlingCrease", &field, ShapeKind::Rect, {timing::kStumpsPos.x, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
-    shape(w, "returnCrease", &field, ShapeKind::Rect, {-7.2f, -4.25f}, {1.2f, 0.06f}, Color::white(), -89);
-    shape(w, "farCrease", &field, ShapeKind::Rect, {9.4f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
-    for (int i = 0; i < 3; ++i)
-        shape(w, "farStump" + std::to_string(i), &field, ShapeKind::Rect, {9.7f + 0.09f * i, -3.0f}, {0.05f, 0.7f},
-              Color::rgb(240, 230, 200), -88);
-}
+// ---------------------------------------------------------------- the wickets
 
 GameObject& buildStumps(engine::World& w) {
     auto& stumps = w.create("Stumps");
     stumps.localPosition = timing::kStumpsPos;
     const float h = timing::kStumpsSize.y;
+    // The trigger is the lower part of the drawn stumps: a ball that carries to the keeper
+    // clears the drawing too.
+    const float drawn = 1.4f;
+    const float top = -h / 2 + drawn;
     for (int i = 0; i < 3; ++i)
-        shape(w, "stump" + std::to_string(i + 1), &stumps, ShapeKind::Rect, {-0.12f + 0.12f * i, 0}, {0.07f, h},
-              Color::rgb(245, 235, 205), 20);
-    shape(w, "bails", &stumps, ShapeKind::Rect, {0, h / 2 + 0.03f}, {0.34f, 0.05f}, Color::rgb(245, 235, 205), 21);
+        art::drawing(w, "stump" + std::to_string(i + 1), &stumps, art::image("stump", ShapeKind::Rect, Color::rgb(245, 235, 205)),
+                     {-0.12f + 0.12f * i, top - drawn / 2}, {0.1f, drawn}, 20);
+    art::drawing(w, "bails", &stumps, art::image("bail", ShapeKind::Rect, Color::rgb(245, 235, 205)), {0, top + 0.03f},
+                 {0.34f, 0.06f}, 21);
 
     auto standing = std::make_shared<engine::AnimationClip>();
     standing->name = "standing";
-    standing->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, h / 2 + 0.03f}}},
+    standing->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, top + 0.03f}}},
                         {"bails", engine::AnimProperty::Rotation, {{0, 0}}},
                         {"stump2", engine::AnimProperty::Rotation, {{0, 0}}}};
     auto broken = std::make_shared<engine::AnimationClip>();
     broken->name = "broken";
     broken->length = 0.4f;
-    broken->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, h / 2 + 0.03f}, {0.4f, h / 2 + 0.6f}}},
+    broken->tracks = {{"bails", engine::AnimProperty::PositionY, {{0, top + 0.03f}, {0.4f, top + 0.6f}}},
                       {"bails", engine::AnimProperty::Rotation, {{0, 0}, {0.4f, 120}}},
                       {"stump2", engine::AnimProperty::Rotation, {{0, 0}, {0.2f, 14}}}};
     auto& anim = stumps.addComponent<engine::Animator>();
@@ -97,14 +88,6 @@ GameObject& buildKeeper(engine::World& w) {
     auto& keeper = w.create("BehindWicket");
     keeper.localPosition = timing::kKeeperZonePos;
     keeper.addComponent<engine::BoxCollider2D>().size = timing::kKeeperZoneSize;
-    auto& figure = w.create("keeper", &keeper);
-    figure.localPosition = Vec2{-9.7f, -2.6f} - timing::kKeeperZonePos;
-    shape(w, "shadow", &figure, ShapeKind::Circle, {0, -0.9f}, {1.3f, 0.22f}, Color{0, 0, 0, 0.35f}, 8);
-    shape(w, "legs", &figure, ShapeKind::Rect, {0, -0.55f}, {0.55f, 0.55f}, Color::rgb(240, 240, 240), 9);
-    shape(w, "body", &figure, ShapeKind::Rect, {0.05f, 0.05f}, {0.65f, 0.75f}, Color::rgb(30, 60, 140), 10);
-    shape(w, "head", &figure, ShapeKind::Circle, {0.1f, 0.65f}, {0.4f, 0.4f}, Color::rgb(200, 150, 110), 11);
-    shape(w, "cap", &figure, ShapeKind::Rect, {0.12f, 0.82f}, {0.45f, 0.12f}, Color::rgb(30, 60, 140), 12);
-    shape(w, "gloves", &figure, ShapeKind::Circle, {0.45f, 0.9f}, {0.32f, 0.32f}, Color::rgb(240, 240, 240), 13);
     return keeper;
 }
 
@@ -119,6 +102,7 @@ struct Hud {
     GameObject *scr1, *scr2, *scr3, *scr4, *scr6, *scrOut;
     GameObject *panel_gameOverTopMatch, *panel_gameOverteamSupport;
     GameObject *btnHome, *btnClose, *btnRestart;
+    engine::Text* timingText;
 };
 
 GameObject& popup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
@@ -152,11 +136,14 @@ Hud buildHud(engine::World& w) {
         &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
 
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
-    // and the boundary rope (y 267), from the scoreboard to the coins; coins, top right.
+    // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
+    // coins; coins, top right.
     h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
-    ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, kGold, ShapeKind::Circle)
-        .getComponent<engine::Image>()->raycastTarget = false;
+    auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
+    coin.getComponent<engine::Image>()->raycastTarget = false;
+    coin.getComponent<engine::Image>()->sprite =
+        art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
     h.txt_coins = &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
     ui::button(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
     ui::button(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);
@@ -174,14 +161,20 @@ Hud buildHud(engine::World& w) {
         h.scoreText_list[static_cast<std::size_t>(i)] = slot.ref();
     }
 
-    // The hit button, bottom right.
-    h.btn_hit = &ui::button(w, "btn_hit", canvas, {500, -230}, {190, 190}, "HIT", Color::rgb(220, 60, 40),
+    // The hit button, bottom right below the pitch: clear of the far stumps and the
+    // bowler's feet.
+    h.btn_hit = &ui::button(w, "btn_hit", canvas, {548, -292}, {132, 132}, "HIT", Color::rgb(220, 60, 40),
                             [] {
                                 if (auto* p = GameData::Player.get())
                                     if (auto* hitter = p->getComponent<Hitter>()) hitter->Hit();
                             },
                             ShapeKind::Circle);
-    h.btn_hit->getComponentInChildren<engine::Text>()->fontSize = 48;
+    h.btn_hit->getComponentInChildren<engine::Text>()->fontSize = 40;
+
+    // The timing word, over the batsman's head.
+    h.timingText = &ui::label(w, "timingText", canvas, {-300, 95}, {320, 70}, "", 48, kGold);
+    h.timingText->bold = true;
+    h.timingText->gameObject().setActive(false);
 
     h.scr1 = &popup(w, "scr1", canvas, "1 RUN", Color::white());
     h.scr2 = &popup(w, "scr2", canvas, "2 RUNS", Color::white());
@@ -244,6 +237,8 @@ Hud buildHud(engine::World& w) {
 }  // namespace
 
 void BuildGameScene(engine::World& w) {
+    w.camera().center = kViewCentre;
+    w.camera().halfHeight = kViewHalfHeight;
     buildField(w);
     GameObject& stumpsObject = buildStumps(w);
     GameObject& keeperObject = buildKeeper(w);
@@ -255,14 +250,16 @@ void BuildGameScene(engine::World& w) {
     auto& director = directorObject.addComponent<GameData>();
     director.btn_hit = hud.btn_hit;
     director.panel_gameOverTopMatch = hud.panel_gameOverTopMatch;
-    // Run points, index 1 is the one used: short for a single, deeper for more runs,
-    // the rope for a four and over the stands for a six.
-    director.run1 = {Vec2{-3.0f, -0.8f}, Vec2{-2.6f, 0.4f}, Vec2{-1.8f, -1.4f}};
+    // Run points, index 1 is the one used. The ground is the plane of the screen, up is
+    // further into the field: a single stops near cover, a two and a three in the deep
+    // where a fielder runs to them, a four reaches the rope in the gap, a six lands in the
+    // stands and a scoop flies over the keeper and away.
+    director.run1 = {Vec2{-3.0f, -0.8f}, Vec2{-2.8f, 0.2f}, Vec2{-1.8f, -1.4f}};
     director.run2 = {Vec2{0.5f, 2.8f}, Vec2{1.4f, 2.4f}, Vec2{2.2f, 0.8f}};
     director.run3 = {Vec2{4.0f, 3.6f}, Vec2{5.4f, 3.4f}, Vec2{6.5f, 2.0f}};
-    director.run4 = {Vec2{6.0f, 4.45f}, Vec2{9.4f, 4.45f}, Vec2{-1.0f, 4.45f}};
-    director.run6 = {Vec2{-2.0f, 7.5f}, Vec2{2.5f, 7.5f}, Vec2{7.0f, 7.5f}};
-    director.behindRun = {-11.5f, 0.6f};
+    director.run4 = {Vec2{0.0f, 4.45f}, Vec2{5.2f, 4.45f}, Vec2{-1.0f, 4.45f}};
+    director.run6 = {Vec2{-1.0f, 6.2f}, Vec2{3.0f, 6.2f}, Vec2{7.0f, 6.2f}};
+    director.behindRun = {-12.5f, 2.6f};
     director.player_pos = timing::kPlayerPos;
     director.txt_score = hud.txt_score;
     director.txt_toWin = hud.txt_toWin;
@@ -293,8 +290,8 @@ void BuildGameScene(engine::World& w) {
     bowling.scoreText_list = hud.scoreText_list;
 
     // Run zones on the rope and beyond the stands: a four or a six ends there.
-    for (auto [name, pos, size] : {std::tuple{"Scorer4", Vec2{9.4f, 4.45f}, Vec2{1.2f, 0.8f}},
-                                   std::tuple{"Scorer6", Vec2{2.5f, 7.0f}, Vec2{1.2f, 0.8f}}}) {
+    for (auto [name, pos, size] : {std::tuple{"Scorer4", Vec2{5.2f, 4.45f}, Vec2{1.2f, 0.8f}},
+                                   std::tuple{"Scorer6", Vec2{3.0f, 6.0f}, Vec2{1.2f, 0.8f}}}) {
         auto& zone = w.create(name);
         zone.localPosition = pos;
         zone.addComponent<engine::BoxCollider2D>().size = size;
@@ -324,8 +321,15 @@ void BuildGameScene(engine::World& w) {
     stumps.scrOut = hud.scrOut;
     stumps.scoreText_list = hud.scoreText_list;
 
+    // The players round the batsman: bowler, non-striker, fielders and keeper.
+    figures::buildBowler(w, bowling);
+    figures::buildRunners(w, timing::kPlayerPos);
+    figures::buildFielders(w, keeperObject);
+
     w.create("AutoPlay").addComponent<AutoPlay>();
     BuildGameButtons(w);
+    // After the autoplay bot, so that it sees a bot's press in the frame it is made.
+    w.create("TimingFeedback").addComponent<TimingFeedback>().label = hud.timingText;
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "scenes/ui_parts.hpp"
 
+#include "scenes/art.hpp"
+
 namespace game::ui {
 
 engine::GameObject& canvas(engine::World& w, std::string name, int sortOrder) {
@@ -37,6 +39,10 @@ engine::GameObject& button(engine::World& w, std::string name, engine::GameObjec
                            engine::Vec2 size, std::string caption, engine::Color color, std::function<void()> onClick,
                            engine::ShapeKind shape) {
     auto& o = image(w, std::move(name), parent, pos, size, color, shape);
+    // The drawn button (white and greys, tinted with the button's colour); its stand-in
+    // is the plain shape.
+    if (shape == engine::ShapeKind::Rect || shape == engine::ShapeKind::Circle)
+        o.getComponent<engine::Image>()->sprite = art::image(shape == engine::ShapeKind::Circle ? "button_round" : "button", shape);
     auto& b = o.addComponent<engine::Button>();
     if (onClick) b.onClick.push_back(std::move(onClick));
     auto& t = label(w, "Text", o, {0, 0}, size, std::move(caption), 26.0f);

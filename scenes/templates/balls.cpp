@@ -3,7 +3,8 @@
 #include "engine/physics/collider.hpp"
 #include "match/BallBehaviour.hpp"
 #include "match/BallMotion.hpp"
-#include "scenes/templates/shapes.hpp"
+#include "scenes/art.hpp"
+#include "scenes/templates/ball_effects.hpp"
 #include "scenes/templates/timing.hpp"
 
 namespace game::templates {
@@ -54,11 +55,14 @@ engine::Template BallTemplate(int c) {
         auto& ball = w.create("Ball");
         ball.tag = "Ball";
         auto& r = ball.addComponent<engine::SpriteRenderer>();
-        r.shape = engine::ShapeKind::Circle;
+        r.sprite = art::image("ball", engine::ShapeKind::Circle);
         r.size = {2 * timing::kBallRadius, 2 * timing::kBallRadius};
-        r.color = engine::Color::rgb(200, 30, 40);
+        r.color = engine::Color::rgb(200, 30, 40);  // the drawing is white: tinted red
         r.sortingOrder = 30;
         ball.addComponent<engine::CircleCollider2D>().radius = timing::kBallRadius;
+        art::drawing(w, "shadow", &ball, art::image("shadow", engine::ShapeKind::Circle), {0, 0}, {0.5f, 0.16f}, 7,
+                     engine::Color{0, 0, 0, 0.45f});
+        ball.addComponent<BowledBallShadow>();
         auto& motion = ball.addComponent<BallMotion>();
         Path p = pathOf(d);
         motion.path = std::move(p.points);
@@ -70,8 +74,8 @@ engine::Template BallTemplate(int c) {
 engine::GameObject& Marker(engine::World& w) {
     auto& m = w.create("marker");
     auto& r = m.addComponent<engine::SpriteRenderer>();
-    r.shape = engine::ShapeKind::Circle;
-    r.size = {0.45f, 0.16f};
+    r.sprite = art::image("marker", engine::ShapeKind::Circle);
+    r.size = {0.5f, 0.18f};
     r.color = engine::Color{1.0f, 0.95f, 0.3f, 0.85f};
     r.sortingOrder = 5;
     return m;

@@ -5,7 +5,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "match/Hitter.hpp"
-#include "scenes/templates/shapes.hpp"
+#include "scenes/figures/batsman_parts.hpp"
 #include "scenes/templates/struck_ball.hpp"
 #include "scenes/templates/timing.hpp"
 
@@ -16,12 +16,13 @@ namespace {
 using engine::AnimationClip;
 using engine::AnimProperty;
 using engine::AnimTrack;
-using engine::Color;
-using engine::ShapeKind;
 
-// The bat at rest: raised behind the shoulder.
-constexpr engine::Vec2 kBatRest{-0.35f, 0.75f};
-constexpr float kBatRestAngle = 40.0f;
+// The bat at rest: grounded in front of the back foot, the hands at the hips.
+constexpr engine::Vec2 kBatRest{0.3f, 0.05f};
+constexpr float kBatRestAngle = 20.0f;
+constexpr float kShirtY = figures::kShirtAt.y;
+constexpr float kFaceY = figures::kFaceAt.y;
+constexpr float kHelmetY = figures::kHelmetAt.y;
 // The bat in the hitting window: in front of the pads, across the bat line.
 constexpr float kBatHitX = timing::kBatLineX - timing::kPlayerPos.x;
 
@@ -40,9 +41,9 @@ std::shared_ptr<AnimationClip> stance(std::string name, float batX, float waggle
         track("bat", AnimProperty::PositionY, {{0, kBatRest.y}}),
         track("bat", AnimProperty::Rotation, {{0, kBatRestAngle}, {0.5f, kBatRestAngle + waggle}, {1.0f, kBatRestAngle}}),
         track("bat", AnimProperty::ColliderEnabled, {{0, 0}}),
-        track("shirt", AnimProperty::PositionY, {{0, 0.45f}}),
-        track("face", AnimProperty::PositionY, {{0, 1.05f}}),
-        track("helmet", AnimProperty::PositionY, {{0, 1.2f}}),
+        track("shirt", AnimProperty::PositionY, {{0, kShirtY}, {0.5f, kShirtY - 0.03f}, {1.0f, kShirtY}}),
+        track("face", AnimProperty::PositionY, {{0, kFaceY}, {0.5f, kFaceY - 0.03f}, {1.0f, kFaceY}}),
+        track("helmet", AnimProperty::PositionY, {{0, kHelmetY}, {0.5f, kHelmetY - 0.03f}, {1.0f, kHelmetY}}),
     };
     return c;
 }
@@ -65,19 +66,23 @@ std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
     c->loop = false;
     c->tracks = {
         // Back-lift, down through the line of the ball while the trigger is on, follow-through, back to rest.
+        // Only the keys of the trigger's window decide contact; the rest is how it looks.
         track("bat", AnimProperty::PositionX,
-              {{0, kBatRest.x}, {0.18f, kBatRest.x - 0.1f}, {kBatWindowStart, kBatHitX}, {kBatWindowEnd, kBatHitX + 0.05f},
+              {{0, kBatRest.x}, {0.2f, -0.45f}, {kBatWindowStart, kBatHitX}, {kBatWindowEnd, kBatHitX + 0.05f},
                {0.62f, s.finish.x}, {1.0f, s.finish.x}, {len, kBatRest.x}}),
         track("bat", AnimProperty::PositionY,
-              {{0, kBatRest.y}, {0.18f, kBatRest.y + 0.2f}, {kBatWindowStart, -0.05f}, {kBatWindowEnd, -0.15f},
+              {{0, kBatRest.y}, {0.2f, 1.75f}, {kBatWindowStart, -0.05f}, {kBatWindowEnd, -0.15f},
                {0.62f, s.finish.y}, {1.0f, s.finish.y}, {len, kBatRest.y}}),
         track("bat", AnimProperty::Rotation,
-              {{0, kBatRestAngle}, {0.18f, kBatRestAngle + 25}, {kBatWindowStart, -5}, {kBatWindowEnd, -35},
+              {{0, kBatRestAngle}, {0.2f, 125}, {kBatWindowStart, -5}, {kBatWindowEnd, -35},
                {0.62f, s.finishAngle}, {1.0f, s.finishAngle}, {len, kBatRestAngle}}),
         track("bat", AnimProperty::ColliderEnabled, {{0, 0}, {kBatWindowStart, 1}, {kBatWindowEnd, 0}}),
-        track("shirt", AnimProperty::PositionY, {{0, 0.45f}, {kBatWindowStart, 0.45f - s.bodyDip}, {1.0f, 0.45f - s.bodyDip}, {len, 0.45f}}),
-        track("face", AnimProperty::PositionY, {{0, 1.05f}, {kBatWindowStart, 1.05f - s.bodyDip}, {1.0f, 1.05f - s.bodyDip}, {len, 1.05f}}),
-        track("helmet", AnimProperty::PositionY, {{0, 1.2f}, {kBatWindowStart, 1.2f - s.bodyDip}, {1.0f, 1.2f - s.bodyDip}, {len, 1.2f}}),
+        track("shirt", AnimProperty::PositionY,
+              {{0, kShirtY}, {kBatWindowStart, kShirtY - s.bodyDip}, {1.0f, kShirtY - s.bodyDip}, {len, kShirtY}}),
+        track("face", AnimProperty::PositionY,
+              {{0, kFaceY}, {kBatWindowStart, kFaceY - s.bodyDip}, {1.0f, kFaceY - s.bodyDip}, {len, kFaceY}}),
+        track("helmet", AnimProperty::PositionY,
+              {{0, kHelmetY}, {kBatWindowStart, kHelmetY - s.bodyDip}, {1.0f, kHelmetY - s.bodyDip}, {len, kHelmetY}}),
     };
     // Poses held after the contact: a single freezes at the first two, a two at the third,
     // a three at the fourth (the batting component decides by the runs).
@@ -86,12 +91,12 @@ std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
 }
 
 const SwingStyle kSwings[] = {
-    {"Plate", 0.05f, 10.0f, {0.7f, -0.3f}},        // a dab into the off side
-    {"Scoop", 0.35f, 160.0f, {-0.3f, 1.1f}},       // over the shoulder, behind the wicket
-    {"helicopter", 0.1f, -300.0f, {0.2f, 1.3f}},   // whipped round over the head
-    {"backfoot", 0.0f, -100.0f, {0.6f, 0.9f}},     // pull off the back foot
-    {"SittingHit", 0.3f, -80.0f, {0.8f, 0.6f}},    // down on one knee
-    {"StandingHit", 0.0f, -120.0f, {0.5f, 1.1f}},  // drive, standing tall
+    {"Plate", 0.08f, 10.0f, {1.1f, -0.2f}},        // a dab into the off side
+    {"Scoop", 0.55f, 160.0f, {-0.4f, 2.3f}},       // over the shoulder, behind the wicket
+    {"helicopter", 0.15f, -300.0f, {0.3f, 2.5f}},  // whipped round over the head
+    {"backfoot", 0.0f, -100.0f, {1.0f, 1.8f}},     // pull off the back foot
+    {"SittingHit", 0.5f, -80.0f, {1.3f, 1.1f}},    // down on one knee
+    {"StandingHit", 0.0f, -120.0f, {0.8f, 2.3f}},  // drive, standing tall
 };
 
 const char* const kParameters[] = {"Plate", "Scoop", "helicopter", "backfoot", "SittingHit", "StandingHit", "hit", "frontfoot"};
@@ -99,22 +104,11 @@ const char* const kParameters[] = {"Plate", "Scoop", "helicopter", "backfoot", "
 }  // namespace
 
 engine::GameObject& Empty1(engine::World& w) {
-    using shapes::shape;
     auto& root = w.create("Empty1");
     root.tag = "Player";
 
     // Renderers in hierarchy order: 0 and 1 keep their colours, 2 to 6 take the kit.
-    shape(w, "shadow", &root, ShapeKind::Circle, {0.1f, -1.0f}, {1.4f, 0.25f}, Color{0, 0, 0, 0.35f}, 10);
-    shape(w, "face", &root, ShapeKind::Circle, {0.05f, 1.05f}, {0.4f, 0.42f}, Color::rgb(214, 166, 122), 14);
-    shape(w, "helmet", &root, ShapeKind::Circle, {0.0f, 1.2f}, {0.5f, 0.32f}, Color::rgb(20, 40, 120), 15);
-    shape(w, "shirt", &root, ShapeKind::Rect, {0.0f, 0.45f}, {0.6f, 0.9f}, Color::rgb(40, 90, 200), 12);
-    shape(w, "trousers", &root, ShapeKind::Rect, {0.0f, -0.25f}, {0.52f, 0.6f}, Color::rgb(230, 230, 230), 11);
-    shape(w, "pads", &root, ShapeKind::Rect, {0.06f, -0.72f}, {0.5f, 0.5f}, Color::rgb(245, 245, 245), 13);
-    shape(w, "gloves", &root, ShapeKind::Circle, {0.3f, 0.35f}, {0.24f, 0.24f}, Color::rgb(250, 200, 40), 16);
-
-    auto& bat = shape(w, "bat", &root, ShapeKind::Rect, kBatRest, {0.16f, 1.1f}, Color::rgb(222, 184, 120), 17);
-    bat.localRotation = kBatRestAngle;
-    shape(w, "grip", &bat, ShapeKind::Rect, {0.0f, 0.65f}, {0.1f, 0.3f}, Color::rgb(30, 30, 30), 18);
+    auto& bat = figures::addBatsmanParts(w, root, kBatRest, kBatRestAngle);
     // The bat's trigger covers the heights at which the balls cross the bat line; the
     // swing clips switch it on only for the hitting window.
     auto& trigger = bat.addComponent<engine::BoxCollider2D>();

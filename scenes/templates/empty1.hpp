@@ -4,8 +4,8 @@
 
 namespace game::templates {
 
-// The batsman "Empty1": nine shapes in hierarchy order (shadow, face, then helmet, shirt,
-// trousers, pads and gloves in the kit colours, then bat and grip), the batting
+// The batsman "Empty1": nine drawn parts in hierarchy order (shadow, face, then helmet, shirt,
+// trousers, pads and gloves in the kit colours, then bat and arm), the batting
 // component, and the animation controller with the stance and the six swings.
 engine::GameObject& Empty1(engine::World& w);
 

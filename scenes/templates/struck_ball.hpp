@@ -5,7 +5,7 @@
 namespace game::templates {
 
 // The struck ball, tagged "HitBalls" so that the run-zone triggers know it. The match
-// director moves it; it has no motion of its own.
+// director moves it; it has no motion of its own. Its shadow shows how high it flies.
 engine::GameObject& HitBall(engine::World& w);
 
 }  // namespace game::templates

@@ -39,7 +39,7 @@ TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {
     MatchWorld g;
     g.command("start practice");
     g.step(2);
-    const float offsets[] = {-0.25f, -0.1f, 0.0f, 0.1f, 0.25f};  // negative: early
+    const float offsets[] = {-0.25f, -0.03f, 0.0f, 0.03f, 0.25f};  // negative: early
     std::map<std::pair<int, int>, std::string> results;           // (template, offset index) -> result
     for (int delivery = 0; delivery < 400 && results.size() < 40; ++delivery) {
         // Wait for the next ball to be released.

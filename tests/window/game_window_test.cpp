@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,8 +18,12 @@
 #include "engine/backend/sdl/letterbox.hpp"
 #include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
+#include "match/BallBehaviour.hpp"
 #include "match/Hitter.hpp"
+#include "match/Singleton.hpp"
 #include "platform/services.hpp"
+#include "scenes/figures/bowler.hpp"
+#include "scenes/figures/fielders.hpp"
 #include "scenes/install.hpp"
 #include "scenes/teams.hpp"
 #include "tests/support/driver_process.hpp"
@@ -331,6 +336,177 @@ TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
     app::Options options;
     EXPECT_EQ(app::runWindowLoop(world, *backend, *driver, options), 0);
     EXPECT_EQ(window->framesDrawn(), 0u) << "the close came before the first frame";
+}
+
+}  // namespace
+
+namespace {
+
+using testing_window::Png;
+
+// The pixel box of a world renderer.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+class GamePlayers : public GameWindow {
+protected:
+    Box boxOf(const engine::GameObject& o) {
+        auto* r = o.getComponent<engine::SpriteRenderer>();
+        Vec2 size = r ? Vec2{r->size.x * o.lossyScale().x, r->size.y * o.lossyScale().y} : Vec2{1, 1};
+        Vec2 a = box().worldToPixel(world.camera(), o.position() - size * 0.5f);
+        Vec2 b = box().worldToPixel(world.camera(), o.position() + size * 0.5f);
+        return {int(a.x), int(b.y), int(b.x), int(a.y)};
+    }
+    int countIn(const Png& png, Box b, engine::Color c, int tolerance = 12) {
+        return png.count(b.x0, b.y0, b.x1, b.y1, rgbOf(c), tolerance);
+    }
+    // Pixels of the ball's red within `r` pixels of a world point.
+    int ballPixelsAt(const Png& png, Vec2 world_, int r = 7) {
+        Vec2 p = box().worldToPixel(world.camera(), world_);
+        return png.count(int(p.x) - r, int(p.y) - r, int(p.x) + r, int(p.y) + r, {196, 28, 40}, 40);
+    }
+    float rightEdge() { return world.camera().center.x + world.camera().halfHeight * world.camera().aspect; }
+
+    const engine::Color kFieldingShirt = engine::Color::rgb(22, 104, 70);
+};
+
+TEST_F(GamePlayers, TheBowlerRunsInWithTheBallInHisHandUntilHeLetsItGo) {
+    port("network offline");
+    port("autoplay off");
+    startChallenge(5);
+    auto* bowler = world.findObjectOfType<game::figures::Bowler>();
+    ASSERT_NE(bowler, nullptr);
+    bool sawRunUp = false, sawStride = false;
+    int framesBefore = 0;
+    for (int i = 0; i < 60 * 8 && !world.findWithTag("Ball"); ++i) {
+        port("frames 1");
+        if (world.findWithTag("Ball")) break;
+        double s = bowler->sinceRelease();
+        if (std::isnan(s)) continue;
+        ++framesBefore;
+        const std::string& frame = bowler->frameName();
+        SCOPED_TRACE(frame + " at " + std::to_string(s) + " s");
+        EXPECT_TRUE(bowler->holdsBall()) << "the ball left his hand before the release";
+        Box b = boxOf(bowler->gameObject());
+        // The last strides of his run-up, before he bounds into the delivery.
+        if (!sawRunUp && frame.rfind("bowler_run", 0) == 0 && s > -0.5) {
+            Png png(shot("runup.png"));
+            ASSERT_TRUE(png.ok());
+            EXPECT_GT(countIn(png, b, kFieldingShirt), 200) << "the bowler is not on screen in his run-up";
+            sawRunUp = true;
+        }
+        // The delivery stride, his bowling arm back with the ball.
+        if (!sawStride && frame == "bowler_stride" && s > -0.06) {
+            Png png(shot("stride.png"));
+            ASSERT_TRUE(png.ok());
+            EXPECT_GT(countIn(png, b, kFieldingShirt), 500);
+            EXPECT_GT(ballPixelsAt(png, bowler->handPosition() + Vec2{0, 0.09f}), 20) << "no ball in his hand";
+            sawStride = true;
+        }
+    }
+    EXPECT_TRUE(sawRunUp);
+    EXPECT_TRUE(sawStride);
+    EXPECT_GT(framesBefore, 30) << "the run-up is longer than that";
+    // The frame the ball comes out: it is at his hand, and he has let it go.
+    engine::GameObject* ball = world.findWithTag("Ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_EQ(bowler->frameName(), "bowler_release");
+    EXPECT_FALSE(bowler->holdsBall());
+    EXPECT_LT(Vec2::distance(ball->position(), bowler->handPosition()), 0.05f);
+    Png png(shot("release.png"));
+    ASSERT_TRUE(png.ok());
+    EXPECT_GT(ballPixelsAt(png, ball->position()), 20) << "the released ball is not drawn at his hand";
+}
+
+TEST_F(GamePlayers, FieldersKeeperAndNonStrikerTakeTheField) {
+    port("network offline");
+    startChallenge(5);
+    port("frames 30");
+    Png png(shot("field.png"));
+    ASSERT_TRUE(png.ok());
+    int fielders = 0;
+    for (auto& o : world.objects()) {
+        if (!o->getComponent<game::figures::Fielder>() || !engine::isOnScreen(*o)) continue;
+        ++fielders;
+        EXPECT_GT(countIn(png, boxOf(*o), kFieldingShirt), 60) << o->name() << " is not drawn";
+    }
+    EXPECT_GE(fielders, 5);
+    engine::GameObject* keeper = world.findByName("keeper");
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_TRUE(engine::isOnScreen(*keeper));
+    EXPECT_GT(countIn(png, boxOf(*keeper), kFieldingShirt), 150) << "no keeper behind the stumps";
+    // The non-striker wears the batting side's shirt.
+    engine::GameObject* nonStriker = world.findByName("nonStriker");
+    ASSERT_NE(nonStriker, nullptr);
+    EXPECT_TRUE(engine::isOnScreen(*nonStriker));
+    engine::GameObject* shirt = nonStriker->find("shirt");
+    ASSERT_NE(shirt, nullptr);
+    EXPECT_EQ(shirt->getComponent<engine::SpriteRenderer>()->color, game::teams()[kTeam - 1].kit[1]);
+    EXPECT_GT(countIn(png, boxOf(*shirt), game::teams()[kTeam - 1].kit[1], 10), 150);
+}
+
+TEST_F(GamePlayers, ASixFliesOverTheRopeWithItsShadowBelowIt) {
+    port("network offline");
+    port("autoplay on");
+    startChallenge(5);
+    auto& s = *game::Singleton::instance;
+    constexpr float kRope = 4.45f;
+    bool six = false;
+    Vec2 lastBall, lastShadow;
+    float widest = 0;
+    for (int delivery = 0; delivery < 15 && !six; ++delivery) {
+        // A helicopter swing's flag makes the next contact a four or a six.
+        ASSERT_TRUE(runUntil([&] {
+            if (!s.shotMoving) s.helicopter_shot = true;
+            return game::BallBehaviour::hitBall.get() != nullptr;
+        }, 12)) << "no contact";
+        if (s.shot_score != 6) {
+            ASSERT_TRUE(runUntil([&] { return game::BallBehaviour::hitBall.get() == nullptr; }, 5));
+            continue;
+        }
+        six = true;
+        while (engine::GameObject* ball = game::BallBehaviour::hitBall.get()) {
+            engine::GameObject* shadow = ball->find("shadow");
+            ASSERT_NE(shadow, nullptr);
+            lastBall = ball->position();
+            lastShadow = shadow->position();
+            float apart = Vec2::distance(lastBall, lastShadow);
+            if (apart > widest && lastShadow.y < kRope - 0.5f) {
+                // High over the grass: the ball and its shadow on the ground, drawn apart.
+                widest = apart;
+                Png png(shot("six.png"));
+                ASSERT_TRUE(png.ok());
+                EXPECT_GT(ballPixelsAt(png, lastBall), 20);
+                Vec2 p = box().worldToPixel(world.camera(), lastShadow);
+                EXPECT_GT(png.ink(int(p.x) - 14, int(p.y) - 5, int(p.x) + 14, int(p.y) + 5, 12), 20) << "no shadow";
+                EXPECT_LT(ballPixelsAt(png, lastShadow), 5);
+            }
+            port("frames 1");
+        }
+    }
+    ASSERT_TRUE(six) << "no six in 15 helicopter contacts";
+    EXPECT_GT(widest, 1.5f) << "the shadow never left the ball";
+    // The flight ended beyond the rope, the ball still above its shadow.
+    EXPECT_GT(lastBall.y, kRope);
+    EXPECT_GT(lastShadow.y, kRope);
+    EXPECT_GT(lastBall.y - lastShadow.y, 0.3f);
+}
+
+TEST_F(GamePlayers, TheTimingWordShowsAtContact) {
+    port("network offline");
+    port("autoplay on");
+    startChallenge(5);
+    ASSERT_TRUE(runUntil([&] { return game::BallBehaviour::hitBall.get() != nullptr; }, 12)) << "no contact";
+    port("frames 1");
+    engine::GameObject* word = world.findByName("timingText");
+    ASSERT_NE(word, nullptr);
+    ASSERT_TRUE(engine::isOnScreen(*word));
+    // The bot presses at the right moment.
+    EXPECT_EQ(word->getComponent<engine::Text>()->text, "Perfect");
+    Png png(shot("contact.png"));
+    ASSERT_TRUE(png.ok());
+    expectTextDrawn(png, *word);
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
         SDL_Quit();
         throw WindowError("cannot open a window: " + why);
     }
+    // Below half the reference view the smallest labels (22 reference pixels) would be
+    // drawn under 11 pixels high: the window does not shrink further.
+    SDL_SetWindowMinimumSize(window_, 640, 360);
     if (lacksGpu()) {
         // Straight to the window's pixels, not through a GL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
