@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "app/front_end.hpp"
 #include "engine/backend/headless/headless_backend.hpp"

@@ -1,7 +1,6 @@
 #include "app/options.hpp"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <iostream>
 

@@ -32,8 +32,8 @@ void drawDialog(OverlayPainter& p, platform::Dialogs& dialogs, const platform::D
     float left = -((n - 1) * (width + 16.0f)) / 2;
     for (std::size_t i = 0; i < d.buttons.size(); ++i) {
         std::string label = d.buttons[i];
-        p.button({{left + static_cast<float>(i) * (width + 16.0f), -115}, {width, 64}}, label, kAccent,
-                 Color::white(), [&dialogs, label] { dialogs.answer(label); });
+        p.button({{left + static_cast<float>(i) * (width + 16.0f), -115}, {width, 64}}, label, kAccent, Color::white(),
+                 [&dialogs, label] { dialogs.answer(label); });
     }
     p.blockTaps();  // modal: the game under it takes no taps
 }
@@ -52,8 +52,8 @@ void drawAd(OverlayPainter& p, platform::Services& s, const platform::AdPlacehol
     } else if (ad.kind == "interstitial") {
         p.fill({{0, 0}, {1280, 720}}, Color::rgb(24, 28, 44));
         p.text({{0, 60}, {1100, 80}}, ad.label, 36, Color::white(), TextAlign::Center, true);
-        p.text({{0, -20}, {1100, 50}}, "Closes in " + std::to_string(seconds) + " s", 26,
-               Color::rgb(200, 200, 210), TextAlign::Center, false);
+        p.text({{0, -20}, {1100, 50}}, "Closes in " + std::to_string(seconds) + " s", 26, Color::rgb(200, 200, 210),
+               TextAlign::Center, false);
         p.button({{560, 310}, {120, 60}}, "Close", Color::rgb(70, 74, 90), Color::white(),
                  [&s] { s.localDisplayAds().closeInterstitial(); });
         p.blockTaps();

@@ -1,13 +1,12 @@
 #include "app/window_loop.hpp"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <poll.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/services.hpp"
 

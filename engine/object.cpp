@@ -19,8 +19,10 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!awoken_ || owner_->isDestroyed() || !owner_->activeInHierarchy()) return;
-    if (on) world().enableComponent(*this);
-    else world().disableComponent(*this);
+    if (on)
+        world().enableComponent(*this);
+    else
+        world().disableComponent(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -91,9 +93,7 @@ void GameObject::setName(std::string name) {
     ++world_->hierarchyVersion_;
 }
 
-GameObject* GameObject::child(std::size_t index) const {
-    return index < children_.size() ? children_[index] : nullptr;
-}
+GameObject* GameObject::child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
 
 GameObject* GameObject::find(std::string_view path) const {
     const GameObject* at = this;
@@ -102,7 +102,10 @@ GameObject* GameObject::find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         const GameObject* next = nullptr;
         for (auto* c : at->children_)
-            if (c->name_ == part) { next = c; break; }
+            if (c->name_ == part) {
+                next = c;
+                break;
+            }
         if (!next) return nullptr;
         at = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
@@ -116,9 +119,7 @@ GameObject& GameObject::root() {
     return *r;
 }
 
-std::string GameObject::path() const {
-    return parent_ ? parent_->path() + "/" + name_ : name_;
-}
+std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 void GameObject::setParent(GameObject* parent) {
     if (parent == parent_ || parent == this) return;
@@ -170,13 +171,9 @@ void GameObject::setPosition(Vec2 worldPosition) {
     localPosition = {ps.x != 0 ? unrotated.x / ps.x : 0.0f, ps.y != 0 ? unrotated.y / ps.y : 0.0f};
 }
 
-Vec2 GameObject::lossyScale() const {
-    return parent_ ? Vec2::scaled(parent_->lossyScale(), localScale) : localScale;
-}
+Vec2 GameObject::lossyScale() const { return parent_ ? Vec2::scaled(parent_->lossyScale(), localScale) : localScale; }
 
-float GameObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation : localRotation;
-}
+float GameObject::rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
 
 bool GameObject::sendMessage(std::string_view operation) {
     bool any = false;

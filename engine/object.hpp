@@ -82,7 +82,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enableCalled_ = false;  // onEnable ran and onDisable has not
+    bool enableCalled_ = false;     // onEnable ran and onDisable has not
     bool wantsUpdate_ = true;       // overrides update (set by addComponent)
     bool wantsFixedUpdate_ = true;  // overrides fixedUpdate
 };

@@ -20,7 +20,9 @@ public:
         // Rejection sampling keeps every value equally likely and the sequence portable.
         std::uint64_t limit = (std::uint64_t{0xFFFFFFFFFFFFFFFF} / span) * span;
         std::uint64_t v;
-        do { v = gen_(); } while (v >= limit);
+        do {
+            v = gen_();
+        } while (v >= limit);
         return static_cast<int>(min + static_cast<std::int64_t>(v % span));
     }
 

@@ -26,13 +26,11 @@ class Routine {
 public:
     struct promise_type {
         World* world = nullptr;
-        double resumeAt = -1.0;          // scaled time to resume at, when waiting on time
-        std::function<bool()> ready;     // resume once true, when waiting on a condition
+        double resumeAt = -1.0;       // scaled time to resume at, when waiting on time
+        std::function<bool()> ready;  // resume once true, when waiting on a condition
         std::exception_ptr failure;
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

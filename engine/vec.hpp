@@ -18,8 +18,16 @@ struct Vec2 {
     friend constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
     friend constexpr Vec2 operator*(Vec2 a, float s) { return {a.x * s, a.y * s}; }
     friend constexpr Vec2 operator*(float s, Vec2 a) { return {a.x * s, a.y * s}; }
-    Vec2& operator+=(Vec2 b) { x += b.x; y += b.y; return *this; }
-    Vec2& operator-=(Vec2 b) { x -= b.x; y -= b.y; return *this; }
+    Vec2& operator+=(Vec2 b) {
+        x += b.x;
+        y += b.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 b) {
+        x -= b.x;
+        y -= b.y;
+        return *this;
+    }
 
     float length() const { return std::sqrt(x * x + y * y); }
 

@@ -197,8 +197,7 @@ GameObject* World::findByName(std::string_view name) const { return findByName(n
 
 GameObject* World::findByName(std::string_view name, bool includeInactive) const {
     for (auto& o : objects_)
-        if (!o->isDestroyed() && o->name() == name && (includeInactive || o->activeInHierarchy()))
-            return o.get();
+        if (!o->isDestroyed() && o->name() == name && (includeInactive || o->activeInHierarchy())) return o.get();
     return nullptr;
 }
 
@@ -338,9 +337,10 @@ void World::physicsStep() {
         input_.beginPhysicsStep();
         forEachLiveBehaviour(
             behaviourObjects(), snapshotBuffer_, [](const GameObject& o) { return o.wantsFixedUpdate_; },
-            [](const Component& c) { return c.wantsFixedUpdate_; }, [](Component& c) {
-            if (c.started_ && c.isActiveAndEnabled()) c.fixedUpdate();
-        });
+            [](const Component& c) { return c.wantsFixedUpdate_; },
+            [](Component& c) {
+                if (c.started_ && c.isActiveAndEnabled()) c.fixedUpdate();
+            });
         detectTriggers();
         input_.endPhysicsStep();
     }
@@ -364,10 +364,11 @@ void World::detectTriggers() {
 
 void World::runUpdates() {
     forEachLiveBehaviour(
-        behaviourObjects(), snapshotBuffer_, [](const GameObject& o) { return o.wantsUpdate_; }, [](const Component& c) { return c.wantsUpdate_; },
+        behaviourObjects(), snapshotBuffer_, [](const GameObject& o) { return o.wantsUpdate_; },
+        [](const Component& c) { return c.wantsUpdate_; },
         [](Component& c) {
-        if (c.started_ && c.isActiveAndEnabled()) c.update();
-    });
+            if (c.started_ && c.isActiveAndEnabled()) c.update();
+        });
 }
 
 void World::runInvocations() {
@@ -409,9 +410,13 @@ void World::startRoutine(Component& owner, Routine r) {
     auto& p = e->routine.handle().promise();
     if (p.failure) {
         e->dead = true;
-        try { std::rethrow_exception(p.failure); } catch (const std::exception& ex) {
+        try {
+            std::rethrow_exception(p.failure);
+        } catch (const std::exception& ex) {
             log::error(std::string("routine failed: ") + ex.what());
-        } catch (...) { log::error("routine failed"); }
+        } catch (...) {
+            log::error("routine failed");
+        }
     }
     if (e->routine.done()) e->dead = true;
 }
@@ -439,8 +444,7 @@ void World::runRoutines() {
     for (std::size_t i = 0; i < n; ++i) {
         RoutineEntry* e = routines_[i].get();
         if (e->dead) continue;
-        if (e->life.expired() || e->owner->gameObject().isDestroyed() ||
-            !e->owner->gameObject().activeInHierarchy()) {
+        if (e->life.expired() || e->owner->gameObject().isDestroyed() || !e->owner->gameObject().activeInHierarchy()) {
             e->dead = true;
             continue;
         }
@@ -452,9 +456,13 @@ void World::runRoutines() {
         e->routine.handle().resume();
         if (p.failure) {
             e->dead = true;
-            try { std::rethrow_exception(p.failure); } catch (const std::exception& ex) {
+            try {
+                std::rethrow_exception(p.failure);
+            } catch (const std::exception& ex) {
                 log::error(std::string("routine failed: ") + ex.what());
-            } catch (...) { log::error("routine failed"); }
+            } catch (...) {
+                log::error("routine failed");
+            }
         }
         if (e->routine.done()) e->dead = true;
     }

@@ -39,8 +39,8 @@ using SceneBuilder = std::function<void(World&)>;
 
 struct Camera {
     Vec2 center{0.0f, 0.0f};
-    float halfHeight = 6.0f;       // orthographic size in world units
-    float aspect = 16.0f / 9.0f;   // fixed landscape view; the window letterboxes it
+    float halfHeight = 6.0f;      // orthographic size in world units
+    float aspect = 16.0f / 9.0f;  // fixed landscape view; the window letterboxes it
 };
 
 class World {
@@ -60,7 +60,9 @@ public:
     // Destruction takes effect at the end of the frame; a scene load applies it at once,
     // at the start of the frame, before it builds the new scene.
     void destroy(GameObject& object);
-    void destroy(GameObject* object) { if (object) destroy(*object); }
+    void destroy(GameObject* object) {
+        if (object) destroy(*object);
+    }
     void dontDestroyOnLoad(GameObject& object);
 
     // Lookups skip inactive and destroyed objects and go in creation order.

@@ -23,8 +23,9 @@ const char* kPersonalLog = "Personal Leaderboard";
 platform::Prefs& prefs() { return platform::Services::get().prefs(); }
 
 TeamLeaderboardScreen* teamScreen(bool worldCup) {
-    TeamLeaderboardScreen* screen = worldCup ? static_cast<TeamLeaderboardScreen*>(CWC_LeaderboardUIManager::Instance.get())
-                                             : static_cast<TeamLeaderboardScreen*>(LeaderBoardUIManager::Instance.get());
+    TeamLeaderboardScreen* screen = worldCup
+                                        ? static_cast<TeamLeaderboardScreen*>(CWC_LeaderboardUIManager::Instance.get())
+                                        : static_cast<TeamLeaderboardScreen*>(LeaderBoardUIManager::Instance.get());
     if (!screen) engine::log::warning(std::string(worldCup ? "world-cup" : "league") + " board screen is not there");
     return screen;
 }
@@ -88,11 +89,11 @@ std::string LeaderBoardManager::GetHashKey(const std::string& score, const platf
     return platform::sha1Hex(platform::Secret(score + key.reveal()));
 }
 
-std::string LeaderBoardManager::GetHashKeyForGetLB(const platform::Secret& key) {
-    return platform::sha1Hex(key);
-}
+std::string LeaderBoardManager::GetHashKeyForGetLB(const platform::Secret& key) { return platform::sha1Hex(key); }
 
-std::string LeaderBoardManager::FirstCharToUpper(const std::string& input) { return platform::Device::titleCase(input); }
+std::string LeaderBoardManager::FirstCharToUpper(const std::string& input) {
+    return platform::Device::titleCase(input);
+}
 
 void LeaderBoardManager::m_SubmitScore(const std::string& myScore, const std::string& myTeam) {
     startRoutine(SubmitScore(Board::league, myScore, myTeam));

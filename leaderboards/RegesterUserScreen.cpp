@@ -58,7 +58,9 @@ void RegesterUserScreen::onSceneLoaded(const std::string& scene) {
     HideUserName();
 }
 
-std::string RegesterUserScreen::FirstCharToUpper(const std::string& input) { return platform::Device::titleCase(input); }
+std::string RegesterUserScreen::FirstCharToUpper(const std::string& input) {
+    return platform::Device::titleCase(input);
+}
 
 bool RegesterUserScreen::isPanelShown() const { return gameObject().localPosition == kOnScreen; }
 
@@ -120,16 +122,15 @@ engine::Routine RegesterUserScreen::RegisterUser() {
     m_uID = platform::Services::get().device().uniqueId();
     std::string body = envelope::requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});
     // The uid lets whoever knows it take the account over: the log gets only its start.
-    std::string logged = platform::JsonWriter()
-                             .add("uid", maskedId(m_uID))
-                             .add("pName", platform::toAscii(dataGame->m_userName))
-                             .str();
+    std::string logged =
+        platform::JsonWriter().add("uid", maskedId(m_uID)).add("pName", platform::toAscii(dataGame->m_userName)).str();
     platform::HttpReply http = co_await postToService(filterStr, link_register_user, std::move(body), logged);
 
     ServiceReply reply = readServiceReply(filterStr, http, ReplyLog::maskSigningKey);
     if (reply.failed) co_return;
     if (!envelope::resultIsTrue(reply.json)) {
-        engine::log::warning(filterStr + ": registration refused: " + engine::log::outside(reply.json["message"].text()));
+        engine::log::warning(filterStr +
+                             ": registration refused: " + engine::log::outside(reply.json["message"].text()));
         co_return;
     }
     platform::JsonReader data = reply.json["data"];
@@ -165,8 +166,8 @@ void RegesterUserScreen::HideEnterNameBg_DJ() {
 
 void RegesterUserScreen::ShowUserName() {
     if (world().activeScene() != "MenuScene") return;
-    std::string name = shortName(FirstCharToUpper(platform::Services::get().prefs().getString("m_pname")),
-                                 dataGame->maxNameLength);
+    std::string name =
+        shortName(FirstCharToUpper(platform::Services::get().prefs().getString("m_pname")), dataGame->maxNameLength);
     if (auto* b = EditButn.get()) b->setActive(true);
     if (auto* w = WelcomeText.get()) {
         if (auto* label = w->getComponentInChildren<engine::Text>(true)) label->text = name;

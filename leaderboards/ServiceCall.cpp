@@ -45,9 +45,9 @@ engine::Completion<platform::HttpReply> postToService(std::string_view logPrefix
                                                       std::string body, std::string_view loggedBody) {
     auto& services = platform::Services::get();
     std::string address = envelope::requestAddress(link, services.device().clockStamp());
-    engine::log::info(prefixed(logPrefix, "POST " + address + " " +
-                                              engine::log::outside(loggedBody.empty() ? body : loggedBody,
-                                                                   kLoggedReplyBytes)));
+    engine::log::info(prefixed(
+        logPrefix,
+        "POST " + address + " " + engine::log::outside(loggedBody.empty() ? body : loggedBody, kLoggedReplyBytes)));
     return services.http().post(address, std::move(body), "Content-Type", "application/json");
 }
 
@@ -60,12 +60,13 @@ ServiceReply readServiceReply(std::string_view logPrefix, const platform::HttpRe
     }
     std::string why;
     reply.json = envelope::parseObject(http.body, &why);
-    engine::log::info(prefixed(logPrefix, "reply: " + (mode == ReplyLog::whole
-                                                           ? engine::log::outside(http.body, kLoggedReplyBytes)
-                                                           : maskedReply(reply.json, http.body.size()))));
+    engine::log::info(
+        prefixed(logPrefix, "reply: " + (mode == ReplyLog::whole ? engine::log::outside(http.body, kLoggedReplyBytes)
+                                                                 : maskedReply(reply.json, http.body.size()))));
     if (reply.json.isMissing())
-        engine::log::warning(prefixed(logPrefix, "reply is not a JSON object" +
-                                                     (why.empty() ? std::string() : " (" + engine::log::outside(why) + ")")));
+        engine::log::warning(prefixed(
+            logPrefix,
+            "reply is not a JSON object" + (why.empty() ? std::string() : " (" + engine::log::outside(why) + ")")));
     return reply;
 }
 

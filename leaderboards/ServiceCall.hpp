@@ -31,8 +31,8 @@ struct ServiceReply {
 };
 
 enum class ReplyLog {
-    whole,            // the reply text as received
-    maskSigningKey,   // the registration reply: "data" -> "key" is never written out
+    whole,           // the reply text as received
+    maskSigningKey,  // the registration reply: "data" -> "key" is never written out
 };
 
 ServiceReply readServiceReply(std::string_view logPrefix, const platform::HttpReply& http, ReplyLog mode);

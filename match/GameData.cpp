@@ -42,7 +42,8 @@ void GameData::AddCoins(int delta) {
     // Saturates: a balance at the top of the range (an edited prefs file) stays there
     // instead of wrapping to a negative one.
     long long sum = static_cast<long long>(coins) + delta;
-    coins = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    coins =
+        static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     SaveCoins();
 }
 
@@ -66,8 +67,8 @@ void GameData::awake() {
 }
 
 void GameData::AddTeamColors() {
-    team_colors = {DD,  GL,  KKR, KXIP, MI,  RCB, RPS, SRH, CSK, RR,  PRACTICE, IND, AUS, PAK, ENG,
-                   SA,  WI,  BAN, SRI,  NZ,  ZIM, AFG, SCO, UAE, IRE, NEP,      NET, CAN, KEN};
+    team_colors = {DD, GL, KKR, KXIP, MI, RCB, RPS, SRH, CSK, RR,  PRACTICE, IND, AUS, PAK, ENG,
+                   SA, WI, BAN, SRI,  NZ, ZIM, AFG, SCO, UAE, IRE, NEP,      NET, CAN, KEN};
 }
 
 void GameData::start() {
@@ -223,11 +224,14 @@ void GameData::update() {
                 EarnFromRuns(runs);
             } else {
                 float speed = static_cast<float>(shot_speed);
-                if (s.shot_score == 1 && s.plateShot) speed = 15.0f;
-                else if (s.shot_score == 4) speed = static_cast<float>(shot_speed + 5);
-                else if (s.shot_score == 6) speed = static_cast<float>(shot_speed + 10);
-                ball->setPosition(
-                    engine::Vec2::moveTowards(ball->position(), target, speed * static_cast<float>(world().deltaTime())));
+                if (s.shot_score == 1 && s.plateShot)
+                    speed = 15.0f;
+                else if (s.shot_score == 4)
+                    speed = static_cast<float>(shot_speed + 5);
+                else if (s.shot_score == 6)
+                    speed = static_cast<float>(shot_speed + 10);
+                ball->setPosition(engine::Vec2::moveTowards(ball->position(), target,
+                                                            speed * static_cast<float>(world().deltaTime())));
             }
         }
     }
@@ -239,7 +243,8 @@ void GameData::update() {
                 DestroyBall();
             else
                 ball->setPosition(engine::Vec2::moveTowards(
-                    ball->position(), behindRun, static_cast<float>(shot_speed) * static_cast<float>(world().deltaTime())));
+                    ball->position(), behindRun,
+                    static_cast<float>(shot_speed) * static_cast<float>(world().deltaTime())));
         }
     }
 }
@@ -273,8 +278,11 @@ void GameData::GameWon() {
     // is complete instead.
     bool scheduleDone = s.currMatchId >= static_cast<int>(s.list.size());
     if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
-        for (auto [name, on] : {std::pair{"Win", true}, {"Loose", false}, {"btn_next", !scheduleDone},
-                                {"btn_restart", false}, {"txt_scheduleComplete", scheduleDone}})
+        for (auto [name, on] : {std::pair{"Win", true},
+                                {"Loose", false},
+                                {"btn_next", !scheduleDone},
+                                {"btn_restart", false},
+                                {"txt_scheduleComplete", scheduleDone}})
             if (auto* c = panel->find(name)) c->setActive(on);
     }
     // The row after the one just won sits at position currMatchId; a won last row (or a

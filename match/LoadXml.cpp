@@ -44,11 +44,9 @@ struct RowError {
 };
 
 // The thirteen elements of a row, in the order they are read.
-constexpr std::array<std::string_view, 13> kElements{"Team1",     "Team2",          "Id",
-                                                "TargetScore", "CurrScore",    "RemainingBalls",
-                                                "RemainingWickets", "LockStatus", "Flag",
-                                                "Details",   "Date",           "Ground",
-                                                "Result"};
+constexpr std::array<std::string_view, 13> kElements{
+    "Team1",      "Team2", "Id",      "TargetScore", "CurrScore", "RemainingBalls", "RemainingWickets",
+    "LockStatus", "Flag",  "Details", "Date",        "Ground",    "Result"};
 constexpr std::size_t kNumeric = 9;  // the first nine hold integers
 
 // The index in kElements of an element name, or -1: the first letter leaves at most

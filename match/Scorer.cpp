@@ -19,8 +19,11 @@ void Scorer::onTriggerEnter(engine::GameObject& other) {
         if (auto* source = gameObject().getComponent<engine::AudioSource>()) source->play();
     int runs = (s.shot_score == 6 || s.shot_score == 4 || s.shot_score == 3 || s.shot_score == 2) ? s.shot_score : 1;
     GameData::EarnFromRuns(runs);
-    engine::GameObject* pop = runs == 6 ? scr6.get() : runs == 4 ? scr4.get() : runs == 3 ? scr3.get()
-                            : runs == 2 ? scr2.get() : scr1.get();
+    engine::GameObject* pop = runs == 6   ? scr6.get()
+                              : runs == 4 ? scr4.get()
+                              : runs == 3 ? scr3.get()
+                              : runs == 2 ? scr2.get()
+                                          : scr1.get();
     if (pop) pop->setActive(true);
     s.shotMoving = false;
     engine::log::info("shotMoving false");

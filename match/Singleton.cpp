@@ -50,7 +50,8 @@ void Singleton::OnSceneLoaded(const std::string& sceneName) {
     bool inGame = sceneName == "GameScene";
     if (auto* panel = userNamePanel.get()) panel->setActive(!inGame);
     engine::log::info(std::string("active screen: ") + (inGame ? "GamePlay" : "Home"));
-    if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenProperty(inGame ? "GamePlay" : "Home");
+    if (auto* analytics = LorietManager::Instance.get())
+        analytics->SetActiveScreenProperty(inGame ? "GamePlay" : "Home");
 }
 
 }  // namespace game

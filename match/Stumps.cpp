@@ -47,8 +47,7 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
     ShowOverResult(scoreText_list);
     setActive(scrOut, true);
     if (s.isThisTopMatch)
-        if (auto* t = txt_toWin.get())
-            t->text = GameData::TargetText(s);
+        if (auto* t = txt_toWin.get()) t->text = GameData::TargetText(s);
     // At or past the limit: a count that ever got beyond it still ends the innings.
     // Practice has no limit (0).
     if (s.wicket_limit > 0 && s.wickets >= s.wicket_limit) {
@@ -81,14 +80,15 @@ void Stumps::GameOver() {
         ShowInnings(panel_gameOverTopMatch.get());
         setActive(panel_gameOverTopMatch, true);
         if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
-            for (auto [name, on] : {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
+            for (auto [name, on] :
+                 {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
                 if (auto* c = panel->find(name)) c->setActive(on);
         }
         return;
     }
 
-    if (auto* disable = panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable")
-                                                        : nullptr)
+    if (auto* disable =
+            panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable") : nullptr)
         disable->setActive(GameData::coins < 100);
     ShowInnings(panel_gameOverteamSupport.get());
     setActive(panel_gameOverteamSupport, true);
@@ -106,8 +106,8 @@ void Stumps::GameOver() {
             if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->dummyLeaderBoardData();
             if (manager) manager->m_SubmitScore(std::to_string(s.score), s.curr_teamName);
         }
-        engine::log::info("score, Team, Balls :" + std::to_string(s.score) + " ::: " + s.curr_teamName + " ::: " +
-                          std::to_string(s.noOfBalls));
+        engine::log::info("score, Team, Balls :" + std::to_string(s.score) + " ::: " + s.curr_teamName +
+                          " ::: " + std::to_string(s.noOfBalls));
         if (manager)
             manager->m_SubmitScore_Personal(std::to_string(s.score), std::to_string(s.noOfBalls + 6 * s.noOfOvers),
                                             std::to_string(s.wicket_limit));

@@ -33,34 +33,46 @@ void showAlert(const std::string& title, const std::string& message, const std::
 }
 
 void showOutGameBanner() {
-    if (auto* ads = VarnelManager::Instance.get()) ads->ShowOutGameBannerAds();
-    else missing("out-of-game banner");
+    if (auto* ads = VarnelManager::Instance.get())
+        ads->ShowOutGameBannerAds();
+    else
+        missing("out-of-game banner");
 }
 
 void offerRateUs() {
-    if (auto* rate = ThirdPartyManager::Instance.get()) rate->ShowNativeRateUsPopUp();
-    else missing("rate-us prompt");
+    if (auto* rate = ThirdPartyManager::Instance.get())
+        rate->ShowNativeRateUsPopUp();
+    else
+        missing("rate-us prompt");
 }
 
 void showInterstitial() {
-    if (auto* ads = VarnelManager::Instance.get()) ads->ShowInterstitialAds();
-    else missing("menu-return interstitial");
+    if (auto* ads = VarnelManager::Instance.get())
+        ads->ShowInterstitialAds();
+    else
+        missing("menu-return interstitial");
 }
 
 void showInterstitialOfGameOver() {
-    if (auto* ads = VarnelManager::Instance.get()) ads->ShowInterstitialAdsOfGameOver();
-    else missing("game-over interstitial");
+    if (auto* ads = VarnelManager::Instance.get())
+        ads->ShowInterstitialAdsOfGameOver();
+    else
+        missing("game-over interstitial");
 }
 
 void setActiveScreen(const std::string& name) {
-    if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenProperty(name);
-    else missing("active screen " + name);
+    if (auto* analytics = LorietManager::Instance.get())
+        analytics->SetActiveScreenProperty(name);
+    else
+        missing("active screen " + name);
 }
 
 void displayInGamePromotion() {
     engine::log::info("UIHandler: asking the in-game promotion to display itself");
-    if (auto* promotion = inGamePromotion::Instance.get()) promotion->SetUpAndDisplayInGamePromotion();
-    else missing("in-game promotion");
+    if (auto* promotion = inGamePromotion::Instance.get())
+        promotion->SetUpAndDisplayInGamePromotion();
+    else
+        missing("in-game promotion");
 }
 
 }  // namespace game::menu

@@ -17,7 +17,8 @@ void ShowWorldCupTeams::start() {
         if (id == "12")
             if (auto* marker = copy.child(1)) marker->setActive(true);
         if (auto* image = copy.getComponent<engine::Image>())
-            if (static_cast<std::size_t>(i) < team_logos.size()) image->sprite = team_logos[static_cast<std::size_t>(i)];
+            if (static_cast<std::size_t>(i) < team_logos.size())
+                image->sprite = team_logos[static_cast<std::size_t>(i)];
         if (auto* name = copy.find("name"); name && static_cast<std::size_t>(i) < team_names.size())
             menu::setText(menu::labelOf(name), team_names[static_cast<std::size_t>(i)]);
         copy.localScale = {1, 1};

@@ -8,7 +8,9 @@
 
 namespace game {
 
-TopMatchNew::TopMatchNew() { defineOperation("OpenMatch", [this] { OpenMatch(); }); }
+TopMatchNew::TopMatchNew() {
+    defineOperation("OpenMatch", [this] { OpenMatch(); });
+}
 
 void TopMatchNew::onEnable() { Rebuild(); }
 

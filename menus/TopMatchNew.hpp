@@ -24,7 +24,7 @@ public:
     std::vector<engine::SpriteRef> TeamLogos;
     std::vector<engine::SpriteRef> MatchFlags;
 
-    int child_counter = 0;                    // entries placed on the current page
+    int child_counter = 0;                     // entries placed on the current page
     engine::Ref<engine::GameObject> currPage;  // the page being filled
 
     TopMatchNew();

@@ -8,7 +8,9 @@
 
 namespace game {
 
-TopMatches::TopMatches() { defineOperation("OpenMatch", [this] { OpenMatch(); }); }
+TopMatches::TopMatches() {
+    defineOperation("OpenMatch", [this] { OpenMatch(); });
+}
 
 void TopMatches::onEnable() { Rebuild(); }
 

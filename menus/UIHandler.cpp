@@ -235,8 +235,10 @@ void UIHandler::chooseTeamOfThisButton(bool worldCup) {
         return;
     }
     s.selected_team = *id;
-    if (worldCup) DeactivateAllWC();
-    else DeactivateAllIPL();
+    if (worldCup)
+        DeactivateAllWC();
+    else
+        DeactivateAllIPL();
     if (auto* marker = button.find("selected")) marker->setActive(true);
     s.isCWC = worldCup;
 }

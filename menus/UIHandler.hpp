@@ -37,7 +37,7 @@ public:
     engine::Ref<engine::GameObject> obj_mode1, obj_mode2, obj_mode3, obj_mode4;
     engine::Ref<engine::GameObject> loadingText;
     engine::Ref<engine::Text> txt_coins;
-    engine::Ref<engine::Animator> anim;  // settings panel slide, parameter "In"
+    engine::Ref<engine::Animator> anim;    // settings panel slide, parameter "In"
     engine::Ref<engine::AudioSource> aud;  // menu music: playing means sound is on
     engine::SpriteRef soundOn, soundOff;
     DataGame* dataGame = nullptr;

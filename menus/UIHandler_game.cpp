@@ -1,8 +1,6 @@
 // The buttons of a running or finished match: restart, home, game-over close, the two
 // continues, hit, pause, the more-coins panel and the sound toggle.
 
-#include "menus/UIHandler.hpp"
-
 #include "engine/anim/animator.hpp"
 #include "engine/log.hpp"
 #include "engine/world.hpp"
@@ -14,6 +12,7 @@
 #include "menus/MenuLookups.hpp"
 #include "menus/MenuServiceCalls.hpp"
 #include "menus/TopMatchSetUp.hpp"
+#include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
 #include "platform/services.hpp"
 

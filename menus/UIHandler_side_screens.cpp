@@ -117,12 +117,8 @@ void UIHandler::NativeRateUsHandler() {
 
 void UIHandler::MoreGamesHandler() { openLink(moreGamesAdndroid); }
 
-void UIHandler::HideEditNameAndButton() {
-    setActive(Singleton::instance->userNamePanel, false);
-}
+void UIHandler::HideEditNameAndButton() { setActive(Singleton::instance->userNamePanel, false); }
 
-void UIHandler::ShowEditNameAndButton() {
-    setActive(Singleton::instance->userNamePanel, true);
-}
+void UIHandler::ShowEditNameAndButton() { setActive(Singleton::instance->userNamePanel, true); }
 
 }  // namespace game

@@ -26,10 +26,14 @@ void VideoAdSettings::fields(Fields& f) {
     f.field("videoSeconds", videoSeconds);
     std::string r = toString(result);
     f.field("result", r);
-    if (r == "failed") result = ShowResult::failed;
-    else if (r == "skipped") result = ShowResult::skipped;
-    else if (r == "finished") result = ShowResult::finished;
-    else throw ConfigError("VideoAdNetwork.result must be finished, skipped or failed, not: " + r);
+    if (r == "failed")
+        result = ShowResult::failed;
+    else if (r == "skipped")
+        result = ShowResult::skipped;
+    else if (r == "finished")
+        result = ShowResult::finished;
+    else
+        throw ConfigError("VideoAdNetwork.result must be finished, skipped or failed, not: " + r);
 }
 
 namespace {
@@ -207,8 +211,10 @@ std::vector<AdPlaceholder> LocalDisplayAdNetwork::placeholders() const {
                            placeRect(b->size, b->position), 0});
     for (auto& w : interstitials_)
         if (auto i = w.lock(); i && i->showing)
-            out.push_back({"interstitial", "Interstitial ad " + i->id,
-                           {0, 0, 2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight}, std::max(0.0, i->left)});
+            out.push_back({"interstitial",
+                           "Interstitial ad " + i->id,
+                           {0, 0, 2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight},
+                           std::max(0.0, i->left)});
     return out;
 }
 
@@ -219,9 +225,7 @@ void LocalVideoAdNetwork::initialize(const std::string& gameId, bool testMode) {
     engine::log::info("video network initialised (game " + gameId + (testMode ? ", test mode)" : ")"));
 }
 
-bool LocalVideoAdNetwork::isReady(const std::string&) const {
-    return initialized_ && settings_.ready && !showing_;
-}
+bool LocalVideoAdNetwork::isReady(const std::string&) const { return initialized_ && settings_.ready && !showing_; }
 
 void LocalVideoAdNetwork::show(const std::string& placementId, std::function<void(ShowResult)> done) {
     if (!isReady(placementId)) {
@@ -252,7 +256,9 @@ void LocalVideoAdNetwork::poll(double seconds) {
 
 std::vector<AdPlaceholder> LocalVideoAdNetwork::placeholders() const {
     if (!showing_) return {};
-    return {{"video", "Rewarded video " + showing_->placement, {0, 0, 2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight},
+    return {{"video",
+             "Rewarded video " + showing_->placement,
+             {0, 0, 2 * kCanvasHalfWidth, 2 * kCanvasHalfHeight},
              std::max(0.0, showing_->left)}};
 }
 

@@ -116,9 +116,9 @@ struct DisplayAdSettings {
 };
 
 struct VideoAdSettings {
-    bool ready = true;                          // a video is ready for every placement
-    ShowResult result = ShowResult::finished;   // what a shown video reports
-    double videoSeconds = 3.0;                  // the countdown before it reports
+    bool ready = true;                         // a video is ready for every placement
+    ShowResult result = ShowResult::finished;  // what a shown video reports
+    double videoSeconds = 3.0;                 // the countdown before it reports
     void fields(Fields& f);
 };
 
@@ -136,10 +136,10 @@ public:
     void poll(double seconds);
 
     DisplayAdSettings& settings() { return settings_; }
-    bool bannerVisible() const;        // any banner view showing
+    bool bannerVisible() const;                           // any banner view showing
     std::optional<AdRect> bannerRect(AdSize size) const;  // the showing view of that size
     bool interstitialShowing() const;
-    void closeInterstitial();          // the player closes it
+    void closeInterstitial();  // the player closes it
     std::vector<AdPlaceholder> placeholders() const;
     // The last request each unit loaded with (unit id -> request).
     const std::map<std::string, AdRequest>& lastRequests() const { return lastRequests_; }

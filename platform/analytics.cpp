@@ -1,12 +1,11 @@
 #include "platform/analytics.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/log.hpp"
 #include "platform/device_os.hpp"
@@ -16,8 +15,9 @@ namespace platform {
 
 namespace {
 constexpr const char* kStatusNames[] = {
-    "Available",           "UnavailableDisabled",       "UnavailableInvalid",  "UnavailableMissing",
-    "UnavailablePermission", "UnavailableUpdateRequired", "UnavailableUpdating", "UnavailableOther",
+    "Available",           "UnavailableDisabled",   "UnavailableInvalid",
+    "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdateRequired",
+    "UnavailableUpdating", "UnavailableOther",
 };
 
 DependencyStatus statusFrom(int code) {

@@ -1,13 +1,12 @@
 #include "platform/atomic_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/device_os.hpp"
 
@@ -113,8 +112,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (limits.followLinks ? 0 : O_NOFOLLOW);
     int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        if (errno == ELOOP) error = path.string() + " is a symbolic link, not a regular file";
-        else if (errno != ENOENT) error = errnoText(("open " + path.string()).c_str());
+        if (errno == ELOOP)
+            error = path.string() + " is a symbolic link, not a regular file";
+        else if (errno != ENOENT)
+            error = errnoText(("open " + path.string()).c_str());
         return std::nullopt;
     }
     struct stat st {};

@@ -40,8 +40,7 @@ struct ReadLimits {
 // it exists but cannot be read (not a regular file, a link when links are not followed,
 // too large), and nullopt with `error` empty when it does not exist. Never blocks on a
 // FIFO or a device.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error,
-                                         ReadLimits limits = {});
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error, ReadLimits limits = {});
 
 // Moves a file aside as "<name>.<tag>-<n>" with the first free n, so earlier copies are
 // kept. Returns the new path, or empty on failure.

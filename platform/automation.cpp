@@ -18,7 +18,8 @@ const std::string& CommandArgs::at(std::size_t i, const char* what) const {
 double CommandArgs::number(std::size_t i, const char* what) const {
     const std::string& w = at(i, what);
     double v = 0;
-    if (!engine::parseWholeDecimal(w, v) || !std::isfinite(v)) throw CommandError(std::string("not a number for ") + what + ": " + w);
+    if (!engine::parseWholeDecimal(w, v) || !std::isfinite(v))
+        throw CommandError(std::string("not a number for ") + what + ": " + w);
     return v;
 }
 
@@ -52,8 +53,7 @@ struct PortEntry::Table {
     }
 };
 
-PortEntry::PortEntry(PortEntry&& other) noexcept
-    : table_(std::move(other.table_)), id_(std::exchange(other.id_, 0)) {}
+PortEntry::PortEntry(PortEntry&& other) noexcept : table_(std::move(other.table_)), id_(std::exchange(other.id_, 0)) {}
 
 PortEntry& PortEntry::operator=(PortEntry&& other) noexcept {
     if (this != &other) {

@@ -1,12 +1,11 @@
 #include "platform/device.hpp"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <unistd.h>
 
 #include "engine/log.hpp"
 #include "platform/atomic_file.hpp"
@@ -109,9 +108,7 @@ std::string Device::clockStamp(std::chrono::system_clock::time_point t) {
     return buf;
 }
 
-std::string Device::titleCase(std::string_view text, const std::string& locale) {
-    return titleCaseText(text, locale);
-}
+std::string Device::titleCase(std::string_view text, const std::string& locale) { return titleCaseText(text, locale); }
 
 int Device::compareIgnoreCase(std::string_view a, std::string_view b, const std::string& locale) {
     return compareTextIgnoreCase(a, b, locale);

@@ -4,14 +4,13 @@
 // network reachability, the platform, the local clock stamp, culture-aware title casing
 // and case-insensitive comparison, the URL opener and quit.
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {

@@ -1,13 +1,11 @@
 #include "platform/device_os.hpp"
 
+#include <cstring>
 #include <ifaddrs.h>
+#include <memory>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <cstring>
-#include <memory>
-
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -81,7 +79,8 @@ bool anyNetworkUp() {
 
 std::string titleCaseText(std::string_view text, const std::string& locale) {
     icu::Locale loc = localeOf(locale);
-    icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString in =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     icu::UnicodeString out;
     int32_t i = 0;
     while (i < in.length()) {

@@ -4,11 +4,10 @@
 // OS's network list, ICU) and the browser (navigator.onLine, Intl). One source file per
 // platform implements these; device.cpp holds what they share.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform {

@@ -1,7 +1,6 @@
 #include "platform/digest.hpp"
 
 #include <openssl/evp.h>
-
 #include <stdexcept>
 
 namespace platform {

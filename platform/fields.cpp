@@ -14,12 +14,8 @@ namespace platform {
 template <class T, class Check, class Get>
 void Fields::visit(std::string_view name, T& v, Check isType, Get get, const char* typeName) {
     switch (mode_) {
-        case Mode::Names:
-            names_.emplace(name);
-            break;
-        case Mode::Read:
-            out_[std::string(name)] = v;
-            break;
+        case Mode::Names: names_.emplace(name); break;
+        case Mode::Read: out_[std::string(name)] = v; break;
         case Mode::Write: {
             if (!in_) return;
             auto it = in_->find(std::string(name));
@@ -37,7 +33,8 @@ namespace {
 // Whole numbers must fit the field: a config value never wraps.
 template <class T>
 bool fits(const Json& j) {
-    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    if (j.is_number_unsigned())
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
     if (!j.is_number_integer()) return false;
     auto n = j.get<std::int64_t>();
     return n >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
@@ -56,40 +53,49 @@ bool allOf(const Json& j, Element isElement) {
 }  // namespace
 
 void Fields::field(std::string_view name, int& v) {
-    visit(name, v, fits<int>, [](const Json& j) { return j.get<int>(); },
-          "a whole number from -2147483648 to 2147483647");
+    visit(
+        name, v, fits<int>, [](const Json& j) { return j.get<int>(); },
+        "a whole number from -2147483648 to 2147483647");
 }
 void Fields::field(std::string_view name, long long& v) {
-    visit(name, v, fits<long long>, [](const Json& j) { return j.get<long long>(); },
-          "a whole number from -9223372036854775808 to 9223372036854775807");
+    visit(
+        name, v, fits<long long>, [](const Json& j) { return j.get<long long>(); },
+        "a whole number from -9223372036854775808 to 9223372036854775807");
 }
 void Fields::field(std::string_view name, float& v) {
-    visit(name, v, fitsFloat, [](const Json& j) { return j.get<float>(); }, "a number within the range of a float");
+    visit(
+        name, v, fitsFloat, [](const Json& j) { return j.get<float>(); }, "a number within the range of a float");
 }
 void Fields::field(std::string_view name, double& v) {
-    visit(name, v, [](const Json& j) { return j.is_number(); },
-          [](const Json& j) { return j.get<double>(); }, "a number");
+    visit(
+        name, v, [](const Json& j) { return j.is_number(); }, [](const Json& j) { return j.get<double>(); },
+        "a number");
 }
 void Fields::field(std::string_view name, bool& v) {
-    visit(name, v, [](const Json& j) { return j.is_boolean(); },
-          [](const Json& j) { return j.get<bool>(); }, "true or false");
+    visit(
+        name, v, [](const Json& j) { return j.is_boolean(); }, [](const Json& j) { return j.get<bool>(); },
+        "true or false");
 }
 void Fields::field(std::string_view name, std::string& v) {
-    visit(name, v, [](const Json& j) { return j.is_string(); },
-          [](const Json& j) { return j.get<std::string>(); }, "a string");
+    visit(
+        name, v, [](const Json& j) { return j.is_string(); }, [](const Json& j) { return j.get<std::string>(); },
+        "a string");
 }
 void Fields::field(std::string_view name, std::vector<std::string>& v) {
-    visit(name, v, [](const Json& j) { return allOf(j, [](const Json& e) { return e.is_string(); }); },
-          [](const Json& j) { return j.get<std::vector<std::string>>(); }, "an array of strings");
+    visit(
+        name, v, [](const Json& j) { return allOf(j, [](const Json& e) { return e.is_string(); }); },
+        [](const Json& j) { return j.get<std::vector<std::string>>(); }, "an array of strings");
 }
 void Fields::field(std::string_view name, std::vector<int>& v) {
-    visit(name, v, [](const Json& j) { return allOf(j, fits<int>); },
-          [](const Json& j) { return j.get<std::vector<int>>(); },
-          "an array of whole numbers from -2147483648 to 2147483647");
+    visit(
+        name, v, [](const Json& j) { return allOf(j, fits<int>); },
+        [](const Json& j) { return j.get<std::vector<int>>(); },
+        "an array of whole numbers from -2147483648 to 2147483647");
 }
 void Fields::field(std::string_view name, std::vector<float>& v) {
-    visit(name, v, [](const Json& j) { return allOf(j, fitsFloat); },
-          [](const Json& j) { return j.get<std::vector<float>>(); }, "an array of numbers within the range of a float");
+    visit(
+        name, v, [](const Json& j) { return allOf(j, fitsFloat); },
+        [](const Json& j) { return j.get<std::vector<float>>(); }, "an array of numbers within the range of a float");
 }
 
 void Fields::readOnly(std::string_view name, const Json& value) {
@@ -112,7 +118,8 @@ void Config::load(const Json& document) {
         Fields names(Fields::Mode::Names, cls);
         it->second(names);
         for (auto& [field, value] : members.items())
-            if (!names.names().count(field)) throw ConfigError("config: unknown field " + cls + "." + engine::log::outside(field, 64));
+            if (!names.names().count(field))
+                throw ConfigError("config: unknown field " + cls + "." + engine::log::outside(field, 64));
         // Type check against a default instance, so a bad value stops the program now
         // rather than when the class is first created.
         Fields check(Fields::Mode::Write, cls, &members);

@@ -1,9 +1,8 @@
 #include "platform/http.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
+#include <curl/curl.h>
 #include <mutex>
 #include <vector>
 
@@ -94,8 +93,7 @@ engine::Completion<HttpReply> HttpClient::get(std::string_view url) { return sta
 engine::Completion<HttpReply> HttpClient::getImage(std::string_view url) { return start(url, nullptr, {}, {}, true); }
 
 engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std::string* body,
-                                                std::string_view headerName, std::string_view headerValue,
-                                                bool image) {
+                                                std::string_view headerName, std::string_view headerValue, bool image) {
     std::string u(url);
     std::string lower = u.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -155,8 +153,8 @@ void HttpClient::poll() {
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
         if (msg->msg != CURLMSG_DONE) continue;
-        auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                               [&](auto& t) { return t->easy == msg->easy_handle; });
+        auto it =
+            std::find_if(transfers_.begin(), transfers_.end(), [&](auto& t) { return t->easy == msg->easy_handle; });
         if (it == transfers_.end()) continue;
         std::unique_ptr<Transfer> t = std::move(*it);
         transfers_.erase(it);

@@ -28,10 +28,10 @@ struct HttpReply {
 };
 
 struct HttpSettings {
-    double connectTimeout = 10.0;               // seconds
-    double totalTimeout = 30.0;                 // seconds for the whole transfer
-    std::size_t maxTextBytes = 1 << 20;         // feed and board replies
-    std::size_t maxImageBytes = 4 << 20;        // downloaded pictures
+    double connectTimeout = 10.0;         // seconds
+    double totalTimeout = 30.0;           // seconds for the whole transfer
+    std::size_t maxTextBytes = 1 << 20;   // feed and board replies
+    std::size_t maxImageBytes = 4 << 20;  // downloaded pictures
 
     void fields(Fields& f);
 };

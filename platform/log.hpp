@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <optional>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

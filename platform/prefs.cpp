@@ -35,7 +35,8 @@ void Prefs::load() {
                 else if (v.is_object() && v.size() == 1 && v.contains("secret") && v["secret"].is_string())
                     loaded[key] = SecretText{v["secret"].get<std::string>()};
                 else
-                    throw std::runtime_error("value of \"" + engine::log::outside(key, 64) + "\" is not an int or a string");
+                    throw std::runtime_error("value of \"" + engine::log::outside(key, 64) +
+                                             "\" is not an int or a string");
             }
             values_ = std::move(loaded);
             return;

@@ -26,7 +26,8 @@ Json rectJson(const AdRect& r) { return Json{{"x", r.x}, {"y", r.y}, {"width", r
 Json placeholdersJson(const std::vector<AdPlaceholder>& list) {
     Json out = Json::array();
     for (auto& p : list)
-        out.push_back({{"kind", p.kind}, {"label", p.label}, {"rect", rectJson(p.rect)}, {"seconds_left", p.secondsLeft}});
+        out.push_back(
+            {{"kind", p.kind}, {"label", p.label}, {"rect", rectJson(p.rect)}, {"seconds_left", p.secondsLeft}});
     return out;
 }
 
@@ -127,8 +128,9 @@ void Services::registerCommands() {
         for (auto& l : log_->takeLines()) lines.push_back({{"level", engine::toString(l.level)}, {"text", l.text}});
         return Json{{"lines", std::move(lines)}};
     });
-    addCommand("prefs", "prefs: the preference store (secrets masked)",
-               [this](const CommandArgs&) { return Json{{"prefs", prefs_->dump()}}; });
+    addCommand("prefs", "prefs: the preference store (secrets masked)", [this](const CommandArgs&) {
+        return Json{{"prefs", prefs_->dump()}};
+    });
     addCommand("network", "network online|offline|auto: the reachability answer from now on",
                [this](const CommandArgs& args) {
                    const std::string& w = args.at(0, "online|offline|auto");
@@ -146,20 +148,21 @@ void Services::registerCommands() {
                [this](const CommandArgs&) {
                    return Json{{"dialog", dialogJson(dialogs_->current())}, {"queued", dialogs_->pending()}};
                });
-    addCommand("answer", "answer TEXT|dismiss: press the open dialog's button labelled TEXT, or dismiss it",
-               [this](const CommandArgs& args) {
-                   const DialogView* d = dialogs_->current();
-                   if (!d) throw CommandError("no dialog is open");
-                   if (args.rest.empty()) throw CommandError("missing argument: button label or dismiss");
-                   if (args.rest == "dismiss") {
-                       dialogs_->dismiss();
-                   } else if (!dialogs_->answer(args.rest)) {
-                       std::string labels;
-                       for (auto& b : d->buttons) labels += (labels.empty() ? "" : ", ") + b;
-                       throw CommandError("no button \"" + args.rest + "\" in the open dialog (buttons: " + labels + ")");
-                   }
-                   return Json{{"dialog", dialogJson(dialogs_->current())}};
-               });
+    addCommand(
+        "answer", "answer TEXT|dismiss: press the open dialog's button labelled TEXT, or dismiss it",
+        [this](const CommandArgs& args) {
+            const DialogView* d = dialogs_->current();
+            if (!d) throw CommandError("no dialog is open");
+            if (args.rest.empty()) throw CommandError("missing argument: button label or dismiss");
+            if (args.rest == "dismiss") {
+                dialogs_->dismiss();
+            } else if (!dialogs_->answer(args.rest)) {
+                std::string labels;
+                for (auto& b : d->buttons) labels += (labels.empty() ? "" : ", ") + b;
+                throw CommandError("no button \"" + args.rest + "\" in the open dialog (buttons: " + labels + ")");
+            }
+            return Json{{"dialog", dialogJson(dialogs_->current())}};
+        });
     addCommand("ads", "ads [fill on|off | close]: the local display network's fill, or close the interstitial",
                [this](const CommandArgs& args) {
                    if (args.size() > 0) {
@@ -187,10 +190,14 @@ void Services::registerCommands() {
                            s.ready = false;
                        else if (w == "result") {
                            const std::string& r = args.at(1, "finished|skipped|failed");
-                           if (r == "finished") s.result = ShowResult::finished;
-                           else if (r == "skipped") s.result = ShowResult::skipped;
-                           else if (r == "failed") s.result = ShowResult::failed;
-                           else throw CommandError("video result takes finished, skipped or failed, not: " + r);
+                           if (r == "finished")
+                               s.result = ShowResult::finished;
+                           else if (r == "skipped")
+                               s.result = ShowResult::skipped;
+                           else if (r == "failed")
+                               s.result = ShowResult::failed;
+                           else
+                               throw CommandError("video result takes finished, skipped or failed, not: " + r);
                        } else
                            throw CommandError("video takes ready, unready or result, not: " + w);
                    }

@@ -37,11 +37,11 @@ class World;
 namespace platform {
 
 struct Options {
-    std::filesystem::path dataDir;          // created if missing
-    std::optional<bool> forceNetwork;       // --network online|offline
-    bool headless = true;                   // URL opener records instead of opening, etc.
-    std::filesystem::path logFile;          // empty: stderr only
-    bool logToStderr = true;                // tests may keep stderr quiet
+    std::filesystem::path dataDir;     // created if missing
+    std::optional<bool> forceNetwork;  // --network online|offline
+    bool headless = true;              // URL opener records instead of opening, etc.
+    std::filesystem::path logFile;     // empty: stderr only
+    bool logToStderr = true;           // tests may keep stderr quiet
 };
 
 class Services {

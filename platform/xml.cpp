@@ -1,7 +1,6 @@
 #include "platform/xml.hpp"
 
 #include <pugixml.hpp>
-
 #include <stdexcept>
 
 namespace platform {

@@ -15,15 +15,15 @@
 namespace platform {
 
 struct XmlError {
-    std::string message;   // "Start-end tags mismatch at offset 120 (line 7, column 3)"
+    std::string message;  // "Start-end tags mismatch at offset 120 (line 7, column 3)"
     std::ptrdiff_t offset = 0;
     int line = 0, column = 0;
 };
 
 struct XmlElement {
     std::string name;
-    std::string text;                   // all text and CDATA below it, in document order
-    std::vector<XmlElement> children;   // its child elements, in order
+    std::string text;                  // all text and CDATA below it, in document order
+    std::vector<XmlElement> children;  // its child elements, in order
 };
 
 class XmlDocument {

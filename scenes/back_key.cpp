@@ -44,9 +44,9 @@ enum Rank {
 };
 
 Rank rankOf(const std::string& name) {
-    static const std::array<const char*, 7> closers = {"Resume",         "CloseSettings", "CloseMoreCoins",
-                                                       "ExitCloseButton", "ExitWithOutImageCloseButton",
-                                                       "RegisterLater",  "btnClose"};
+    static const std::array<const char*, 7> closers = {
+        "Resume",        "CloseSettings", "CloseMoreCoins", "ExitCloseButton", "ExitWithOutImageCloseButton",
+        "RegisterLater", "btnClose"};
     static const std::array<const char*, 4> homes = {"GoToMainMenu", "panel_gameOverteamSupport_btnHome", "btnHome",
                                                      "panel_gameOverteamSupport_btnClose"};
     for (const char* n : closers)

@@ -48,10 +48,11 @@ engine::GameObject& buildField(engine::World& w) {
             {2.6f, 1.6f}, -97);
 
     // The pitch and its creases.
-    drawing(w, "pitch", &field, image("pitch", ShapeKind::Rect, Color::rgb(196, 164, 108)), {1.0f, -3.5f}, {19.0f, 1.6f},
-            -90);
+    drawing(w, "pitch", &field, image("pitch", ShapeKind::Rect, Color::rgb(196, 164, 108)), {1.0f, -3.5f},
+            {19.0f, 1.6f}, -90);
     shape(w, "poppingCrease", &field, ShapeKind::Rect, {-6.95f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
-    shape(w, "bowlingCrease", &field, ShapeKind::Rect, {timing::kStumpsPos.x, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
+    shape(w, "bowlingCrease", &field, ShapeKind::Rect, {timing::kStumpsPos.x, -3.5f}, {0.06f, 1.6f}, Color::white(),
+          -89);
     shape(w, "returnCrease", &field, ShapeKind::Rect, {-7.2f, -4.25f}, {1.2f, 0.06f}, Color::white(), -89);
     shape(w, "farCrease", &field, ShapeKind::Rect, {9.4f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);
     shape(w, "farBowlingCrease", &field, ShapeKind::Rect, {10.1f, -3.5f}, {0.06f, 1.6f}, Color::white(), -89);

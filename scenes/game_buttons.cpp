@@ -58,8 +58,8 @@ GameObject& moreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& box = ui::image(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66));
     ui::label(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
     auto& coins = ui::label(w, "txt_moreCoins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
-    auto& video = ui::button(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20",
-                             Color::rgb(40, 160, 70));
+    auto& video =
+        ui::button(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20", Color::rgb(40, 160, 70));
     scenes::attachRewardedVideo(video, /*isInapp=*/true, &coins);
     engine::Ref<GameObject> panelRef(&panel);
     ui::button(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
@@ -112,9 +112,12 @@ void BuildGameButtons(engine::World& w) {
     if (GameObject* top = findAny(w, "panel_gameOverTopMatch")) {
         if (GameObject* next = top->find("panel/btn_next")) {
             auto& input = next->addComponent<UserInput>();
-            wire(next, [ref = engine::Ref<UserInput>(&input)] {
-                if (auto* u = ref.get()) u->NextMatch();
-            }, "btn_next");
+            wire(
+                next,
+                [ref = engine::Ref<UserInput>(&input)] {
+                    if (auto* u = ref.get()) u->NextMatch();
+                },
+                "btn_next");
         }
         wire(top->find("panel/btn_restart"), call(h, &UIHandler::Restart), "btn_restart");
         wire(top->find("panel/GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "result GoToMainMenu");
@@ -136,17 +139,20 @@ void BuildGameButtons(engine::World& w) {
         GameObject* canvas = coinsButton->parent();
         GameObject& panel = moreCoinsPanel(w, *canvas, h);
         engine::Ref<GameObject> panelRef(&panel);
-        wire(coinsButton, [panelRef, hr = engine::Ref<UIHandler>(&h)] {
-            if (auto* p = panelRef.get()) {
-                p->setActive(true);
-                if (auto* coins = p->find("box/txt_moreCoins"))
-                    coins->getComponent<engine::Text>()->text = std::to_string(GameData::coins);
-            }
-            if (auto* x = hr.get()) {
-                x->OpenMoreCoins();
-                x->InAppScreenLorietLog();
-            }
-        }, "btn_more_coins");
+        wire(
+            coinsButton,
+            [panelRef, hr = engine::Ref<UIHandler>(&h)] {
+                if (auto* p = panelRef.get()) {
+                    p->setActive(true);
+                    if (auto* coins = p->find("box/txt_moreCoins"))
+                        coins->getComponent<engine::Text>()->text = std::to_string(GameData::coins);
+                }
+                if (auto* x = hr.get()) {
+                    x->OpenMoreCoins();
+                    x->InAppScreenLorietLog();
+                }
+            },
+            "btn_more_coins");
     }
 }
 

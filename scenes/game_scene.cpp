@@ -20,10 +20,10 @@
 #include "scenes/game_buttons.hpp"
 #include "scenes/sounds.hpp"
 #include "scenes/teams.hpp"
-#include "scenes/timing_feedback.hpp"
 #include "scenes/templates/balls.hpp"
 #include "scenes/templates/shapes.hpp"
 #include "scenes/templates/timing.hpp"
+#include "scenes/timing_feedback.hpp"
 #include "scenes/ui_parts.hpp"
 
 namespace game {
@@ -53,7 +53,8 @@ GameObject& buildStumps(engine::World& w) {
     const float drawn = 1.4f;
     const float top = -h / 2 + drawn;
     for (int i = 0; i < 3; ++i)
-        art::drawing(w, "stump" + std::to_string(i + 1), &stumps, art::image("stump", ShapeKind::Rect, Color::rgb(245, 235, 205)),
+        art::drawing(w, "stump" + std::to_string(i + 1), &stumps,
+                     art::image("stump", ShapeKind::Rect, Color::rgb(245, 235, 205)),
                      {-0.12f + 0.12f * i, top - drawn / 2}, {0.1f, drawn}, 20);
     art::drawing(w, "bails", &stumps, art::image("bail", ShapeKind::Rect, Color::rgb(245, 235, 205)), {0, top + 0.03f},
                  {0.34f, 0.06f}, 21);
@@ -95,8 +96,8 @@ GameObject& buildKeeper(engine::World& w) {
 
 struct Hud {
     GameObject* btn_hit;
-    engine::Text *txt_score, *txt_wicket, *txt_balls, *txt_toWin, *txt_coins, *txt_lastWicketScore,
-        *txt_teamName, *currWicket_score;
+    engine::Text *txt_score, *txt_wicket, *txt_balls, *txt_toWin, *txt_coins, *txt_lastWicketScore, *txt_teamName,
+        *currWicket_score;
     engine::Image* img_teamLogo;
     OverDisplay scoreText_list;
     GameObject *scr1, *scr2, *scr3, *scr4, *scr6, *scrOut;
@@ -126,14 +127,16 @@ Hud buildHud(engine::World& w) {
     logo.getComponent<engine::Image>()->raycastTarget = false;
     h.img_teamLogo = logo.getComponent<engine::Image>();
     h.txt_teamName = &ui::label(w, "txt_teamName", board, {-5, 30}, {200, 36}, "", 24, kGold, engine::TextAlign::Left);
-    h.txt_score = &ui::label(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
-    h.txt_wicket = &ui::label(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
+    h.txt_score =
+        &ui::label(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
+    h.txt_wicket =
+        &ui::label(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
     ui::label(w, "oversCaption", board, {155, 30}, {100, 30}, "Overs", 22, Color::white());
     h.txt_balls = &ui::label(w, "txt_balls", board, {155, -18}, {100, 44}, "0.0", 34, Color::white());
-    h.txt_lastWicketScore =
-        &ui::label(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
-    h.currWicket_score =
-        &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(), engine::TextAlign::Left);
+    h.txt_lastWicketScore = &ui::label(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(),
+                                       engine::TextAlign::Left);
+    h.currWicket_score = &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(),
+                                    engine::TextAlign::Left);
 
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
     // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
@@ -142,9 +145,9 @@ Hud buildHud(engine::World& w) {
     h.txt_toWin->bold = true;
     auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
     coin.getComponent<engine::Image>()->raycastTarget = false;
-    coin.getComponent<engine::Image>()->sprite =
-        art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
-    h.txt_coins = &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
+    coin.getComponent<engine::Image>()->sprite = art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
+    h.txt_coins =
+        &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
     ui::button(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
     ui::button(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);
     ui::button(w, "soundBtn", canvas, {520, 250}, {64, 64}, "S", kButton, {}, ShapeKind::Circle);
@@ -163,12 +166,13 @@ Hud buildHud(engine::World& w) {
 
     // The hit button, bottom right below the pitch: clear of the far stumps and the
     // bowler's feet.
-    h.btn_hit = &ui::button(w, "btn_hit", canvas, {548, -292}, {132, 132}, "HIT", Color::rgb(220, 60, 40),
-                            [] {
-                                if (auto* p = GameData::Player.get())
-                                    if (auto* hitter = p->getComponent<Hitter>()) hitter->Hit();
-                            },
-                            ShapeKind::Circle);
+    h.btn_hit = &ui::button(
+        w, "btn_hit", canvas, {548, -292}, {132, 132}, "HIT", Color::rgb(220, 60, 40),
+        [] {
+            if (auto* p = GameData::Player.get())
+                if (auto* hitter = p->getComponent<Hitter>()) hitter->Hit();
+        },
+        ShapeKind::Circle);
     h.btn_hit->getComponentInChildren<engine::Text>()->fontSize = 40;
 
     // The timing word, over the batsman's head.
@@ -222,10 +226,12 @@ Hud buildHud(engine::World& w) {
         .interactable = false;
     auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 20}, {260, 90}, "Continue: watch video", kButton);
     video.getComponentInChildren<engine::Text>()->fontSize = 22;
-    h.btnHome = &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -130}, {240, 80}, "Home", kButton);
-    h.btnRestart =
-        &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -130}, {240, 80}, "Restart", kButton);
-    h.btnClose = &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -130}, {240, 80}, "Close", kButton);
+    h.btnHome =
+        &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -130}, {240, 80}, "Home", kButton);
+    h.btnRestart = &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -130}, {240, 80},
+                               "Restart", kButton);
+    h.btnClose =
+        &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -130}, {240, 80}, "Close", kButton);
     support.setActive(false);
     h.panel_gameOverteamSupport = &support;
 

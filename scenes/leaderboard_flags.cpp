@@ -67,9 +67,10 @@ engine::SpriteRef flagSprite(const TeamFlag& flag) {
             {engine::ShapeKind::Rect, {flagCenter, top - bandHeight / 2}, {flagWidth, bandHeight}, flag.bands[i], {}});
     }
     // The code on a dark patch so that it reads on light and dark stripes alike.
-    sprite->shapes.push_back({engine::ShapeKind::Rect, {flagCenter, 0.0f}, {flagWidth * 0.8f, 0.4f},
-                              Color{0, 0, 0, 0.55f}, {}});
-    sprite->shapes.push_back({engine::ShapeKind::Text, {flagCenter, 0.0f}, {flagWidth * 0.75f, 0.36f}, kWhite, flag.code});
+    sprite->shapes.push_back(
+        {engine::ShapeKind::Rect, {flagCenter, 0.0f}, {flagWidth * 0.8f, 0.4f}, Color{0, 0, 0, 0.55f}, {}});
+    sprite->shapes.push_back(
+        {engine::ShapeKind::Text, {flagCenter, 0.0f}, {flagWidth * 0.75f, 0.36f}, kWhite, flag.code});
     sprite->shapes.push_back({engine::ShapeKind::Text, {0.14f, 0.0f}, {0.68f, 0.7f}, kWhite, flag.name});
     return sprite;
 }

@@ -1,7 +1,6 @@
-#include "leaderboards/OutsideCalls.hpp"
-
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "leaderboards/OutsideCalls.hpp"
 #include "menus/MenuServiceCalls.hpp"
 #include "menus/UIHandler.hpp"
 #include "services/LorietManager.hpp"

@@ -63,8 +63,8 @@ engine::Text& label(World& w, const std::string& name, GameObject& parent, Vec2 
 }
 
 // A button named after what it does, with its caption as a child label.
-GameObject& button(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, const std::string& caption,
-                   std::function<void()> action, Color color = kButtonColor) {
+GameObject& button(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                   const std::string& caption, std::function<void()> action, Color color = kButtonColor) {
     GameObject& o = node(w, name, parent, at, size);
     o.addComponent<engine::Image>().color = color;
     o.addComponent<engine::Button>().onClick.push_back(std::move(action));
@@ -109,7 +109,8 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
     float width = layout.columnWidth;
     for (int c = 0; c < layout.columns; ++c) {
         float cx = layout.columns == 1 ? 0.0f : (c == 0 ? -width / 2 - 10 : width / 2 + 10);
-        GameObject& header = node(w, "Header" + std::to_string(c + 1), panel, {cx, layout.topRow + layout.rowHeight}, {width, 30});
+        GameObject& header =
+            node(w, "Header" + std::to_string(c + 1), panel, {cx, layout.topRow + layout.rowHeight}, {width, 30});
         label(w, "Rank", header, {-width / 2 + 30, 0}, {60, 30}, "#", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
         label(w, "Team", header, {-width * 0.18f, 0}, {width * 0.42f, 30}, "Team", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
         label(w, "Score", header, {width * 0.14f, 0}, {width * 0.18f, 30}, "Score", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
@@ -121,9 +122,10 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
         float h = layout.rowHeight - 6;
         GameObject& row = image(w, "Row" + std::to_string(i + 1), panel, {cx, y}, {width, h}, kRowColor).gameObject();
         label(w, "Rank", row, {-width / 2 + 30, 0}, {60, h}, std::to_string(i + 1), 24.0f).bold = true;
-        screen.TeamFlagImages.push_back(image(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6},
-                                              Color::white()));
-        screen.TeamScroeLabel.push_back(label(w, "TeamScroeLabel", row, {width * 0.14f, 0}, {width * 0.18f, h}, "-", 26.0f));
+        screen.TeamFlagImages.push_back(
+            image(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6}, Color::white()));
+        screen.TeamScroeLabel.push_back(
+            label(w, "TeamScroeLabel", row, {width * 0.14f, 0}, {width * 0.18f, h}, "-", 26.0f));
         auto& marker = image(w, "YourScoreImage", row, {width * 0.36f, 0}, {width * 0.2f, h - 8}, kMarkerColor);
         label(w, "Text", marker.gameObject(), {0, 0}, {width * 0.2f, h - 8}, "", 22.0f, Color::black()).bold = true;
         marker.gameObject().setActive(false);
@@ -180,7 +182,8 @@ void buildPersonalScreen(World& w) {
                                call(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
     GameObject& allTime = button(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time",
                                  call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
-    screen.dailyBlackPatch = image(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
+    screen.dailyBlackPatch =
+        image(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
     screen.allTimeBlackPatch =
         image(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
     screen.dailyBlackPatch->setActive(false);
@@ -188,7 +191,8 @@ void buildPersonalScreen(World& w) {
     // The three levels, each button in its level's row colour.
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
-        GameObject& b = button(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
+        GameObject& b =
+            button(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -219,8 +223,8 @@ void buildPersonalScreen(World& w) {
         screen.BallsLabel.push_back(label(w, "BallsLabel", row, {ballsX, 0}, {130, 30}, "-", 22.0f, text));
         screen.RunsLabel.push_back(label(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
-    button(w, "btnClose", panel, {585, 310}, {80, 60}, "X", call(screen, &Personal_LeaderboardUIManager::CloseButtonClick),
-           Color::rgb(200, 40, 40));
+    button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
+           call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
 }
 
 }  // namespace
@@ -258,12 +262,12 @@ void buildLeaderboards(World& world) {
 void buildRegistrationPanel(World& world, GameObject& namePanel) {
     World& w = world;
     // The welcome label and its edit button show while the player is registered.
-    auto& welcome = label(w, "WelcomeText", namePanel, {-470, 320}, {260, 44}, "", 28.0f, Color::white(),
-                          engine::TextAlign::Left);
+    auto& welcome =
+        label(w, "WelcomeText", namePanel, {-470, 320}, {260, 44}, "", 28.0f, Color::white(), engine::TextAlign::Left);
     welcome.bold = true;
 
-    GameObject& panel = image(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f}, true)
-                            .gameObject();
+    GameObject& panel =
+        image(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f}, true).gameObject();
     auto& screen = panel.addComponent<RegesterUserScreen>();
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
@@ -271,7 +275,8 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
                              call(screen, &RegesterUserScreen::EditNameHanlder));
 
-    GameObject& box = image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
+    GameObject& box =
+        image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
     label(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = node(w, "InputBox", box, {0, 0}, {0, 0});
@@ -284,8 +289,8 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     inputField.placeholder = "Your name";
     // As many letters as the box shows; a longer name is cut to 20 and ".." on screen anyway.
     inputField.characterLimit = 24;
-    inputField.onValueChanged = [ref = engine::Ref<InputBox>(input), f = engine::Ref<engine::InputField>(inputField)](
-                                    const std::string&) {
+    inputField.onValueChanged = [ref = engine::Ref<InputBox>(input),
+                                 f = engine::Ref<engine::InputField>(inputField)](const std::string&) {
         if (auto* i = ref.get()) i->onClickedInputBox(f.get());
     };
     input.ipText = field;

@@ -19,12 +19,18 @@ using platform::CommandError;
 using platform::Json;
 
 Json rowJson(const HistoryData& r) {
-    return Json{{"matchId", r.matchId},           {"team1_id", r.team1_id},
-                {"team2_id", r.team2_id},         {"target_score", r.target_score},
-                {"curr_score", r.curr_score},     {"remaining_balls", r.remaining_balls},
-                {"remaining_wickets", r.remaining_wickets}, {"lock_status", r.lock_status},
-                {"flag", r.flag},                 {"details", r.details},
-                {"date", r.date},                 {"ground", r.ground},
+    return Json{{"matchId", r.matchId},
+                {"team1_id", r.team1_id},
+                {"team2_id", r.team2_id},
+                {"target_score", r.target_score},
+                {"curr_score", r.curr_score},
+                {"remaining_balls", r.remaining_balls},
+                {"remaining_wickets", r.remaining_wickets},
+                {"lock_status", r.lock_status},
+                {"flag", r.flag},
+                {"details", r.details},
+                {"date", r.date},
+                {"ground", r.ground},
                 {"result", r.result}};
 }
 
@@ -139,30 +145,41 @@ void registerMatchCommands(engine::World& world) {
     auto& services = platform::Services::get();
     auto& port = services.port();
     // They capture only the world, which outlives the services: the services keep them.
-    services.keep(port.addCommand("start", [&world](const CommandArgs& a) { return start(world, a); },
-                    "start practice | start challenge TEAM WICKETS | start top MATCHID: set the game state as the "
-                    "menu's entry would and load GameScene"));
-    services.keep(port.addCommand("autoplay", [&world](const CommandArgs& a) {
-        const std::string& w = a.at(0, "on|off");
-        if (w == "on") AutoPlay::setEnabled(world, true);
-        else if (w == "off") AutoPlay::setEnabled(world, false);
-        else throw CommandError("autoplay takes on or off, not " + w);
-        return Json{{"autoplay", AutoPlay::enabled(world)}};
-    }, "autoplay on|off: a bot presses hit at the right moment of every delivery"));
-    services.keep(port.addCommand("ball", [&world](const CommandArgs&) {
-        BallMotion* ball = BallMotion::latest(world);
-        bool live = ball && !ball->gameObject().isDestroyed();
-        return Json{{"bowled", live},
-                    {"time_to_contact", live ? Json(ball->timeToContact()) : Json(nullptr)},
-                    {"press_lead", timing::kPressLead}};
-    }, "ball: seconds until the latest bowled ball reaches the bat (null when none) and how early a press "
-       "meets it best"));
+    services.keep(port.addCommand(
+        "start", [&world](const CommandArgs& a) { return start(world, a); },
+        "start practice | start challenge TEAM WICKETS | start top MATCHID: set the game state as the "
+        "menu's entry would and load GameScene"));
+    services.keep(port.addCommand(
+        "autoplay",
+        [&world](const CommandArgs& a) {
+            const std::string& w = a.at(0, "on|off");
+            if (w == "on")
+                AutoPlay::setEnabled(world, true);
+            else if (w == "off")
+                AutoPlay::setEnabled(world, false);
+            else
+                throw CommandError("autoplay takes on or off, not " + w);
+            return Json{{"autoplay", AutoPlay::enabled(world)}};
+        },
+        "autoplay on|off: a bot presses hit at the right moment of every delivery"));
+    services.keep(port.addCommand(
+        "ball",
+        [&world](const CommandArgs&) {
+            BallMotion* ball = BallMotion::latest(world);
+            bool live = ball && !ball->gameObject().isDestroyed();
+            return Json{{"bowled", live},
+                        {"time_to_contact", live ? Json(ball->timeToContact()) : Json(nullptr)},
+                        {"press_lead", timing::kPressLead}};
+        },
+        "ball: seconds until the latest bowled ball reaches the bat (null when none) and how early a press "
+        "meets it best"));
     services.keep(port.addStateSection("Singleton", [] { return singletonJson(); }));
     services.keep(port.addStateSection("GameData.coins", [] { return Json(GameData::coins); }));
     services.keep(port.addStateSection("TopMatches.unlockedMatches", [] { return Json(TopMatches::unlockedMatches); }));
     // The ball objects in play: a bowled ball ("Ball") and a struck one ("HitBalls").
     services.keep(port.addStateSection("balls", [&world] {
-        return Json{{"bowled", world.findAllWithTag("Ball").size()}, {"struck", world.findAllWithTag("HitBalls").size()}};
+        return Json{{"bowled", world.findAllWithTag("Ball").size()},
+                    {"struck", world.findAllWithTag("HitBalls").size()}};
     }));
 }
 

@@ -25,7 +25,9 @@ engine::SpriteRef sprite(std::string name, std::vector<Shape> shapes) {
 Shape rect(float x, float y, float w, float h, Color c) { return {ShapeKind::Rect, {x, y}, {w, h}, c, {}}; }
 Shape circle(float x, float y, float d, Color c) { return {ShapeKind::Circle, {x, y}, {d, d}, c, {}}; }
 Shape tri(float x, float y, float w, float h, Color c) { return {ShapeKind::Triangle, {x, y}, {w, h}, c, {}}; }
-Shape text(float x, float y, float w, float h, Color c, std::string t) { return {ShapeKind::Text, {x, y}, {w, h}, c, std::move(t)}; }
+Shape text(float x, float y, float w, float h, Color c, std::string t) {
+    return {ShapeKind::Text, {x, y}, {w, h}, c, std::move(t)};
+}
 
 const Color kWhite = Color::white();
 const Color kGold = Color::rgb(250, 200, 40);
@@ -91,37 +93,40 @@ engine::SpriteRef coinIcon() {
 }
 
 engine::SpriteRef gearIcon() {
-    static const auto s = sprite("icon_gear", {circle(0, 0, 1.0f, Color::rgb(60, 70, 90)), rect(0, 0, 0.9f, 0.18f, kWhite),
-                                               rect(0, 0, 0.18f, 0.9f, kWhite), circle(0, 0, 0.55f, kWhite),
-                                               circle(0, 0, 0.25f, Color::rgb(60, 70, 90))});
+    static const auto s =
+        sprite("icon_gear", {circle(0, 0, 1.0f, Color::rgb(60, 70, 90)), rect(0, 0, 0.9f, 0.18f, kWhite),
+                             rect(0, 0, 0.18f, 0.9f, kWhite), circle(0, 0, 0.55f, kWhite),
+                             circle(0, 0, 0.25f, Color::rgb(60, 70, 90))});
     return s;
 }
 
 engine::SpriteRef trophyIcon() {
-    static const auto s = sprite("icon_trophy", {circle(0, 0, 1.0f, Color::rgb(120, 40, 140)), rect(0, 0.12f, 0.44f, 0.36f, kGold),
-                                                 rect(0, -0.16f, 0.1f, 0.24f, kGold), rect(0, -0.3f, 0.36f, 0.08f, kGold)});
+    static const auto s =
+        sprite("icon_trophy", {circle(0, 0, 1.0f, Color::rgb(120, 40, 140)), rect(0, 0.12f, 0.44f, 0.36f, kGold),
+                               rect(0, -0.16f, 0.1f, 0.24f, kGold), rect(0, -0.3f, 0.36f, 0.08f, kGold)});
     return s;
 }
 
 engine::SpriteRef lockIcon() {
-    static const auto s = sprite("icon_lock", {circle(0, 0.18f, 0.56f, Color::rgb(200, 200, 210)),
-                                               circle(0, 0.18f, 0.34f, Color::rgb(30, 30, 40)),
-                                               rect(0, -0.18f, 0.8f, 0.6f, Color::rgb(220, 180, 50)),
-                                               circle(0, -0.14f, 0.14f, Color::rgb(60, 40, 10))});
+    static const auto s = sprite(
+        "icon_lock",
+        {circle(0, 0.18f, 0.56f, Color::rgb(200, 200, 210)), circle(0, 0.18f, 0.34f, Color::rgb(30, 30, 40)),
+         rect(0, -0.18f, 0.8f, 0.6f, Color::rgb(220, 180, 50)), circle(0, -0.14f, 0.14f, Color::rgb(60, 40, 10))});
     return s;
 }
 
 const std::vector<engine::SpriteRef>& matchFlags() {
     static const std::vector<engine::SpriteRef> flags = [] {
         std::vector<engine::SpriteRef> out;
-        const Color tints[] = {Color::rgb(20, 90, 160), Color::rgb(150, 30, 60), Color::rgb(20, 120, 70),
-                               Color::rgb(170, 90, 20), Color::rgb(80, 40, 140), Color::rgb(20, 120, 130),
+        const Color tints[] = {Color::rgb(20, 90, 160),  Color::rgb(150, 30, 60), Color::rgb(20, 120, 70),
+                               Color::rgb(170, 90, 20),  Color::rgb(80, 40, 140), Color::rgb(20, 120, 130),
                                Color::rgb(130, 110, 20), Color::rgb(60, 60, 80)};
         int i = 1;
         for (Color tint : tints) {
             Color stripe{tint.r * 0.7f, tint.g * 0.7f, tint.b * 0.7f, 1};
-            out.push_back(sprite("flag_" + std::to_string(i++),
-                                 {rect(0, 0, 1, 1, tint), rect(0, 0.38f, 1, 0.14f, stripe), rect(0, -0.42f, 1, 0.06f, kGold)}));
+            out.push_back(
+                sprite("flag_" + std::to_string(i++),
+                       {rect(0, 0, 1, 1, tint), rect(0, 0.38f, 1, 0.14f, stripe), rect(0, -0.42f, 1, 0.06f, kGold)}));
         }
         return out;
     }();

@@ -84,10 +84,11 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         Vec2 pos;
         Color color;
     };
-    const Mode modeButtons[] = {{"obj_mode1", "LEAGUE CHALLENGE", "Pick a league side", {-250, 70}, Color::rgb(30, 110, 200)},
-                                {"obj_mode2", "WORLD CUP", "Pick a nation", {250, 70}, Color::rgb(200, 110, 20)},
-                                {"obj_mode3", "PRACTICE", "No target, no end", {-250, -110}, Color::rgb(40, 150, 80)},
-                                {"obj_mode4", "TOP MATCHES", "Win the chases in turn", {250, -110}, Color::rgb(150, 40, 120)}};
+    const Mode modeButtons[] = {
+        {"obj_mode1", "LEAGUE CHALLENGE", "Pick a league side", {-250, 70}, Color::rgb(30, 110, 200)},
+        {"obj_mode2", "WORLD CUP", "Pick a nation", {250, 70}, Color::rgb(200, 110, 20)},
+        {"obj_mode3", "PRACTICE", "No target, no end", {-250, -110}, Color::rgb(40, 150, 80)},
+        {"obj_mode4", "TOP MATCHES", "Win the chases in turn", {250, -110}, Color::rgb(150, 40, 120)}};
     GameObject* modeObjects[4];
     for (int i = 0; i < 4; ++i) {
         auto& b = ui::button(w, modeButtons[i].name, *m.modes, modeButtons[i].pos, {440, 150}, modeButtons[i].caption,
@@ -168,7 +169,9 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         b.getComponentInChildren<engine::Text>(true)->fontSize = 96;
         b.getComponentInChildren<engine::Text>(true)->gameObject().localPosition = {0, 20};
         ui::label(w, "sub", b, {0, -65}, {260, 40}, wickets == 1 ? "WICKET" : "WICKETS", 28, Color::white());
-        auto op = wickets == 1 ? &UIHandler::OpenWicket1 : wickets == 3 ? &UIHandler::OpenWicket3 : &UIHandler::OpenWicket5;
+        auto op = wickets == 1   ? &UIHandler::OpenWicket1
+                  : wickets == 3 ? &UIHandler::OpenWicket3
+                                 : &UIHandler::OpenWicket5;
         onClick(b, [hr, op] {
             if (auto* x = hr.get()) (x->*op)();
         });
@@ -193,14 +196,14 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     // The top bar over every screen, and the promotion picture at the bottom centre, clear
     // of every screen's back and next buttons.
     BuildTopBar(w, main, h);
-    auto& promo = ui::image(w, "InGamePromotionImage", main, {0, -290}, {256, 128}, Color::white());  // the feed's 2:1 pictures
+    auto& promo =
+        ui::image(w, "InGamePromotionImage", main, {0, -290}, {256, 128}, Color::white());  // the feed's 2:1 pictures
     promo.addComponent<engine::Button>().onClick.push_back([hr] {
         if (auto* x = hr.get()) x->InGameClickHandler();
     });
     promo.setActive(false);
     h.InGamePromotionImage = promo;
 }
-
 
 }  // namespace
 
@@ -267,7 +270,8 @@ void addMenuState(engine::World& w) {
             if (auto* icon = b->child(0) ? b->child(0)->getComponent<engine::Image>() : nullptr)
                 j["sound_icon"] = icon->sprite ? icon->sprite->name : "";
         if (GameObject* b = h->btn_more_coins.get())
-            if (auto* button = b->getComponent<engine::Button>()) j["btn_more_coins_interactable"] = button->interactable;
+            if (auto* button = b->getComponent<engine::Button>())
+                j["btn_more_coins_interactable"] = button->interactable;
         if (auto* list = w.findObjectOfType<TopMatchNew>()) {
             platform::Json pages = platform::Json::array();
             for (auto* page : list->Pages()) {
@@ -282,7 +286,8 @@ void addMenuState(engine::World& w) {
                     auto* b = arrow ? arrow->getComponent<engine::Button>() : nullptr;
                     return b && b->interactable;
                 };
-                j["TopMatchNew_arrows"] = {{"prev", pressable(pager->prevButton)}, {"next", pressable(pager->nextButton)}};
+                j["TopMatchNew_arrows"] = {{"prev", pressable(pager->prevButton)},
+                                           {"next", pressable(pager->nextButton)}};
             }
         }
         return j;

@@ -1,8 +1,8 @@
 #include "scenes/menu_schedule.hpp"
 
 #include "engine/ui/widgets.hpp"
-#include "menus/MenuLookups.hpp"
 #include "menus/GridLayout.hpp"
+#include "menus/MenuLookups.hpp"
 #include "menus/PageScroll.hpp"
 #include "menus/TimedNote.hpp"
 #include "menus/TopMatchNew.hpp"
@@ -93,7 +93,8 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     // A tap on a locked match says so under the list for a moment.
     auto& lockedNote = ui::image(w, "txt_lockedNote", list, {0, 10}, {720, 70}, Color{0, 0, 0, 0.85f});
     noRaycast(lockedNote);
-    ui::label(w, "Text", lockedNote, {0, 0}, {700, 60}, "This match is locked: win the one before it", 28, kGold).bold = true;
+    ui::label(w, "Text", lockedNote, {0, 0}, {700, 60}, "This match is locked: win the one before it", 28, kGold).bold =
+        true;
     lockedNote.addComponent<TimedNote>();
     lockedNote.setActive(false);
     pager.pageLabel = &ui::label(w, "txt_page", list, {0, -210}, {200, 36}, "", 26, Color::white());

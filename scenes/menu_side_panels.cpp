@@ -86,10 +86,11 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
         void (UIHandler::*open)();
         float y;
     };
-    const Board boards[] = {{"btn_ipl", "League", "Btn_Ipl_Move", "Btn_ipl_back", &UIHandler::LeaderboardHandler, 215},
-                            {"btn_cwc", "World Cup", "Btn_cwc_Move", "btn_cwc_back", &UIHandler::CWC_LeaderboardHandler, 140},
-                            {"btn_personal", "Personal", "Btn_personal_Move", "btn_personal_back",
-                             &UIHandler::Personal_LeaderboardHandler, 65}};
+    const Board boards[] = {
+        {"btn_ipl", "League", "Btn_Ipl_Move", "Btn_ipl_back", &UIHandler::LeaderboardHandler, 215},
+        {"btn_cwc", "World Cup", "Btn_cwc_Move", "btn_cwc_back", &UIHandler::CWC_LeaderboardHandler, 140},
+        {"btn_personal", "Personal", "Btn_personal_Move", "btn_personal_back", &UIHandler::Personal_LeaderboardHandler,
+         65}};
     GameObject* buttons[3];
     int i = 0;
     for (const Board& b : boards) {
@@ -140,11 +141,14 @@ void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
     onClick(sound, handler(h, &UIHandler::Soundhandler));
     h.soundBtn = sound;
-    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton, handler(h, &UIHandler::ShareGameHandler));
-    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton, handler(h, &UIHandler::AddRatingsHadler));
-    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton, handler(h, &UIHandler::MoreGamesHandler));
-    auto& close =
-        ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack, handler(h, &UIHandler::CloseSettings));
+    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton,
+               handler(h, &UIHandler::ShareGameHandler));
+    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton,
+               handler(h, &UIHandler::AddRatingsHadler));
+    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton,
+               handler(h, &UIHandler::MoreGamesHandler));
+    auto& close = ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack,
+                             handler(h, &UIHandler::CloseSettings));
     onClick(close, [veilRef] { menu::setActive(veilRef, false); });
     h.anim = &SettingsSlide(panel);
 }
@@ -155,7 +159,8 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     // The medium rectangle shows in the middle of the screen: this slot frames it.
     noRaycast(ui::image(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
-    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40), handler(h, &UIHandler::ExitOkButton));
+    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
+               handler(h, &UIHandler::ExitOkButton));
     // "Stay" brings back the name and its Edit button that the exit button put away.
     auto& stay = ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
                             handler(h, &UIHandler::ExitCloseButton));

@@ -77,8 +77,7 @@ void BuildWorldCupScreen(engine::World& w, GameObject& s) {
     layout.spacing = {40, 10};
     auto& teamsGrid = grid.addComponent<ShowWorldCupTeams>();
     teamsGrid.teamButton = WorldCupButton(s);
-    for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n)
-    {
+    for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n) {
         teamsGrid.team_logos.push_back(teamLogo(n));
         teamsGrid.team_names.emplace_back(teams()[static_cast<std::size_t>(n - 1)].name);
     }

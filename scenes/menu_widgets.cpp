@@ -14,7 +14,9 @@ using engine::Vec2;
 
 GameObject& screen(engine::World& w, const char* name, GameObject& parent, const char* title, bool active) {
     auto& o = ui::image(w, name, parent, {0, 0}, {1280, 720}, kBackground);
-    ui::image(w, "stripe", o, {0, -80}, {1280, 260}, Color::rgb(20, 90, 56)).getComponent<engine::Image>()->raycastTarget = false;
+    ui::image(w, "stripe", o, {0, -80}, {1280, 260}, Color::rgb(20, 90, 56))
+        .getComponent<engine::Image>()
+        ->raycastTarget = false;
     if (title) ui::label(w, "title", o, {0, 230}, {900, 80}, title, 56, kGold).bold = true;
     o.setActive(active);
     return o;
@@ -34,7 +36,9 @@ GameObject& iconButton(engine::World& w, const char* name, GameObject& parent, V
     return o;
 }
 
-void onClick(GameObject& o, std::function<void()> fn) { o.getComponent<engine::Button>()->onClick.push_back(std::move(fn)); }
+void onClick(GameObject& o, std::function<void()> fn) {
+    o.getComponent<engine::Button>()->onClick.push_back(std::move(fn));
+}
 
 engine::Text& hiddenLabel(engine::World& w, const char* name, GameObject& parent, std::string value) {
     auto& t = ui::label(w, name, parent, {0, 0}, {10, 10}, std::move(value), 10);
@@ -52,8 +56,9 @@ GameObject& teamBadge(engine::World& w, GameObject& button, int team, Vec2 logoP
 GameObject& selectedMarker(engine::World& w, GameObject& button, Vec2 size) {
     auto& marker = ui::image(w, "selected", button, {0, 0}, size, Color{0, 0, 0, 0});
     noRaycast(marker);
-    for (auto [pos, sz] : {std::pair{Vec2{0, size.y / 2 - 4}, Vec2{size.x, 8}}, std::pair{Vec2{0, -size.y / 2 + 4}, Vec2{size.x, 8}},
-                           std::pair{Vec2{-size.x / 2 + 4, 0}, Vec2{8, size.y}}, std::pair{Vec2{size.x / 2 - 4, 0}, Vec2{8, size.y}}})
+    for (auto [pos, sz] :
+         {std::pair{Vec2{0, size.y / 2 - 4}, Vec2{size.x, 8}}, std::pair{Vec2{0, -size.y / 2 + 4}, Vec2{size.x, 8}},
+          std::pair{Vec2{-size.x / 2 + 4, 0}, Vec2{8, size.y}}, std::pair{Vec2{size.x / 2 - 4, 0}, Vec2{8, size.y}}})
         noRaycast(ui::image(w, "frame", marker, pos, sz, kGold));
     auto& tick = ui::image(w, "tick", marker, {size.x / 2 - 18, size.y / 2 - 18}, {34, 34}, kGold, ShapeKind::Circle);
     noRaycast(tick);

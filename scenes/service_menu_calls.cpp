@@ -1,7 +1,6 @@
-#include "services/menu_controller.hpp"
-
 #include "engine/world.hpp"
 #include "menus/UIHandler.hpp"
+#include "services/menu_controller.hpp"
 
 namespace game {
 

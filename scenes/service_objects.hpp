@@ -31,6 +31,7 @@ void buildServiceObjects(engine::World& w);
 
 // Makes `button` a rewarded-video button: pressable while a video is ready; a finished
 // video pays 20 coins (isInapp, shown on txt_coins) or continues the innings.
-TovexAdsManager& attachRewardedVideo(engine::GameObject& button, bool isInapp, engine::Ref<engine::Text> txt_coins = {});
+TovexAdsManager& attachRewardedVideo(engine::GameObject& button, bool isInapp,
+                                     engine::Ref<engine::Text> txt_coins = {});
 
 }  // namespace game::scenes

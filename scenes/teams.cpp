@@ -49,11 +49,11 @@ const std::array<Team, kTeamCount> kTeams{{
 // The director's kit fields in the order of the table.
 using KitField = GameData::Kit GameData::*;
 const std::array<KitField, kTeamCount> kKitFields{
-    &GameData::DD,  &GameData::GL,  &GameData::KKR, &GameData::KXIP, &GameData::MI,  &GameData::RCB,
-    &GameData::RPS, &GameData::SRH, &GameData::CSK, &GameData::RR,   &GameData::PRACTICE,
-    &GameData::IND, &GameData::AUS, &GameData::PAK, &GameData::ENG,  &GameData::SA,  &GameData::WI,
-    &GameData::BAN, &GameData::SRI, &GameData::NZ,  &GameData::ZIM,  &GameData::AFG, &GameData::SCO,
-    &GameData::UAE, &GameData::IRE, &GameData::NEP, &GameData::NET,  &GameData::CAN, &GameData::KEN};
+    &GameData::DD,  &GameData::GL,  &GameData::KKR, &GameData::KXIP, &GameData::MI,       &GameData::RCB,
+    &GameData::RPS, &GameData::SRH, &GameData::CSK, &GameData::RR,   &GameData::PRACTICE, &GameData::IND,
+    &GameData::AUS, &GameData::PAK, &GameData::ENG, &GameData::SA,   &GameData::WI,       &GameData::BAN,
+    &GameData::SRI, &GameData::NZ,  &GameData::ZIM, &GameData::AFG,  &GameData::SCO,      &GameData::UAE,
+    &GameData::IRE, &GameData::NEP, &GameData::NET, &GameData::CAN,  &GameData::KEN};
 
 engine::SpriteRef badge(std::string name, Color ring, Color field, std::string text) {
     auto s = std::make_shared<engine::Sprite>();
@@ -67,7 +67,8 @@ engine::SpriteRef badge(std::string name, Color ring, Color field, std::string t
 const std::vector<engine::SpriteRef>& logos() {
     static const std::vector<engine::SpriteRef> all = [] {
         std::vector<engine::SpriteRef> v;
-        for (const Team& t : kTeams) v.push_back(badge(std::string("logo_") + t.kitField, t.kit[4], t.kit[1], t.kitField));
+        for (const Team& t : kTeams)
+            v.push_back(badge(std::string("logo_") + t.kitField, t.kit[4], t.kit[1], t.kitField));
         return v;
     }();
     return all;

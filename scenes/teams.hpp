@@ -14,8 +14,8 @@ namespace game {
 class GameData;
 
 struct Team {
-    const char* kitField;  // the director's kit field, and the short name
-    const char* name;      // display name
+    const char* kitField;              // the director's kit field, and the short name
+    const char* name;                  // display name
     std::array<engine::Color, 5> kit;  // helmet, shirt, trousers, pads, gloves
 };
 

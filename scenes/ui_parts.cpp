@@ -22,8 +22,8 @@ engine::GameObject& image(engine::World& w, std::string name, engine::GameObject
     return o;
 }
 
-engine::Text& label(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
-                    engine::Vec2 size, std::string text, float fontSize, engine::Color color, engine::TextAlign align) {
+engine::Text& label(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos, engine::Vec2 size,
+                    std::string text, float fontSize, engine::Color color, engine::TextAlign align) {
     auto& o = w.create(std::move(name), &parent);
     o.localPosition = pos;
     o.size = size;
@@ -42,7 +42,8 @@ engine::GameObject& button(engine::World& w, std::string name, engine::GameObjec
     // The drawn button (white and greys, tinted with the button's colour); its stand-in
     // is the plain shape.
     if (shape == engine::ShapeKind::Rect || shape == engine::ShapeKind::Circle)
-        o.getComponent<engine::Image>()->sprite = art::image(shape == engine::ShapeKind::Circle ? "button_round" : "button", shape);
+        o.getComponent<engine::Image>()->sprite =
+            art::image(shape == engine::ShapeKind::Circle ? "button_round" : "button", shape);
     auto& b = o.addComponent<engine::Button>();
     if (onClick) b.onClick.push_back(std::move(onClick));
     auto& t = label(w, "Text", o, {0, 0}, size, std::move(caption), 26.0f);

@@ -31,11 +31,14 @@ void AuditBuffer::loop() {
   std::vector<AuditRecord> batch;
   std::unique_lock lock(mutex_);
   for (;;) {
-    const bool stopping = wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+    const bool stopping =
+        wake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
     batch.swap(pending_);
     const auto dropped = std::exchange(dropped_, 0);
     lock.unlock();
-    if (dropped > 0) log_warning("audit record: " + std::to_string(dropped) + " refused writes not recorded (buffer full)");
+    if (dropped > 0)
+      log_warning("audit record: " + std::to_string(dropped) +
+                  " refused writes not recorded (buffer full)");
     flush(batch);
     lock.lock();
     if (stopping) return;

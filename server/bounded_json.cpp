@@ -1,12 +1,11 @@
 #include "bounded_json.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace leaderboard {
 
@@ -17,7 +16,8 @@ struct TooDeep {};
 BoundedJson parse_bounded_json(std::string_view text, int max_depth) {
   BoundedJson out;
   // The callback's depth counts the containers around the one that starts.
-  const auto limit = [max_depth](int depth, nlohmann::ordered_json::parse_event_t event, nlohmann::ordered_json&) {
+  const auto limit = [max_depth](int depth, nlohmann::ordered_json::parse_event_t event,
+                                 nlohmann::ordered_json&) {
     if ((event == nlohmann::ordered_json::parse_event_t::object_start ||
          event == nlohmann::ordered_json::parse_event_t::array_start) &&
         depth >= max_depth) {
@@ -38,7 +38,9 @@ BoundedJson parse_bounded_json(std::string_view text, int max_depth) {
 std::string read_json_file(const std::string& path, const char* what) {
   // Non-blocking so a FIFO cannot hang the start; the type is checked on what was opened.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno));
+  if (fd < 0)
+    throw std::runtime_error(std::string("cannot open ") + what + " " + path + ": " +
+                             std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -51,7 +53,8 @@ std::string read_json_file(const std::string& path, const char* what) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
-      throw std::runtime_error(std::string("cannot read ") + what + " " + path + ": " + std::strerror(errno));
+      throw std::runtime_error(std::string("cannot read ") + what + " " + path + ": " +
+                               std::strerror(errno));
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));

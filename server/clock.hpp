@@ -20,7 +20,8 @@ class SystemClock final : public Clock {
 };
 
 // Reads the file on every call so a test can move time while the service runs.
-// The file must be readable at start; a later unreadable or malformed read keeps the last good value.
+// The file must be readable at start; a later unreadable or malformed read keeps the last good
+// value.
 class FileClock final : public Clock {
  public:
   explicit FileClock(std::string path);

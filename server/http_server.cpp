@@ -1,23 +1,22 @@
 #include "http_server.hpp"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <microhttpd.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <microhttpd.h>
 #include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -32,7 +31,9 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             SteadyClock::now().time_since_epoch())
+      .count();
 }
 
 std::string refusal(const char* message) {
@@ -68,9 +69,10 @@ struct Route {
 // One open connection, known to the deadline watch from its start to its close.
 struct ConnectionState {
   int fd = -1;
-  std::atomic<std::int64_t> since_ms{0};  // when the current request (or the idle wait for one) began
-  std::atomic<bool> answering{false};     // a handler runs or a reply is on its way: no deadline
-  bool cut = false;                       // the watch has shut it down (guarded by the watch's mutex)
+  std::atomic<std::int64_t> since_ms{
+      0};                              // when the current request (or the idle wait for one) began
+  std::atomic<bool> answering{false};  // a handler runs or a reply is on its way: no deadline
+  bool cut = false;                    // the watch has shut it down (guarded by the watch's mutex)
 };
 
 // One request in progress.
@@ -89,7 +91,8 @@ std::string address_text(const sockaddr* address) {
   if (address->sa_family == AF_INET) {
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
   } else if (address->sa_family == AF_INET6) {
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+              sizeof text);
   }
   return text;
 }
@@ -99,9 +102,11 @@ std::string local_base_of(int fd) {
   socklen_t length = sizeof local;
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) return "http://127.0.0.1";
   const auto host = address_text(reinterpret_cast<const sockaddr*>(&local));
-  const int port = local.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
-                                               : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
-  return "http://" + (local.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  const int port = local.ss_family == AF_INET6
+                       ? ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port)
+                       : ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+  return "http://" + (local.ss_family == AF_INET6 ? "[" + host + "]" : host) + ":" +
+         std::to_string(port);
 }
 
 bool is_form(const char* content_type) {
@@ -121,9 +126,11 @@ class HttpServer::Impl {
   void stop();
 
  private:
-  static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
-                               const char* version, const char* upload, std::size_t* upload_size, void** context);
-  static void on_completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode);
+  static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url,
+                               const char* method, const char* version, const char* upload,
+                               std::size_t* upload_size, void** context);
+  static void on_completed(void* self, MHD_Connection* connection, void** context,
+                           MHD_RequestTerminationCode);
   static void on_connection(void* self, MHD_Connection* connection, void** socket_context,
                             MHD_ConnectionNotificationCode code);
   // Keeps the path as sent; handlers decode what they need, so a %00 cannot end a name early.
@@ -159,31 +166,37 @@ HttpServer::Impl::Impl(LeaderboardService& service, const Feed& feed, HttpOption
       {"/get_leaderboard_personal", Endpoint::get_leaderboard_personal},
   };
   for (const auto& [path, endpoint] : endpoints) {
-    routes_.push_back(Route{path, false, false, true, [&service, endpoint = endpoint](const HttpRequest& request) {
-                              auto reply = service.handle(endpoint, request.body, request.client_address, request.unq);
-                              return HttpResponse{reply.status, std::move(reply.body)};
-                            }});
+    routes_.push_back(Route{
+        path, false, false, true, [&service, endpoint = endpoint](const HttpRequest& request) {
+          auto reply = service.handle(endpoint, request.body, request.client_address, request.unq);
+          return HttpResponse{reply.status, std::move(reply.body)};
+        }});
   }
   // Picture addresses come from the configured public address, or from the address this
   // request came in on; never from the Host header, which any client sets as it likes.
   routes_.push_back(Route{"/feed", false, true, true, [this, &feed](const HttpRequest& request) {
-                            return HttpResponse{200, feed.render(options_.public_url.empty() ? request.local_base
-                                                                                             : options_.public_url)};
+                            return HttpResponse{200, feed.render(options_.public_url.empty()
+                                                                     ? request.local_base
+                                                                     : options_.public_url)};
                           }});
-  routes_.push_back(Route{"/health", false, true, false,
-                          [](const HttpRequest&) { return HttpResponse{200, "ok\n", "text/plain"}; }});
+  routes_.push_back(Route{"/health", false, true, false, [](const HttpRequest&) {
+                            return HttpResponse{200, "ok\n", "text/plain"};
+                          }});
   if (!options_.promo_dir.empty()) {
-    routes_.push_back(Route{"/promo/", true, true, false, [folder = StaticFolder(options_.promo_dir)](const HttpRequest& request) {
-                              auto file = folder.read(request.path.substr(7));
-                              if (!file) return HttpResponse{404, refusal("no such endpoint")};
-                              return HttpResponse{200, std::move(file->body), file->content_type};
-                            }});
+    routes_.push_back(
+        Route{"/promo/", true, true, false,
+              [folder = StaticFolder(options_.promo_dir)](const HttpRequest& request) {
+                auto file = folder.read(request.path.substr(7));
+                if (!file) return HttpResponse{404, refusal("no such endpoint")};
+                return HttpResponse{200, std::move(file->body), file->content_type};
+              }});
   }
   // The game's page, last: every route above keeps its path.
   if (!options_.web_dir.empty()) {
     auto serve = [files = WebFiles(options_.web_dir)](const HttpRequest& request) {
       auto file = files.serve(request.path, request.accept_encoding, request.if_none_match);
-      return HttpResponse{file.status, std::move(file.body), file.content_type, std::move(file.headers)};
+      return HttpResponse{file.status, std::move(file.body), file.content_type,
+                          std::move(file.headers)};
     };
     routes_.push_back(Route{"/", false, true, false, serve});
     routes_.push_back(Route{"/", true, true, false, serve});
@@ -194,7 +207,8 @@ HttpServer::Impl::~Impl() { stop(); }
 
 const Route* HttpServer::Impl::find_route(std::string_view path) const {
   for (const auto& route : routes_) {
-    if (route.prefix ? path.starts_with(route.path) && path.size() > route.path.size() : path == route.path) {
+    if (route.prefix ? path.starts_with(route.path) && path.size() > route.path.size()
+                     : path == route.path) {
       return &route;
     }
   }
@@ -209,14 +223,16 @@ int HttpServer::Impl::bind() {
   addrinfo* found = nullptr;
   const auto port_text = std::to_string(options_.listen.port);
   const auto where = options_.listen.host + ":" + port_text;
-  if (getaddrinfo(options_.listen.host.c_str(), port_text.c_str(), &hints, &found) != 0 || found == nullptr) {
+  if (getaddrinfo(options_.listen.host.c_str(), port_text.c_str(), &hints, &found) != 0 ||
+      found == nullptr) {
     throw std::runtime_error("cannot listen on " + where + ": unknown address");
   }
   const bool ipv6 = found->ai_family == AF_INET6;
   listen_fd_ = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   if (listen_fd_ >= 0) setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  const bool bound = listen_fd_ >= 0 && ::bind(listen_fd_, found->ai_addr, found->ai_addrlen) == 0 &&
+  const bool bound = listen_fd_ >= 0 &&
+                     ::bind(listen_fd_, found->ai_addr, found->ai_addrlen) == 0 &&
                      listen(listen_fd_, 1024) == 0;
   freeaddrinfo(found);
   if (!bound) throw std::runtime_error("cannot listen on " + where + ": " + std::strerror(errno));
@@ -228,21 +244,21 @@ int HttpServer::Impl::bind() {
                         : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
 
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | (ipv6 ? MHD_USE_IPv6 : 0);
-  const unsigned idle_seconds = static_cast<unsigned>(std::max(1.0, options_.request_deadline_seconds + 1));
-  // The memory a connection may use holds its header block; past it the request is refused with 431.
+  const unsigned idle_seconds =
+      static_cast<unsigned>(std::max(1.0, options_.request_deadline_seconds + 1));
+  // The memory a connection may use holds its header block; past it the request is refused with
+  // 431.
   const std::size_t connection_memory = options_.max_header_bytes + 4096;
   daemon_ = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Impl::on_request, this,
-      MHD_OPTION_LISTEN_SOCKET, listen_fd_,
+      flags, 0, nullptr, nullptr, &Impl::on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_fd_,
       MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(options_.threads, 1)),
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(std::max(options_.max_connections, 1)),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(std::max(options_.connections_per_address, 0)),
-      MHD_OPTION_CONNECTION_TIMEOUT, idle_seconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, connection_memory,
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, this,
-      MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, &Impl::keep_encoded, this,
-      MHD_OPTION_END);
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned>(std::max(options_.connections_per_address, 0)),
+      MHD_OPTION_CONNECTION_TIMEOUT, idle_seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      connection_memory, MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, this,
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &Impl::keep_encoded, this, MHD_OPTION_END);
   if (daemon_ == nullptr) {
     close(listen_fd_);
     listen_fd_ = -1;
@@ -275,11 +291,13 @@ void HttpServer::Impl::stop() {
 void HttpServer::Impl::watch_deadlines() {
   const auto deadline = static_cast<std::int64_t>(options_.request_deadline_seconds * 1000);
   std::unique_lock stop_lock(stop_mutex_);
-  while (!stopped_.wait_for(stop_lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+  while (
+      !stopped_.wait_for(stop_lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
     const auto now = now_ms();
     std::lock_guard lock(connections_mutex_);
     for (auto* connection : connections_) {
-      if (connection->cut || connection->answering || now - connection->since_ms < deadline) continue;
+      if (connection->cut || connection->answering || now - connection->since_ms < deadline)
+        continue;
       // Too slow with its request, or idle too long: the event loop sees the end and closes it.
       // Under the mutex, so a socket already closed (and its number reused) is never touched.
       shutdown(connection->fd, SHUT_RDWR);
@@ -313,7 +331,8 @@ void HttpServer::Impl::on_connection(void* self, MHD_Connection* connection, voi
   }
 }
 
-void HttpServer::Impl::on_completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+void HttpServer::Impl::on_completed(void*, MHD_Connection*, void** context,
+                                    MHD_RequestTerminationCode) {
   auto* exchange = static_cast<Exchange*>(*context);
   if (exchange == nullptr) return;
   if (exchange->connection != nullptr) {
@@ -325,26 +344,31 @@ void HttpServer::Impl::on_completed(void*, MHD_Connection*, void** context, MHD_
   *context = nullptr;
 }
 
-MHD_Result HttpServer::Impl::respond(MHD_Connection* connection, Exchange& exchange, HttpResponse response) {
+MHD_Result HttpServer::Impl::respond(MHD_Connection* connection, Exchange& exchange,
+                                     HttpResponse response) {
   exchange.answered = true;
-  auto* reply = MHD_create_response_from_buffer(response.body.size(), response.body.data(), MHD_RESPMEM_MUST_COPY);
+  auto* reply = MHD_create_response_from_buffer(response.body.size(), response.body.data(),
+                                                MHD_RESPMEM_MUST_COPY);
   if (reply == nullptr) return MHD_NO;
   MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.content_type);
-  for (const auto& [name, value] : response.headers) MHD_add_response_header(reply, name, value.c_str());
+  for (const auto& [name, value] : response.headers)
+    MHD_add_response_header(reply, name, value.c_str());
   const auto queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
   MHD_destroy_response(reply);
   return queued;
 }
 
-MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
-                                        const char*, const char* upload, std::size_t* upload_size, void** context) {
+MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, const char* url,
+                                        const char* method, const char*, const char* upload,
+                                        std::size_t* upload_size, void** context) {
   auto& impl = *static_cast<Impl*>(self);
   auto* exchange = static_cast<Exchange*>(*context);
   if (exchange == nullptr) {
     // The head is in: route it, and refuse at once what needs no body to refuse.
     exchange = new Exchange;
     *context = exchange;
-    if (const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
+    if (const auto* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
       exchange->connection = static_cast<ConnectionState*>(info->socket_context);
     }
     std::string_view path(url);
@@ -355,19 +379,22 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
       return impl.respond(connection, *exchange, HttpResponse{400, refusal("bad request")});
     }
     exchange->route = impl.find_route(path);
-    if (exchange->route == nullptr) return impl.respond(connection, *exchange, HttpResponse{404, refusal("no such endpoint")});
+    if (exchange->route == nullptr)
+      return impl.respond(connection, *exchange, HttpResponse{404, refusal("no such endpoint")});
     if (!(get && exchange->route->get) && !(post && exchange->route->post)) {
       return impl.respond(connection, *exchange, HttpResponse{405, refusal("method not allowed")});
     }
-    exchange->limit =
-        is_form(MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE))
-            ? max_form_body
-            : max_request_body;
-    if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+    exchange->limit = is_form(MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                          MHD_HTTP_HEADER_CONTENT_TYPE))
+                          ? max_form_body
+                          : max_request_body;
+    if (const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH)) {
       char* end = nullptr;
       const auto declared = std::strtoull(length, &end, 10);
       if (end != length && declared > exchange->limit) {
-        return impl.respond(connection, *exchange, HttpResponse{413, refusal("request body too large")});
+        return impl.respond(connection, *exchange,
+                            HttpResponse{413, refusal("request body too large")});
       }
     }
     return MHD_YES;
@@ -387,7 +414,9 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
     return MHD_YES;
   }
   if (exchange->answered) return MHD_YES;
-  if (exchange->too_large) return impl.respond(connection, *exchange, HttpResponse{413, refusal("request body too large")});
+  if (exchange->too_large)
+    return impl.respond(connection, *exchange,
+                        HttpResponse{413, refusal("request body too large")});
 
   if (exchange->connection != nullptr) exchange->connection->answering = true;
   const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -395,13 +424,19 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
   std::string_view path(url);
   path = path.substr(0, path.find('?'));
   const char* unq = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "unq");
-  const char* accept_encoding = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
-  const char* if_none_match = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "If-None-Match");
-  const HttpRequest request{path, exchange->body, client_address, unq ? unq : "",
+  const char* accept_encoding =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
+  const char* if_none_match =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "If-None-Match");
+  const HttpRequest request{path,
+                            exchange->body,
+                            client_address,
+                            unq ? unq : "",
                             exchange->route->path == "/feed" && exchange->connection != nullptr
                                 ? local_base_of(exchange->connection->fd)
                                 : std::string(),
-                            accept_encoding ? accept_encoding : "", if_none_match ? if_none_match : ""};
+                            accept_encoding ? accept_encoding : "",
+                            if_none_match ? if_none_match : ""};
   HttpResponse response;
   try {
     response = exchange->route->handler(request);

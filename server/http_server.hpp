@@ -22,14 +22,16 @@ inline constexpr std::size_t max_form_body = 8 * 1024;  // a form body, which th
 
 struct HttpOptions {
   ListenAddress listen;
-  int threads = 128;           // event-loop threads; a request's handler runs on its loop's thread
-  std::string promo_dir;       // served under /promo/ when it exists
-  std::string public_url;      // base of relative picture addresses; empty: the address the request came in on
+  int threads = 128;      // event-loop threads; a request's handler runs on its loop's thread
+  std::string promo_dir;  // served under /promo/ when it exists
+  std::string
+      public_url;  // base of relative picture addresses; empty: the address the request came in on
   int connections_per_address = 64;
   int max_connections = 16384;
-  double request_deadline_seconds = 10;  // head and body of a request, and an idle keep-alive, within this
+  double request_deadline_seconds =
+      10;  // head and body of a request, and an idle keep-alive, within this
   std::size_t max_header_bytes = 8 * 1024;
-  std::string web_dir = {};    // the game's web page, served at / when set
+  std::string web_dir = {};  // the game's web page, served at / when set
 };
 
 class HttpServer {

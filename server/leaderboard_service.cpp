@@ -29,7 +29,9 @@ std::string refusal_body(const std::string& message) {
   return ordered_json{{"result", false}, {"message", message}}.dump();
 }
 
-std::string success(ordered_json data) { return ordered_json{{"result", true}, {"data", std::move(data)}}.dump(); }
+std::string success(ordered_json data) {
+  return ordered_json{{"result", true}, {"data", std::move(data)}}.dump();
+}
 
 bool is_write(Endpoint endpoint) {
   return endpoint == Endpoint::register_player || endpoint == Endpoint::update_score ||
@@ -38,31 +40,43 @@ bool is_write(Endpoint endpoint) {
 
 const char* board_of(Endpoint endpoint) {
   switch (endpoint) {
-    case Endpoint::update_score: return "league";
-    case Endpoint::update_score_cwc: return "worldcup";
-    case Endpoint::update_score_personal: return "personal";
-    default: return "";
+    case Endpoint::update_score:
+      return "league";
+    case Endpoint::update_score_cwc:
+      return "worldcup";
+    case Endpoint::update_score_personal:
+      return "personal";
+    default:
+      return "";
   }
 }
 
 const char* path_of(Endpoint endpoint) {
   switch (endpoint) {
-    case Endpoint::register_player: return "/register";
-    case Endpoint::update_score: return "/update_score";
-    case Endpoint::get_leaderboard: return "/get_leaderboard";
-    case Endpoint::update_score_cwc: return "/update_score_cwc";
-    case Endpoint::get_leaderboard_cwc: return "/get_leaderboard_cwc";
-    case Endpoint::update_score_personal: return "/update_score_personal";
-    case Endpoint::get_leaderboard_personal: return "/get_leaderboard_personal";
+    case Endpoint::register_player:
+      return "/register";
+    case Endpoint::update_score:
+      return "/update_score";
+    case Endpoint::get_leaderboard:
+      return "/get_leaderboard";
+    case Endpoint::update_score_cwc:
+      return "/update_score_cwc";
+    case Endpoint::get_leaderboard_cwc:
+      return "/get_leaderboard_cwc";
+    case Endpoint::update_score_personal:
+      return "/update_score_personal";
+    case Endpoint::get_leaderboard_personal:
+      return "/get_leaderboard_personal";
   }
   return "?";
 }
 
-std::int64_t whole_number(const std::string& text, const char* member, std::int64_t min, std::int64_t max) {
+std::int64_t whole_number(const std::string& text, const char* member, std::int64_t min,
+                          std::int64_t max) {
   const auto value = parse_whole_number(text, min, max);
   if (!value) {
-    throw Refusal{200, std::string(member) + " must be a whole number from " + std::to_string(min) + " to " +
-                           std::to_string(max)};
+    throw Refusal{200, std::string(member) + " must be a whole number from " + std::to_string(min) +
+                           " to " + std::to_string(max)};
   }
   return *value;
 }
@@ -111,7 +125,8 @@ class LeaderboardService::Request {
   const std::string& text(const char* member) const {
     const auto it = doc_.find(member);
     if (it == doc_.end()) throw Refusal{400, std::string("member \"") + member + "\" is missing"};
-    if (!it->is_string()) throw Refusal{400, std::string("member \"") + member + "\" must be a string"};
+    if (!it->is_string())
+      throw Refusal{400, std::string("member \"") + member + "\" must be a string"};
     return it->get_ref<const std::string&>();
   }
 
@@ -127,7 +142,8 @@ class LeaderboardService::Request {
   ordered_json doc_;
 };
 
-LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Clock& clock, WriteLimits limits)
+LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Clock& clock,
+                                       WriteLimits limits)
     : store_(store),
       teams_(std::move(teams)),
       clock_(clock),
@@ -139,8 +155,8 @@ LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Cloc
 
 LeaderboardService::~LeaderboardService() = default;
 
-Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const std::string& client_address,
-                                 std::string_view unq) {
+Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body,
+                                 const std::string& client_address, std::string_view unq) {
   // What is known of a write so far; a refused one goes to the audit record as far as it got.
   AuditRecord audit;
   audit.time = clock_.now_utc_seconds();
@@ -153,19 +169,26 @@ Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const
     }
     const Request request(body);
     switch (endpoint) {
-      case Endpoint::register_player: return Reply{200, register_player(request, audit)};
-      case Endpoint::update_score: return Reply{200, add_team_score(request, TeamBoard::league, audit, unq)};
-      case Endpoint::update_score_cwc: return Reply{200, add_team_score(request, TeamBoard::worldcup, audit, unq)};
+      case Endpoint::register_player:
+        return Reply{200, register_player(request, audit)};
+      case Endpoint::update_score:
+        return Reply{200, add_team_score(request, TeamBoard::league, audit, unq)};
+      case Endpoint::update_score_cwc:
+        return Reply{200, add_team_score(request, TeamBoard::worldcup, audit, unq)};
       case Endpoint::get_leaderboard:
       case Endpoint::get_leaderboard_cwc:
         for (const char* member : {"dId", "hash", "pName"}) request.optional_text(member);
-        return Reply{200, team_board(endpoint == Endpoint::get_leaderboard ? TeamBoard::league : TeamBoard::worldcup)};
-      case Endpoint::update_score_personal: return Reply{200, add_personal_score(request, audit, unq)};
-      case Endpoint::get_leaderboard_personal: return Reply{200, personal_boards(request)};
+        return Reply{200, team_board(endpoint == Endpoint::get_leaderboard ? TeamBoard::league
+                                                                           : TeamBoard::worldcup)};
+      case Endpoint::update_score_personal:
+        return Reply{200, add_personal_score(request, audit, unq)};
+      case Endpoint::get_leaderboard_personal:
+        return Reply{200, personal_boards(request)};
     }
     throw Refusal{404, "no such endpoint"};
   } catch (const Refusal& refusal) {
-    log_info(std::string("refused ") + path_of(endpoint) + " from " + client_address + ": " + refusal.message);
+    log_info(std::string("refused ") + path_of(endpoint) + " from " + client_address + ": " +
+             refusal.message);
     if (is_write(endpoint)) {
       audit.verdict = "refused";
       audit.reason = refusal.message;
@@ -181,27 +204,36 @@ Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body, const
 std::string LeaderboardService::register_player(const Request& request, AuditRecord& audit) {
   const auto& uid = request.text("uid");
   const auto& raw_name = request.text("pName");
-  if (!valid_device_id(uid)) throw Refusal{200, "uid must be 1 to 128 printable characters without spaces"};
+  if (!valid_device_id(uid))
+    throw Refusal{200, "uid must be 1 to 128 printable characters without spaces"};
   std::string why;
   const auto name = clean_player_name(raw_name, why);
   if (!name) throw Refusal{200, why};
   const auto registration =
       store_.register_device(uid, *name, random_key_hex(), audit.address, audit.time, limits_.caps);
   switch (registration.verdict) {
-    case Verdict::accepted: break;
-    case Verdict::banned: throw Refusal{200, "player is banned"};
-    case Verdict::over_address_cap: throw Refusal{200, "too many new players from this address today"};
-    case Verdict::over_device_cap: throw Refusal{200, "this device has registered too often today"};
-    default: throw StoreError("unexpected registration verdict");
+    case Verdict::accepted:
+      break;
+    case Verdict::banned:
+      throw Refusal{200, "player is banned"};
+    case Verdict::over_address_cap:
+      throw Refusal{200, "too many new players from this address today"};
+    case Verdict::over_device_cap:
+      throw Refusal{200, "this device has registered too often today"};
+    default:
+      throw StoreError("unexpected registration verdict");
   }
   const auto& player = registration.player;
   keys_.put(player.id, player.key);
   log_info("registered player " + player.id +
-           (!registration.previous_name.empty() && registration.previous_name != player.name ? " (renamed)" : ""));
+           (!registration.previous_name.empty() && registration.previous_name != player.name
+                ? " (renamed)"
+                : ""));
   return success(ordered_json{{"key", player.key}, {"dId", player.id}, {"name", player.name}});
 }
 
-std::string LeaderboardService::verified_key(const std::string& player_id, const std::string& signed_text,
+std::string LeaderboardService::verified_key(const std::string& player_id,
+                                             const std::string& signed_text,
                                              const std::string& hash) {
   if (const auto cached = keys_.get(player_id)) {
     if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return *cached;
@@ -231,7 +263,8 @@ void LeaderboardService::check_stamp(std::string_view unq, std::int64_t now) con
   // clock can be off UTC.
   if (const auto stamped = stamp_seconds(unq)) {
     constexpr std::int64_t zone_slack = 14 * 3600;
-    if (*stamped < now - limits_.caps.replay_window_seconds - zone_slack || *stamped > now + zone_slack) {
+    if (*stamped < now - limits_.caps.replay_window_seconds - zone_slack ||
+        *stamped > now + zone_slack) {
       throw Refusal{200, "request is too old or its time stamp is wrong"};
     }
   }
@@ -241,37 +274,46 @@ std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<Te
   const auto& teams = teams_.of(board);
   std::vector<std::int64_t> totals(teams.size(), 0);
   for (const auto& total : stored) {
-    if (const auto* team = find_team(teams, total.team)) totals[static_cast<std::size_t>(team - teams.data())] += total.score;
+    if (const auto* team = find_team(teams, total.team))
+      totals[static_cast<std::size_t>(team - teams.data())] += total.score;
   }
   std::vector<std::size_t> order(teams.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
   ordered_json rows = ordered_json::array();
-  for (const auto i : order) rows.push_back(ordered_json{{"Team", teams[i]}, {"Score", std::to_string(totals[i])}});
+  for (const auto i : order)
+    rows.push_back(ordered_json{{"Team", teams[i]}, {"Score", std::to_string(totals[i])}});
   return success(ordered_json{{"leaderboard", std::move(rows)}});
 }
 
 void LeaderboardService::check_player_rate(const std::string& player_id) {
   // After the signature check, so forged requests cannot spend another player's allowance.
-  if (!per_player_.allow(player_id)) throw Refusal{429, "too many submissions from this player; try again later"};
+  if (!per_player_.allow(player_id))
+    throw Refusal{429, "too many submissions from this player; try again later"};
 }
 
 namespace {
 
 [[noreturn]] void refuse_verdict(Verdict verdict) {
   switch (verdict) {
-    case Verdict::stale_key: throw Refusal{200, "signature does not match"};
-    case Verdict::banned: throw Refusal{200, "player is banned"};
-    case Verdict::over_daily_count: throw Refusal{200, "too many team scores from this player today"};
-    case Verdict::over_daily_runs: throw Refusal{200, "too many team runs from this player today"};
-    default: throw StoreError("unexpected verdict from the store");
+    case Verdict::stale_key:
+      throw Refusal{200, "signature does not match"};
+    case Verdict::banned:
+      throw Refusal{200, "player is banned"};
+    case Verdict::over_daily_count:
+      throw Refusal{200, "too many team scores from this player today"};
+    case Verdict::over_daily_runs:
+      throw Refusal{200, "too many team runs from this player today"};
+    default:
+      throw StoreError("unexpected verdict from the store");
   }
 }
 
 }  // namespace
 
-std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board, AuditRecord& audit,
-                                               std::string_view unq) {
+std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board,
+                                               AuditRecord& audit, std::string_view unq) {
   const auto& player_id = request.text("dId");
   const auto& hash = request.text("hash");
   const auto& score_text = request.text("score");
@@ -301,9 +343,12 @@ std::string LeaderboardService::add_team_score(const Request& request, TeamBoard
   return team_reply(board, written.totals);
 }
 
-std::string LeaderboardService::team_board(TeamBoard board) { return team_reply(board, store_.team_board(board)); }
+std::string LeaderboardService::team_board(TeamBoard board) {
+  return team_reply(board, store_.team_board(board));
+}
 
-std::string LeaderboardService::add_personal_score(const Request& request, AuditRecord& audit, std::string_view unq) {
+std::string LeaderboardService::add_personal_score(const Request& request, AuditRecord& audit,
+                                                   std::string_view unq) {
   const auto& player_id = request.text("dId");
   const auto& hash = request.text("hash");
   const auto& score_text = request.text("score");
@@ -321,7 +366,8 @@ std::string LeaderboardService::add_personal_score(const Request& request, Audit
   if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
   check_stamp(unq, audit.time);
   if (runs > 6 * balls) throw Refusal{200, "score is more than 6 runs a ball"};
-  if (runs > level * limits_.runs_per_wicket_cap) throw Refusal{200, "score is above the cap for this level"};
+  if (runs > level * limits_.runs_per_wicket_cap)
+    throw Refusal{200, "score is above the cap for this level"};
   const auto key = verified_key(player_id, score_text, hash);
   check_player_rate(player_id);
   const auto day = utc_day(audit.time);
@@ -335,15 +381,16 @@ std::string LeaderboardService::add_personal_score(const Request& request, Audit
     if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
     refuse_verdict(written.verdict);
   }
-  return success(ordered_json{{"dailyBest", written.daily_best}, {"allTimeBest", written.all_time_best}});
+  return success(
+      ordered_json{{"dailyBest", written.daily_best}, {"allTimeBest", written.all_time_best}});
 }
 
 std::string LeaderboardService::personal_boards(const Request& request) {
   const auto& player_id = request.text("dId");
   const auto day = utc_day(clock_.now_utc_seconds());
   // An unregistered player (empty or unknown id) still sees the boards, with no own entries.
-  const auto boards =
-      store_.personal_boards(valid_player_id(player_id) ? player_id : std::string(), day, shown_levels, shown_entries);
+  const auto boards = store_.personal_boards(valid_player_id(player_id) ? player_id : std::string(),
+                                             day, shown_levels, shown_entries);
   return success(ordered_json{{"leaderboardDaily", period_json(boards.daily)},
                               {"leaderboard", period_json(boards.all_time)}});
 }

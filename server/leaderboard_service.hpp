@@ -3,10 +3,9 @@
 // HTTP; the server routes each path here. Every refusal answers {"result":false,"message":...},
 // changes nothing and never names a key.
 
+#include <memory>
 #include <string>
 #include <string_view>
-
-#include <memory>
 
 #include "audit_buffer.hpp"
 #include "clock.hpp"
@@ -56,14 +55,16 @@ class LeaderboardService {
   class Request;
 
   std::string register_player(const Request& request, AuditRecord& audit);
-  std::string add_team_score(const Request& request, TeamBoard board, AuditRecord& audit, std::string_view unq);
+  std::string add_team_score(const Request& request, TeamBoard board, AuditRecord& audit,
+                             std::string_view unq);
   std::string team_board(TeamBoard board);
   std::string team_reply(TeamBoard board, const std::vector<TeamTotal>& stored);
   std::string add_personal_score(const Request& request, AuditRecord& audit, std::string_view unq);
   std::string personal_boards(const Request& request);
 
   // The player's key once the signature over signed_text checks out; refuses otherwise.
-  std::string verified_key(const std::string& player_id, const std::string& signed_text, const std::string& hash);
+  std::string verified_key(const std::string& player_id, const std::string& signed_text,
+                           const std::string& hash);
   void check_player_rate(const std::string& player_id);
   void check_stamp(std::string_view unq, std::int64_t now) const;
 

@@ -10,7 +10,9 @@ namespace leaderboard {
 
 void log(LogLevel level, std::string_view text) {
   static std::mutex mutex;
-  const char* name = level == LogLevel::info ? "info" : level == LogLevel::warning ? "warning" : "error";
+  const char* name = level == LogLevel::info      ? "info"
+                     : level == LogLevel::warning ? "warning"
+                                                  : "error";
   const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&now, &utc);

@@ -3,8 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -55,10 +55,10 @@ struct AdminOptions {
 
 // "YYYY-MM-DD" as a UTC day number; throws on anything else.
 std::int64_t parse_day(const std::string& text) {
-  const auto stamp = leaderboard::stamp_seconds(text.size() == 10 && text[4] == '-' && text[7] == '-'
-                                                    ? text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2) +
-                                                          "0000000000"
-                                                    : std::string());
+  const auto stamp = leaderboard::stamp_seconds(
+      text.size() == 10 && text[4] == '-' && text[7] == '-'
+          ? text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2) + "0000000000"
+          : std::string());
   if (!stamp) throw std::invalid_argument("--day must be YYYY-MM-DD, not \"" + text + "\"");
   return leaderboard::utc_day(*stamp);
 }
@@ -85,14 +85,16 @@ int run_admin(const CLI::App& admin, const Options& options, const AdminOptions&
   auto store = open_store(options.store, StoreOptions{4, options.wal_limit_mb << 20});
   const auto now = SystemClock().now_utc_seconds();
   const auto note = [&](const std::string& what) {
-    store->append_audit({AuditRecord{now, args.player, "operator", "admin", "", "", -1, -1, -1, "accepted", what}},
-                        caps_of(options));
+    store->append_audit(
+        {AuditRecord{now, args.player, "operator", "admin", "", "", -1, -1, -1, "accepted", what}},
+        caps_of(options));
   };
   if (admin.got_subcommand("suspicious")) {
     const auto day = args.day.empty() ? utc_day(now) : parse_day(args.day);
-    std::printf("players with the most team runs on %s (UTC), then the most refused writes\n", day_text(day).c_str());
-    std::printf("%-10s %-34s %10s %10s %10s %8s %s\n", "player", "name", "team subs", "team runs", "personal",
-                "refused", "");
+    std::printf("players with the most team runs on %s (UTC), then the most refused writes\n",
+                day_text(day).c_str());
+    std::printf("%-10s %-34s %10s %10s %10s %8s %s\n", "player", "name", "team subs", "team runs",
+                "personal", "refused", "");
     for (const auto& p : store->activity(day * 86400, (day + 1) * 86400, args.top)) {
       std::printf("%-10s %-34s %10lld %10lld %10lld %8lld %s\n", p.player.c_str(), p.name.c_str(),
                   static_cast<long long>(p.team_submissions), static_cast<long long>(p.team_runs),
@@ -103,10 +105,11 @@ int run_admin(const CLI::App& admin, const Options& options, const AdminOptions&
   }
   if (admin.got_subcommand("history")) {
     for (const auto& r : store->audit_of(args.player, now - args.days * 86400LL, now + 86400)) {
-      std::printf("%lld %s %s %s %s score %lld balls %lld level %lld %s %s\n", static_cast<long long>(r.time),
-                  r.address.c_str(), r.path.c_str(), r.board.c_str(), r.team.c_str(), static_cast<long long>(r.score),
-                  static_cast<long long>(r.balls), static_cast<long long>(r.level), r.verdict.c_str(),
-                  r.reason.c_str());
+      std::printf("%lld %s %s %s %s score %lld balls %lld level %lld %s %s\n",
+                  static_cast<long long>(r.time), r.address.c_str(), r.path.c_str(),
+                  r.board.c_str(), r.team.c_str(), static_cast<long long>(r.score),
+                  static_cast<long long>(r.balls), static_cast<long long>(r.level),
+                  r.verdict.c_str(), r.reason.c_str());
     }
     return 0;
   }
@@ -118,7 +121,8 @@ int run_admin(const CLI::App& admin, const Options& options, const AdminOptions&
     const bool ban = admin.got_subcommand("ban");
     if (!store->set_banned(args.player, ban)) return unknown();
     note(ban ? "banned" : "unbanned");
-    std::printf("player %s %s\n", args.player.c_str(), ban ? "banned: writes refused, entries hidden" : "unbanned");
+    std::printf("player %s %s\n", args.player.c_str(),
+                ban ? "banned: writes refused, entries hidden" : "unbanned");
     return 0;
   }
   if (admin.got_subcommand("delete-entries")) {
@@ -140,7 +144,8 @@ int run_admin(const CLI::App& admin, const Options& options, const AdminOptions&
 int run(const Options& options, const sigset_t& stop_signals) {
   using namespace leaderboard;
   const auto listen = parse_listen_address(options.listen);
-  if (!listen) throw std::invalid_argument("--listen must be HOST:PORT, not \"" + options.listen + "\"");
+  if (!listen)
+    throw std::invalid_argument("--listen must be HOST:PORT, not \"" + options.listen + "\"");
 
   std::unique_ptr<Clock> clock;
   if (options.clock_file.empty()) {
@@ -148,15 +153,18 @@ int run(const Options& options, const sigset_t& stop_signals) {
   } else {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
-  auto store = open_store(options.store, StoreOptions{std::max(options.threads * 4, 32), options.wal_limit_mb << 20});
+  auto store = open_store(
+      options.store, StoreOptions{std::max(options.threads * 4, 32), options.wal_limit_mb << 20});
   auto limits = options.limits;
   limits.caps = caps_of(options);
 
   if (options.seed_players > 0) {
     // Interrupting a seed is fine: its one transaction is simply not committed.
     pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
-    store->seed_players(options.seed_players, options.seed_level, utc_day(clock->now_utc_seconds()));
-    log_info("seeded " + std::to_string(options.seed_players) + " players on level " + std::to_string(options.seed_level));
+    store->seed_players(options.seed_players, options.seed_level,
+                        utc_day(clock->now_utc_seconds()));
+    log_info("seeded " + std::to_string(options.seed_players) + " players on level " +
+             std::to_string(options.seed_level));
     return 0;
   }
 
@@ -164,8 +172,13 @@ int run(const Options& options, const sigset_t& stop_signals) {
   limits.per_player = RateLimit{options.player_rate, options.player_burst};
   limits.per_address = RateLimit{options.address_rate, options.address_burst};
   LeaderboardService service(*store, load_team_lists(options.teams), *clock, limits);
-  HttpOptions http_options{*listen, options.threads, options.promo_dir, options.public_url,
-                           options.connections_per_address, options.max_connections, options.request_deadline};
+  HttpOptions http_options{*listen,
+                           options.threads,
+                           options.promo_dir,
+                           options.public_url,
+                           options.connections_per_address,
+                           options.max_connections,
+                           options.request_deadline};
   http_options.web_dir = options.web_dir;
   HttpServer server(service, feed, std::move(http_options));
 
@@ -183,7 +196,8 @@ int run(const Options& options, const sigset_t& stop_signals) {
   });
   const bool served = server.serve();
   if (stopper.joinable()) {
-    pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the waiter when serving ended by itself
+    pthread_kill(stopper.native_handle(),
+                 SIGTERM);  // wakes the waiter when serving ended by itself
     stopper.join();
   }
   return served ? 0 : 1;
@@ -212,15 +226,21 @@ int main(int argc, char** argv) {
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
   // A flag given twice takes its last value, so a wrapper's defaults can be overridden.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")->capture_default_str();
-  app.add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")->capture_default_str();
+  app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")
+      ->capture_default_str();
+  app.add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")
+      ->capture_default_str();
   app.add_option("--feed", options.feed, "JSON file served at /feed")->capture_default_str();
-  app.add_option("--teams", options.teams, "JSON file with the league and world-cup team lists")->capture_default_str();
-  app.add_option("--promo-dir", options.promo_dir, "folder served under /promo/")->capture_default_str();
-  app.add_option("--public-url", options.public_url, "base address of relative picture addresses in the feed");
+  app.add_option("--teams", options.teams, "JSON file with the league and world-cup team lists")
+      ->capture_default_str();
+  app.add_option("--promo-dir", options.promo_dir, "folder served under /promo/")
+      ->capture_default_str();
+  app.add_option("--public-url", options.public_url,
+                 "base address of relative picture addresses in the feed");
   app.add_option("--web", options.web_dir, "folder of the game's built web page, served at /")
       ->check(CLI::ExistingDirectory);
-  app.add_option("--clock-file", options.clock_file, "file holding the UTC epoch second to use as now (tests)");
+  app.add_option("--clock-file", options.clock_file,
+                 "file holding the UTC epoch second to use as now (tests)");
   app.add_option("--threads", options.threads, "event-loop threads (requests handled at once)")
       ->check(CLI::Range(1, 1024))
       ->capture_default_str();
@@ -235,19 +255,22 @@ int main(int argc, char** argv) {
                  "seconds a client has for a request's head and body, and a connection may idle")
       ->check(CLI::Range(0.1, 3600.0))
       ->capture_default_str();
-  app.add_option("--player-rate", options.player_rate, "submissions per second per player; 0: no limit")
+  app.add_option("--player-rate", options.player_rate,
+                 "submissions per second per player; 0: no limit")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   app.add_option("--player-burst", options.player_burst, "submissions a player may make at once")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app.add_option("--address-rate", options.address_rate, "writes per second per client address; 0: no limit")
+  app.add_option("--address-rate", options.address_rate,
+                 "writes per second per client address; 0: no limit")
       ->check(CLI::NonNegativeNumber)
       ->capture_default_str();
   app.add_option("--address-burst", options.address_burst, "writes an address may make at once")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app.add_option("--seed-players", options.seed_players, "write this many synthetic players to the store and exit")
+  app.add_option("--seed-players", options.seed_players,
+                 "write this many synthetic players to the store and exit")
       ->check(CLI::PositiveNumber);
   app.add_option("--seed-level", options.seed_level, "the level the synthetic players score on")
       ->check(CLI::Range(1, 1000))
@@ -261,7 +284,8 @@ int main(int argc, char** argv) {
                  "a personal score above level x this is refused")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app.add_option("--team-score-cap", limits.team_score_cap, "a team contribution above this is refused")
+  app.add_option("--team-score-cap", limits.team_score_cap,
+                 "a team contribution above this is refused")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--team-daily-count", limits.caps.team_daily_count,
@@ -287,28 +311,35 @@ int main(int argc, char** argv) {
                  "a repeated (player, path, unq) within this many hours is answered as the first")
       ->check(CLI::Range(1.0 / 60, 24.0 * 30))
       ->capture_default_str();
-  app.add_option("--audit-retention-days", options.audit_retention_days, "days the audit record keeps a line")
+  app.add_option("--audit-retention-days", options.audit_retention_days,
+                 "days the audit record keeps a line")
       ->check(CLI::Range(1.0, 36500.0))
       ->capture_default_str();
 
   AdminOptions admin_args;
-  auto* admin = app.add_subcommand("admin", "operator tools on the store (see docs/leaderboard-service.md)");
-  admin->add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")->capture_default_str();
+  auto* admin =
+      app.add_subcommand("admin", "operator tools on the store (see docs/leaderboard-service.md)");
+  admin->add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")
+      ->capture_default_str();
   admin->require_subcommand(1);
-  auto* suspicious = admin->add_subcommand("suspicious", "players with the most team runs and refusals on a day");
+  auto* suspicious =
+      admin->add_subcommand("suspicious", "players with the most team runs and refusals on a day");
   suspicious->add_option("--day", admin_args.day, "UTC day, YYYY-MM-DD (default today)");
   suspicious->add_option("--top", admin_args.top, "players listed")->capture_default_str();
-  auto* history = admin->add_subcommand("history", "a player's lines in the audit record (renames included)");
+  auto* history =
+      admin->add_subcommand("history", "a player's lines in the audit record (renames included)");
   history->add_option("player", admin_args.player, "player id (dId)")->required();
   history->add_option("--days", admin_args.days, "days back")->capture_default_str();
   for (const auto* name : {"ban", "unban", "delete-entries"}) {
     auto* command = admin->add_subcommand(
-        name, std::string(name) == "ban"     ? "refuse the player's writes and hide their entries"
-              : std::string(name) == "unban" ? "accept the player's writes and show their entries again"
-                                             : "delete the player's personal bests and team contributions");
+        name, std::string(name) == "ban" ? "refuse the player's writes and hide their entries"
+              : std::string(name) == "unban"
+                  ? "accept the player's writes and show their entries again"
+                  : "delete the player's personal bests and team contributions");
     command->add_option("player", admin_args.player, "player id (dId)")->required();
   }
-  admin->add_subcommand("recompute-teams", "rebuild team totals from the contributions of players not banned");
+  admin->add_subcommand("recompute-teams",
+                        "rebuild team totals from the contributions of players not banned");
   CLI11_PARSE(app, argc, argv);
 
   try {

@@ -22,7 +22,8 @@ bool RateLimiter::allow(const std::string& name) {
   };
   if (shard.buckets.size() > prune_above) {
     // A bucket that has refilled completely behaves exactly like a missing one.
-    std::erase_if(shard.buckets, [&](const auto& entry) { return refilled(entry.second) >= limit_.burst; });
+    std::erase_if(shard.buckets,
+                  [&](const auto& entry) { return refilled(entry.second) >= limit_.burst; });
   }
   auto [it, fresh] = shard.buckets.try_emplace(name, Bucket{limit_.burst, now});
   Bucket& bucket = it->second;

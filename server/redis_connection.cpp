@@ -11,7 +11,8 @@ Connection::Connection(const std::string& host, int port) {
     const std::string why = ctx_ ? ctx_->errstr : "out of memory";
     redisFree(ctx_);
     ctx_ = nullptr;
-    throw StoreError("cannot connect to Redis at " + host + ":" + std::to_string(port) + ": " + why);
+    throw StoreError("cannot connect to Redis at " + host + ":" + std::to_string(port) + ": " +
+                     why);
   }
   const timeval command_timeout{5, 0};
   redisSetTimeout(ctx_, command_timeout);
@@ -26,7 +27,8 @@ void Connection::append(const std::vector<std::string>& args) {
     argv.push_back(a.data());
     lengths.push_back(a.size());
   }
-  if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK) {
+  if (redisAppendCommandArgv(ctx_, static_cast<int>(argv.size()), argv.data(), lengths.data()) !=
+      REDIS_OK) {
     broken_ = true;
     throw StoreError(std::string("Redis: ") + ctx_->errstr);
   }
@@ -47,7 +49,8 @@ Reply Connection::command(const std::vector<std::string>& args) {
 }
 
 Reply checked(Reply reply) {
-  if (reply->type == REDIS_REPLY_ERROR) throw StoreError("Redis: " + std::string(reply->str, reply->len));
+  if (reply->type == REDIS_REPLY_ERROR)
+    throw StoreError("Redis: " + std::string(reply->str, reply->len));
   return reply;
 }
 

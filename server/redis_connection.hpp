@@ -2,7 +2,6 @@
 // One blocking hiredis connection: commands appended, replies read in order.
 
 #include <hiredis/hiredis.h>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -55,7 +55,8 @@ void Pipeline::loop() {
 void Pipeline::send(std::vector<Pending*>& batch) {
   std::size_t answered = 0;
   try {
-    if (!connection_ || connection_->broken()) connection_ = std::make_unique<Connection>(host_, port_);
+    if (!connection_ || connection_->broken())
+      connection_ = std::make_unique<Connection>(host_, port_);
     for (auto* pending : batch) connection_->append(pending->args);
     for (; answered < batch.size(); ++answered) {
       batch[answered]->reply = connection_->read_any();

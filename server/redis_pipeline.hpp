@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <semaphore>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include "redis_connection.hpp"

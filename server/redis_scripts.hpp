@@ -101,8 +101,8 @@ return {'accepted', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
 )lua";
 
 // KEYS: keys, seq, all-time board, all-time members, day board, day members, oldkeys, banned,
-// the request's stamp, audit, the boards' version (bumped when a best changes). ARGV: player id, key, runs, balls, day ttl, replay window, now,
-// address, path, level, retention.
+// the request's stamp, audit, the boards' version (bumped when a best changes). ARGV: player id,
+// key, runs, balls, day ttl, replay window, now, address, path, level, retention.
 inline constexpr const char* add_personal_score = R"lua(
 local id, key = ARGV[1], ARGV[2]
 if redis.call('HGET', KEYS[1], id) ~= key then

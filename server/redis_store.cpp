@@ -23,7 +23,6 @@ using redis::Reply;
 
 namespace {
 
-
 constexpr const char* devices_key = "{lb}:devices";
 constexpr const char* keys_key = "{lb}:keys";
 constexpr const char* names_key = "{lb}:names";
@@ -32,7 +31,8 @@ constexpr const char* seq_key = "{lb}:seq";
 constexpr const char* old_keys_key = "{lb}:oldkeys";
 constexpr const char* banned_key = "{lb}:banned";
 constexpr const char* audit_key = "{lb}:audit";
-constexpr const char* boards_version_key = "{lb}:boards_version";  // bumped when what a personal board shows changes
+constexpr const char* boards_version_key =
+    "{lb}:boards_version";  // bumped when what a personal board shows changes
 constexpr std::int64_t daily_ttl_seconds = 2 * 86400;  // from the day's first write
 
 std::string team_key(TeamBoard board) {
@@ -49,13 +49,17 @@ std::string daily_members(std::int64_t day, int level) {
 
 std::string contributions_key(const std::string& player) { return "{lb}:contrib:" + player; }
 std::string hidden_key(const std::string& player) { return "{lb}:hidden:" + player; }
-std::string registrations_key(std::int64_t day) { return "{lb}:registrations:" + std::to_string(day); }
+std::string registrations_key(std::int64_t day) {
+  return "{lb}:registrations:" + std::to_string(day);
+}
 std::string team_day_key(std::int64_t day) { return "{lb}:teamday:" + std::to_string(day); }
 // unq is digits only (checked by the service), path one of the fixed paths.
 std::string seen_key(const WriteOrigin& origin) {
   return "{lb}:seen:" + origin.player_id + ":" + origin.path + ":" + origin.unq;
 }
-const char* board_name(TeamBoard board) { return board == TeamBoard::league ? "league" : "worldcup"; }
+const char* board_name(TeamBoard board) {
+  return board == TeamBoard::league ? "league" : "worldcup";
+}
 
 Verdict verdict_named(std::string_view name) {
   static const std::pair<std::string_view, Verdict> names[] = {
@@ -75,7 +79,8 @@ Verdict verdict_named(std::string_view name) {
 }
 
 std::string reply_text(const redisReply* reply) {
-  if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS) return std::string(reply->str, reply->len);
+  if (reply->type == REDIS_REPLY_STRING || reply->type == REDIS_REPLY_STATUS)
+    return std::string(reply->str, reply->len);
   if (reply->type == REDIS_REPLY_INTEGER) return std::to_string(reply->integer);
   throw StoreError("unexpected reply from Redis");
 }
@@ -91,7 +96,8 @@ std::int64_t reply_number(const redisReply* reply) {
 }
 
 const redisReply& element(const redisReply* reply, std::size_t i) {
-  if (reply->type != REDIS_REPLY_ARRAY || i >= reply->elements) throw StoreError("short reply from Redis");
+  if (reply->type != REDIS_REPLY_ARRAY || i >= reply->elements)
+    throw StoreError("short reply from Redis");
   return *reply->element[i];
 }
 
@@ -132,12 +138,15 @@ PersonalEntry decode_entry(std::string name, std::int64_t packed) {
   return PersonalEntry{std::move(name), packed / 131072, 131071 - packed % 131072};
 }
 
-std::int64_t pack(std::int64_t runs, std::int64_t balls) { return runs * 131072 + (131071 - balls); }
+std::int64_t pack(std::int64_t runs, std::int64_t balls) {
+  return runs * 131072 + (131071 - balls);
+}
 
 PersonalBoard decode_board(const redisReply& list, const redisReply& own) {
   PersonalBoard board;
   for (std::size_t k = 0; k + 1 < list.elements; k += 2) {
-    board.top.push_back(decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
+    board.top.push_back(
+        decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
   }
   if (own.type == REDIS_REPLY_ARRAY && own.elements == 3) {
     board.own = OwnEntry{decode_entry(reply_text(own.element[0]), reply_number(own.element[1])),
@@ -157,9 +166,11 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 
 }  // namespace
 
-RedisStore::RedisStore(std::string host, int port, int connections) : host_(std::move(host)), port_(port) {
+RedisStore::RedisStore(std::string host, int port, int connections)
+    : host_(std::move(host)), port_(port) {
   const int count = std::clamp(connections / 32, 1, 4);
-  for (int i = 0; i < count; ++i) pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
+  for (int i = 0; i < count; ++i)
+    pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
 }
 
@@ -186,15 +197,17 @@ Reply RedisStore::eval(const RedisScript& script, const std::vector<std::string>
   return call(command);
 }
 
-Registration RedisStore::register_device(const std::string& uid, const std::string& name, const std::string& key,
-                                         const std::string& address, std::int64_t now, const WriteCaps& caps) {
-  const auto reply = eval(register_script(),
-                          {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
-                           registrations_key(utc_day(now)), audit_key, boards_version_key},
-                          {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
-                           std::to_string(caps.registrations_per_address),
-                           std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
-                           std::to_string(caps.audit_retention_seconds)});
+Registration RedisStore::register_device(const std::string& uid, const std::string& name,
+                                         const std::string& key, const std::string& address,
+                                         std::int64_t now, const WriteCaps& caps) {
+  const auto reply = eval(
+      register_script(),
+      {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
+       registrations_key(utc_day(now)), audit_key, boards_version_key},
+      {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
+       std::to_string(caps.registrations_per_address),
+       std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
+       std::to_string(caps.audit_retention_seconds)});
   Registration result;
   result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
   if (result.verdict != Verdict::accepted) return result;
@@ -217,10 +230,11 @@ TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, s
       team_score_script(),
       {keys_key, old_keys_key, banned_key, team_key(board), contributions_key(origin.player_id),
        team_day_key(utc_day(origin.now)), seen_key(origin), audit_key},
-      {origin.player_id, origin.key, team, std::to_string(score), std::to_string(caps.team_daily_count),
-       std::to_string(caps.team_daily_runs), std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-       std::to_string(daily_ttl_seconds), std::to_string(origin.now), origin.address, origin.path, board_name(board),
-       std::to_string(caps.audit_retention_seconds)});
+      {origin.player_id, origin.key, team, std::to_string(score),
+       std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
+       std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+       std::to_string(daily_ttl_seconds), std::to_string(origin.now), origin.address, origin.path,
+       board_name(board), std::to_string(caps.audit_retention_seconds)});
   TeamWrite result;
   result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
   if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
@@ -234,15 +248,18 @@ std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
   return decode_totals(reply.get());
 }
 
-PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
-                                             const WriteOrigin& origin, const WriteCaps& caps) {
-  const auto reply = eval(
-      personal_score_script(),
-      {keys_key, seq_key, all_time_board(level), all_time_members(level), daily_board(day, level),
-       daily_members(day, level), old_keys_key, banned_key, seen_key(origin), audit_key, boards_version_key},
-      {origin.player_id, origin.key, std::to_string(runs), std::to_string(balls), std::to_string(daily_ttl_seconds),
-       std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)), std::to_string(origin.now),
-       origin.address, origin.path, std::to_string(level), std::to_string(caps.audit_retention_seconds)});
+PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                             std::int64_t day, const WriteOrigin& origin,
+                                             const WriteCaps& caps) {
+  const auto reply = eval(personal_score_script(),
+                          {keys_key, seq_key, all_time_board(level), all_time_members(level),
+                           daily_board(day, level), daily_members(day, level), old_keys_key,
+                           banned_key, seen_key(origin), audit_key, boards_version_key},
+                          {origin.player_id, origin.key, std::to_string(runs),
+                           std::to_string(balls), std::to_string(daily_ttl_seconds),
+                           std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+                           std::to_string(origin.now), origin.address, origin.path,
+                           std::to_string(level), std::to_string(caps.audit_retention_seconds)});
   PersonalWrite result;
   result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
   if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
@@ -268,18 +285,22 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
   std::shared_ptr<const TopEntries> cached;
   {
     std::lock_guard lock(top_cache_mutex_);
-    if (top_cache_ && top_cache_->day == day && top_cache_->levels == wanted && top_cache_->top == top) {
+    if (top_cache_ && top_cache_->day == day && top_cache_->levels == wanted &&
+        top_cache_->top == top) {
       cached = top_cache_;
       cached_version = top_cache_->version;
     }
   }
-  const auto reply = eval(personal_boards_script(), keys, {player_id, std::to_string(top), cached_version});
+  const auto reply =
+      eval(personal_boards_script(), keys, {player_id, std::to_string(top), cached_version});
   const auto version = reply_text(&element(reply.get(), 0));
   const bool current = cached && reply_number(&element(reply.get(), 1)) == 1;
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(decode_board(element(reply.get(), 2 + 4 * i), element(reply.get(), 3 + 4 * i)));
-    boards.all_time.push_back(decode_board(element(reply.get(), 4 + 4 * i), element(reply.get(), 5 + 4 * i)));
+    boards.daily.push_back(
+        decode_board(element(reply.get(), 2 + 4 * i), element(reply.get(), 3 + 4 * i)));
+    boards.all_time.push_back(
+        decode_board(element(reply.get(), 4 + 4 * i), element(reply.get(), 5 + 4 * i)));
     if (current) {
       boards.daily.back().top = cached->daily[i];
       boards.all_time.back().top = cached->all_time[i];
@@ -304,21 +325,26 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
 void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   // Bulk writes go on a connection of their own, a batch of commands at a time.
   auto redis = std::make_unique<redis::Connection>(host_, port_);
-  const auto last_id = reply_number(redis->command({"INCRBY", next_id_key, std::to_string(count)}).get());
-  const auto last_seq = reply_number(redis->command({"INCRBY", seq_key, std::to_string(count)}).get());
+  const auto last_id =
+      reply_number(redis->command({"INCRBY", next_id_key, std::to_string(count)}).get());
+  const auto last_seq =
+      reply_number(redis->command({"INCRBY", seq_key, std::to_string(count)}).get());
   std::mt19937_64 random(20261223);
   std::uniform_int_distribution<std::int64_t> runs(0, 400);
   std::uniform_int_distribution<std::int64_t> balls(6, 300);
   constexpr std::int64_t batch = 1000;
   for (std::int64_t start = 0; start < count; start += batch) {
     std::vector<std::string> keys{"HSET", keys_key}, names{"HSET", names_key};
-    std::vector<std::string> all_z{"ZADD", all_time_board(level)}, all_m{"HSET", all_time_members(level)};
-    std::vector<std::string> day_z{"ZADD", daily_board(day, level)}, day_m{"HSET", daily_members(day, level)};
+    std::vector<std::string> all_z{"ZADD", all_time_board(level)},
+        all_m{"HSET", all_time_members(level)};
+    std::vector<std::string> day_z{"ZADD", daily_board(day, level)},
+        day_m{"HSET", daily_members(day, level)};
     for (std::int64_t i = start; i < std::min(count, start + batch); ++i) {
       const auto id = std::to_string(last_id - count + 1 + i);
       const auto seq = last_seq - count + 1 + i;
       char member[64];
-      std::snprintf(member, sizeof member, "%015lld:%s", static_cast<long long>(999999999999999 - seq), id.c_str());
+      std::snprintf(member, sizeof member, "%015lld:%s",
+                    static_cast<long long>(999999999999999 - seq), id.c_str());
       const auto score = std::to_string(pack(runs(random), balls(random)));
       keys.insert(keys.end(), {id, random_key_hex()});
       names.insert(names.end(), {id, "Player " + id});
@@ -328,7 +354,8 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
       day_z.insert(day_z.end(), {score, member});
       day_m.insert(day_m.end(), {id, held});
     }
-    for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m}) redis->append(*command);
+    for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m})
+      redis->append(*command);
     for (int k = 0; k < 6; ++k) redis::checked(redis->read_any());
   }
   redis->command({"INCR", boards_version_key});
@@ -341,8 +368,8 @@ void RedisStore::append_audit(const std::vector<AuditRecord>& records, const Wri
   std::vector<std::string> args{std::to_string(caps.audit_retention_seconds)};
   for (const auto& r : records) {
     args.insert(args.end(), {std::to_string(r.time), r.player, r.address, r.path, r.board, r.team,
-                             std::to_string(r.score), std::to_string(r.balls), std::to_string(r.level), r.verdict,
-                             r.reason});
+                             std::to_string(r.score), std::to_string(r.balls),
+                             std::to_string(r.level), r.verdict, r.reason});
   }
   eval(append_audit_script(), {audit_key}, args);
 }
@@ -354,7 +381,8 @@ std::vector<std::string> scan_keys(redis::Connection& redis, const std::string& 
   std::vector<std::string> keys;
   std::string cursor = "0";
   do {
-    const auto reply = redis::checked(redis.command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}));
+    const auto reply =
+        redis::checked(redis.command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}));
     cursor = reply_text(&element(reply.get(), 0));
     const auto& list = element(reply.get(), 1);
     for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
@@ -367,7 +395,8 @@ template <class F>
 void each_audit_record(redis::Connection& redis, F&& fn) {
   std::string start = "-";
   for (;;) {
-    const auto reply = redis::checked(redis.command({"XRANGE", audit_key, start, "+", "COUNT", "5000"}));
+    const auto reply =
+        redis::checked(redis.command({"XRANGE", audit_key, start, "+", "COUNT", "5000"}));
     if (reply->type != REDIS_REPLY_ARRAY || reply->elements == 0) return;
     for (std::size_t i = 0; i < reply->elements; ++i) {
       const auto& entry = *reply->element[i];
@@ -383,9 +412,9 @@ void each_audit_record(redis::Connection& redis, F&& fn) {
           return -1LL;
         }
       };
-      fn(AuditRecord{number("time"), values["player"], values["address"], values["path"], values["board"],
-                     values["team"], number("score"), number("balls"), number("level"), values["verdict"],
-                     values["reason"]});
+      fn(AuditRecord{number("time"), values["player"], values["address"], values["path"],
+                     values["board"], values["team"], number("score"), number("balls"),
+                     number("level"), values["verdict"], values["reason"]});
       if (i + 1 == reply->elements) start = "(" + reply_text(&element(&entry, 0));
     }
   }
@@ -393,7 +422,8 @@ void each_audit_record(redis::Connection& redis, F&& fn) {
 
 }  // namespace
 
-std::vector<AuditRecord> RedisStore::audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) {
+std::vector<AuditRecord> RedisStore::audit_of(const std::string& player_id, std::int64_t from,
+                                              std::int64_t to) {
   redis::Connection redis(host_, port_);
   std::vector<AuditRecord> records;
   each_audit_record(redis, [&](AuditRecord r) {
@@ -421,13 +451,16 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
   std::vector<PlayerActivity> list;
   for (auto& [id, p] : players) list.push_back(std::move(p));
   std::sort(list.begin(), list.end(), [](const PlayerActivity& a, const PlayerActivity& b) {
-    return std::tie(b.team_runs, b.refused, b.team_submissions) < std::tie(a.team_runs, a.refused, a.team_submissions);
+    return std::tie(b.team_runs, b.refused, b.team_submissions) <
+           std::tie(a.team_runs, a.refused, a.team_submissions);
   });
-  if (list.size() > static_cast<std::size_t>(std::max(top, 0))) list.resize(static_cast<std::size_t>(std::max(top, 0)));
+  if (list.size() > static_cast<std::size_t>(std::max(top, 0)))
+    list.resize(static_cast<std::size_t>(std::max(top, 0)));
   for (auto& p : list) {
     const auto name = redis::checked(redis.command({"HGET", names_key, p.player}));
     if (name->type == REDIS_REPLY_STRING) p.name = reply_text(name.get());
-    p.banned = reply_number(redis::checked(redis.command({"HEXISTS", banned_key, p.player})).get()) == 1;
+    p.banned =
+        reply_number(redis::checked(redis.command({"HEXISTS", banned_key, p.player})).get()) == 1;
   }
   return list;
 }
@@ -435,8 +468,9 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
 bool RedisStore::set_banned(const std::string& player_id, bool banned) {
   redis::Connection redis(host_, port_);
   if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
-  std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
-                                team_key(TeamBoard::worldcup), hidden_key(player_id)};
+  std::vector<std::string> keys{banned_key, contributions_key(player_id),
+                                team_key(TeamBoard::league), team_key(TeamBoard::worldcup),
+                                hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
   eval(set_banned_script(), keys, {player_id, banned ? "1" : "0", boards_version_key});
   return true;
@@ -445,8 +479,9 @@ bool RedisStore::set_banned(const std::string& player_id, bool banned) {
 bool RedisStore::delete_entries(const std::string& player_id) {
   redis::Connection redis(host_, port_);
   if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
-  std::vector<std::string> keys{banned_key, contributions_key(player_id), team_key(TeamBoard::league),
-                                team_key(TeamBoard::worldcup), hidden_key(player_id)};
+  std::vector<std::string> keys{banned_key, contributions_key(player_id),
+                                team_key(TeamBoard::league), team_key(TeamBoard::worldcup),
+                                hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
   eval(delete_entries_script(), keys, {player_id, boards_version_key});
   return true;
@@ -468,7 +503,8 @@ void RedisStore::recompute_team_totals() {
     }
   }
   redis::checked(redis.command({"MULTI"}));
-  redis::checked(redis.command({"DEL", team_key(TeamBoard::league), team_key(TeamBoard::worldcup)}));
+  redis::checked(
+      redis.command({"DEL", team_key(TeamBoard::league), team_key(TeamBoard::worldcup)}));
   for (const auto& [board, teams] : totals) {
     std::vector<std::string> add{"ZADD", board};
     for (const auto& [team, runs] : teams) add.insert(add.end(), {std::to_string(runs), team});

@@ -24,7 +24,8 @@ Statement& Statement::bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+  if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                        SQLITE_TRANSIENT) != SQLITE_OK) {
     fail(sqlite3_db_handle(stmt_), "bind");
   }
   return *this;
@@ -46,7 +47,8 @@ std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(
 
 std::string Statement::text(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-  return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+               : std::string();
 }
 
 Connection::Connection(const std::string& path) {
@@ -86,7 +88,9 @@ void Connection::exec(const char* sql) {
   }
 }
 
-WriteTransaction::WriteTransaction(Connection& db) : db_(db) { db_.prepare("BEGIN IMMEDIATE").run(); }
+WriteTransaction::WriteTransaction(Connection& db) : db_(db) {
+  db_.prepare("BEGIN IMMEDIATE").run();
+}
 
 WriteTransaction::~WriteTransaction() {
   // An error such as a full disk may already have rolled the transaction back: then there is
@@ -107,7 +111,8 @@ void WriteTransaction::commit() {
 Savepoint::Savepoint(Connection& db) : db_(db) {
   // Outside the batch's transaction (an error rolled it back) a savepoint would commit on its
   // own, behind the batch's back: refuse instead.
-  if (sqlite3_get_autocommit(db_.handle()) != 0) throw StoreError("the write transaction was rolled back");
+  if (sqlite3_get_autocommit(db_.handle()) != 0)
+    throw StoreError("the write transaction was rolled back");
   db_.prepare("SAVEPOINT job").run();
 }
 

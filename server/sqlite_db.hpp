@@ -3,9 +3,8 @@
 // and a statement handle that resets itself when it goes out of scope. Only prepared
 // statements with bound parameters touch request data.
 
-#include <sqlite3.h>
-
 #include <cstdint>
+#include <sqlite3.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -134,7 +134,9 @@ std::int64_t to_id(const std::string& player_id) {
   }
 }
 
-std::int64_t to_int(const std::string& player_id) { return player_id.empty() ? 0 : to_id(player_id); }
+std::int64_t to_int(const std::string& player_id) {
+  return player_id.empty() ? 0 : to_id(player_id);
+}
 
 bool key_matches(sqlite::Connection& db, std::int64_t id, const std::string& key) {
   auto stmt = db.prepare("SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2");
@@ -154,35 +156,56 @@ std::int64_t to_int(const std::string& player_id);
 
 void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
   auto stmt = db.prepare(
-      "INSERT INTO audit(time, player, address, path, board, team, score, balls, level, verdict, reason) "
+      "INSERT INTO audit(time, player, address, path, board, team, score, balls, level, verdict, "
+      "reason) "
       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  stmt.bind(1, r.time).bind(2, to_int(r.player)).bind(3, r.address).bind(4, r.path).bind(5, r.board).bind(6, r.team);
+  stmt.bind(1, r.time)
+      .bind(2, to_int(r.player))
+      .bind(3, r.address)
+      .bind(4, r.path)
+      .bind(5, r.board)
+      .bind(6, r.team);
   stmt.bind(7, r.score).bind(8, r.balls).bind(9, r.level).bind(10, r.verdict).bind(11, r.reason);
   stmt.run();
 }
 
 // The first write of (player, path, unq) within the window, as its outcome bits; nothing when new.
-std::optional<std::int64_t> seen_outcome(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
-                                         const WriteCaps& caps) {
-  auto stmt = db.prepare("SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?2 AND unq = ?3 AND time >= ?4");
-  stmt.bind(1, player).bind(2, origin.path).bind(3, origin.unq).bind(4, origin.now - caps.replay_window_seconds);
+std::optional<std::int64_t> seen_outcome(sqlite::Connection& db, std::int64_t player,
+                                         const WriteOrigin& origin, const WriteCaps& caps) {
+  auto stmt = db.prepare(
+      "SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?2 AND unq = ?3 AND time >= "
+      "?4");
+  stmt.bind(1, player)
+      .bind(2, origin.path)
+      .bind(3, origin.unq)
+      .bind(4, origin.now - caps.replay_window_seconds);
   if (!stmt.step()) return std::nullopt;
   return stmt.integer(0);
 }
 
-void remember_request(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin, std::int64_t outcome) {
-  auto stmt = db.prepare("INSERT OR REPLACE INTO seen_requests(player, path, unq, time, outcome) VALUES(?1, ?2, ?3, ?4, ?5)");
-  stmt.bind(1, player).bind(2, origin.path).bind(3, origin.unq).bind(4, origin.now).bind(5, outcome);
+void remember_request(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
+                      std::int64_t outcome) {
+  auto stmt = db.prepare(
+      "INSERT OR REPLACE INTO seen_requests(player, path, unq, time, outcome) VALUES(?1, ?2, ?3, "
+      "?4, ?5)");
+  stmt.bind(1, player)
+      .bind(2, origin.path)
+      .bind(3, origin.unq)
+      .bind(4, origin.now)
+      .bind(5, outcome);
   stmt.run();
 }
 
-std::int64_t daily_count(sqlite::Connection& db, std::int64_t day, int kind, const std::string& name) {
-  auto stmt = db.prepare("SELECT count FROM daily_registrations WHERE day = ?1 AND kind = ?2 AND name = ?3");
+std::int64_t daily_count(sqlite::Connection& db, std::int64_t day, int kind,
+                         const std::string& name) {
+  auto stmt = db.prepare(
+      "SELECT count FROM daily_registrations WHERE day = ?1 AND kind = ?2 AND name = ?3");
   stmt.bind(1, day).bind(2, kind).bind(3, name);
   return stmt.step() ? stmt.integer(0) : 0;
 }
 
-void count_registration(sqlite::Connection& db, std::int64_t day, int kind, const std::string& name) {
+void count_registration(sqlite::Connection& db, std::int64_t day, int kind,
+                        const std::string& name) {
   auto stmt = db.prepare(
       "INSERT INTO daily_registrations(day, kind, name, count) VALUES(?1, ?2, ?3, 1) "
       "ON CONFLICT(day, kind, name) DO UPDATE SET count = count + 1");
@@ -199,25 +222,27 @@ std::vector<TeamTotal> read_team_totals(sqlite::Connection& db, TeamBoard board)
 }
 
 // Keeps both count tables in step with one best coming (+1) or going (-1).
-void count_entry(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs, std::int64_t balls,
-                 std::int64_t change) {
+void count_entry(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs,
+                 std::int64_t balls, std::int64_t change) {
   auto by_runs = db.prepare(
       "INSERT INTO personal_runs_count(period, level, runs, entries) VALUES(?1, ?2, ?3, ?4) "
       "ON CONFLICT(period, level, runs) DO UPDATE SET entries = entries + excluded.entries");
   by_runs.bind(1, period).bind(2, level).bind(3, runs).bind(4, change);
   by_runs.run();
   auto by_balls = db.prepare(
-      "INSERT INTO personal_balls_count(period, level, runs, balls, entries) VALUES(?1, ?2, ?3, ?4, ?5) "
+      "INSERT INTO personal_balls_count(period, level, runs, balls, entries) VALUES(?1, ?2, ?3, "
+      "?4, ?5) "
       "ON CONFLICT(period, level, runs, balls) DO UPDATE SET entries = entries + excluded.entries");
   by_balls.bind(1, period).bind(2, level).bind(3, runs).bind(4, balls).bind(5, change);
   by_balls.run();
 }
 
 // Writes the score as the player's best for the period unless the stored best is as good.
-bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int64_t player, std::int64_t runs,
-                std::int64_t balls, std::int64_t seq) {
+bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int64_t player,
+                std::int64_t runs, std::int64_t balls, std::int64_t seq) {
   {
-    auto old = db.prepare("SELECT runs, balls FROM personal_best WHERE period = ?1 AND level = ?2 AND player = ?3");
+    auto old = db.prepare(
+        "SELECT runs, balls FROM personal_best WHERE period = ?1 AND level = ?2 AND player = ?3");
     old.bind(1, period).bind(2, level).bind(3, player);
     if (old.step()) {
       const auto old_runs = old.integer(0);
@@ -235,24 +260,32 @@ bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int
   return true;
 }
 
-PersonalBoard read_board(sqlite::Connection& db, std::int64_t period, int level, std::int64_t player, int top) {
+PersonalBoard read_board(sqlite::Connection& db, std::int64_t period, int level,
+                         std::int64_t player, int top) {
   PersonalBoard board;
   {
     auto stmt = db.prepare(
         "SELECT p.name, b.runs, b.balls FROM personal_best b JOIN players p ON p.id = b.player "
-        "WHERE b.period = ?1 AND b.level = ?2 ORDER BY b.runs DESC, b.balls ASC, b.seq ASC LIMIT ?3");
+        "WHERE b.period = ?1 AND b.level = ?2 ORDER BY b.runs DESC, b.balls ASC, b.seq ASC LIMIT "
+        "?3");
     stmt.bind(1, period).bind(2, level).bind(3, top);
-    while (stmt.step()) board.top.push_back(PersonalEntry{stmt.text(0), stmt.integer(1), stmt.integer(2)});
+    while (stmt.step())
+      board.top.push_back(PersonalEntry{stmt.text(0), stmt.integer(1), stmt.integer(2)});
   }
   if (player == 0) return board;
   auto own = db.prepare(
-      "SELECT p.name, b.runs, b.balls, b.seq FROM personal_best b JOIN players p ON p.id = b.player "
+      "SELECT p.name, b.runs, b.balls, b.seq FROM personal_best b JOIN players p ON p.id = "
+      "b.player "
       "WHERE b.period = ?1 AND b.level = ?2 AND b.player = ?3");
   own.bind(1, period).bind(2, level).bind(3, player);
   if (!own.step()) return board;
   OwnEntry entry{PersonalEntry{own.text(0), own.integer(1), own.integer(2)}, 0};
   auto rank = db.prepare(count_better);
-  rank.bind(1, period).bind(2, level).bind(3, entry.entry.runs).bind(4, entry.entry.balls).bind(5, own.integer(3));
+  rank.bind(1, period)
+      .bind(2, level)
+      .bind(3, entry.entry.runs)
+      .bind(4, entry.entry.balls)
+      .bind(5, own.integer(3));
   if (!rank.step()) throw StoreError("rank query returned no row");
   entry.rank = rank.integer(0) + 1;
   board.own = entry;
@@ -263,7 +296,8 @@ PersonalBoard read_board(sqlite::Connection& db, std::int64_t period, int level,
 
 class SqliteStore::Reader {
  public:
-  Reader(SqliteStore& store, std::unique_ptr<sqlite::Connection> db) : store_(store), db_(std::move(db)) {}
+  Reader(SqliteStore& store, std::unique_ptr<sqlite::Connection> db)
+      : store_(store), db_(std::move(db)) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   ~Reader() {
@@ -310,7 +344,8 @@ int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
   for (int attempt = 0; attempt < 400; ++attempt) {
     int log_pages = 0;
     int copied = 0;
-    const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
     if (rc == SQLITE_OK) return SQLITE_OK;
     if (rc != SQLITE_BUSY) {
       log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
@@ -324,7 +359,8 @@ int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::move(path)), options_(options) {
+SqliteStore::SqliteStore(std::string path, SqliteOptions options)
+    : path_(std::move(path)), options_(options) {
   writer_ = open_connection();
   writer_->exec("PRAGMA journal_mode=WAL");
   writer_->exec("PRAGMA wal_autocheckpoint=0");
@@ -332,17 +368,20 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::m
     auto size = writer_->prepare("PRAGMA page_size");
     if (!size.step()) throw StoreError("page size unknown");
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
-    wal_limit_pages_ = static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
+    wal_limit_pages_ =
+        static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
   }
   // A log rewound after a checkpoint is also cut back to half the limit on disk.
-  const auto journal_limit = "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
+  const auto journal_limit =
+      "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
   writer_->exec(journal_limit.c_str());
   sqlite3_wal_hook(writer_->handle(), bound_wal, &wal_limit_pages_);
   writer_->exec(schema);
   // The per-runs counts must agree with the bests; a file from before they existed is recounted.
   sqlite::WriteTransaction tx(*writer_);
   auto check = writer_->prepare(
-      "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM personal_runs_count), "
+      "SELECT (SELECT COUNT(*) FROM personal_best), (SELECT COALESCE(SUM(entries), 0) FROM "
+      "personal_runs_count), "
       "(SELECT COALESCE(SUM(entries), 0) FROM personal_balls_count)");
   if (!check.step()) throw StoreError("count check returned no row");
   const bool agree = check.integer(0) == check.integer(1) && check.integer(0) == check.integer(2);
@@ -354,7 +393,8 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options) : path_(std::m
       "INSERT INTO player_keys(player, seq, key) SELECT id, 0, key FROM players "
       "WHERE NOT EXISTS (SELECT 1 FROM player_keys k WHERE k.player = players.id)");
   writer_->exec(
-      "INSERT INTO team_contributions(player, board, team, runs) SELECT 0, board, team, score FROM team_totals "
+      "INSERT INTO team_contributions(player, board, team, runs) SELECT 0, board, team, score FROM "
+      "team_totals "
       "WHERE NOT EXISTS (SELECT 1 FROM team_contributions)");
   if (!agree) {
     log_warning("recounting the personal boards' rank counts");
@@ -398,7 +438,8 @@ void SqliteStore::checkpoint_loop() {
   std::unique_ptr<sqlite::Connection> db;
   std::unique_lock lock(checkpoint_mutex_);
   const auto wal = path_ + "-wal";
-  while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
+  while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(100),
+                                    [this] { return stopping_; })) {
     lock.unlock();
     try {
       if (!db) db = open_connection();
@@ -439,8 +480,9 @@ SqliteStore::Reader SqliteStore::reader() {
   return Reader(*this, open_connection());
 }
 
-Registration SqliteStore::register_device(const std::string& uid, const std::string& name, const std::string& key,
-                                          const std::string& address, std::int64_t now, const WriteCaps& caps) {
+Registration SqliteStore::register_device(const std::string& uid, const std::string& name,
+                                          const std::string& key, const std::string& address,
+                                          std::int64_t now, const WriteCaps& caps) {
   return writes_.call([&] {
     sqlite::Savepoint tx(*writer_);
     const auto day = day_of(now);
@@ -469,7 +511,8 @@ Registration SqliteStore::register_device(const std::string& uid, const std::str
       return result;
     }
     if (id == 0) {
-      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      auto add =
+          writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
       add.bind(1, uid).bind(2, name).bind(3, key);
       if (!add.step()) throw StoreError("registration returned no player id");
       id = add.integer(0);
@@ -496,7 +539,8 @@ Registration SqliteStore::register_device(const std::string& uid, const std::str
       trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
       trim.run();
     }
-    AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1, -1, "accepted", ""};
+    AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1,
+                      -1,  "accepted",         ""};
     if (result.previous_name.empty()) {
       audit.reason = "new player \"" + name + "\"";
     } else if (result.previous_name != name) {
@@ -541,7 +585,8 @@ TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, 
     }
     const auto day = day_of(origin.now);
     {
-      auto today = writer_->prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
+      auto today = writer_->prepare(
+          "SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
       today.bind(1, day).bind(2, player);
       const bool any = today.step();
       const auto count = any ? today.integer(0) : 0;
@@ -557,7 +602,8 @@ TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, 
     }
     auto count_day = writer_->prepare(
         "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
-        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + excluded.runs");
+        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
+        "excluded.runs");
     count_day.bind(1, day).bind(2, player).bind(3, score);
     count_day.run();
     auto add = writer_->prepare(
@@ -572,8 +618,8 @@ TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, 
     ledger.run();
     remember_request(*writer_, player, origin, 0);
     insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                       board == TeamBoard::league ? "league" : "worldcup", team, score, -1, -1,
-                                       "accepted", ""});
+                                       board == TeamBoard::league ? "league" : "worldcup", team,
+                                       score, -1, -1, "accepted", ""});
     prune(origin.now, caps);
     result.totals = read_team_totals(*writer_, board);
     tx.commit();
@@ -595,7 +641,8 @@ void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
   auto audit = writer_->prepare("DELETE FROM audit WHERE time < ?1");
   audit.bind(1, now - caps.audit_retention_seconds);
   audit.run();
-  for (const char* sql : {"DELETE FROM daily_team WHERE day < ?1", "DELETE FROM daily_registrations WHERE day < ?1"}) {
+  for (const char* sql : {"DELETE FROM daily_team WHERE day < ?1",
+                          "DELETE FROM daily_registrations WHERE day < ?1"}) {
     auto old = writer_->prepare(sql);
     old.bind(1, day_of(now) - 1);
     old.run();
@@ -604,7 +651,8 @@ void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
 }
 
 void SqliteStore::prune_old_days(std::int64_t day) {
-  // The daily boards show today only; yesterday is kept for a client whose request straddles midnight.
+  // The daily boards show today only; yesterday is kept for a client whose request straddles
+  // midnight.
   if (day - 1 <= pruned_before_day_) return;
   auto prune = writer_->prepare("DELETE FROM personal_best WHERE period >= 0 AND period < ?1");
   prune.bind(1, day - 1);
@@ -618,8 +666,9 @@ void SqliteStore::prune_old_days(std::int64_t day) {
   pruned_before_day_ = day - 1;
 }
 
-PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
-                                              const WriteOrigin& origin, const WriteCaps& caps) {
+PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                              std::int64_t day, const WriteOrigin& origin,
+                                              const WriteCaps& caps) {
   return writes_.call([&] {
     sqlite::Savepoint tx(*writer_);
     PersonalWrite result;
@@ -638,16 +687,18 @@ PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std:
       result.all_time_best = (*outcome & 2) != 0;
       return result;
     }
-    auto next = writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
+    auto next =
+        writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
     if (!next.step()) throw StoreError("record sequence missing");
     const auto seq = next.integer(0);
     while (next.step()) {
     }
     result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
     result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
-    remember_request(*writer_, player, origin, (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
-    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path, "personal", "",
-                                       runs, balls, level, "accepted", ""});
+    remember_request(*writer_, player, origin,
+                     (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       "personal", "", runs, balls, level, "accepted", ""});
     const auto pruned = pruned_before_day_;
     const auto pruned_at = pruned_at_;
     try {
@@ -682,29 +733,35 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     std::mt19937_64 random(20261223);
     std::uniform_int_distribution<std::int64_t> runs(0, 400);
     std::uniform_int_distribution<std::int64_t> balls(6, 300);
-    auto next = writer_->prepare("UPDATE record_sequence SET next = next + ?1 WHERE id = 1 RETURNING next");
+    auto next =
+        writer_->prepare("UPDATE record_sequence SET next = next + ?1 WHERE id = 1 RETURNING next");
     next.bind(1, count);
     if (!next.step()) throw StoreError("record sequence missing");
     const auto last_seq = next.integer(0);
     while (next.step()) {
     }
     for (std::int64_t i = 0; i < count; ++i) {
-      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      auto add =
+          writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
       const auto seq = last_seq - count + 1 + i;
       const auto key = random_key_hex();
-      add.bind(1, "seed:" + std::to_string(seq)).bind(2, "Player " + std::to_string(seq)).bind(3, key);
+      add.bind(1, "seed:" + std::to_string(seq))
+          .bind(2, "Player " + std::to_string(seq))
+          .bind(3, key);
       if (!add.step()) throw StoreError("seeding returned no player id");
       const auto id = add.integer(0);
       while (add.step()) {
       }
-      auto signing = writer_->prepare("INSERT INTO player_keys(player, seq, key) VALUES(?1, 1, ?2)");
+      auto signing =
+          writer_->prepare("INSERT INTO player_keys(player, seq, key) VALUES(?1, 1, ?2)");
       signing.bind(1, id).bind(2, key);
       signing.run();
       const auto r = runs(random);
       const auto b = balls(random);
       for (const auto period : {day, all_time_period}) {
         auto put = writer_->prepare(
-            "INSERT INTO personal_best(period, level, player, runs, balls, seq) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+            "INSERT INTO personal_best(period, level, player, runs, balls, seq) VALUES(?1, ?2, ?3, "
+            "?4, ?5, ?6)");
         put.bind(1, period).bind(2, level).bind(3, id).bind(4, r).bind(5, b).bind(6, seq);
         put.run();
       }
@@ -728,17 +785,19 @@ void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const Wr
   });
 }
 
-std::vector<AuditRecord> SqliteStore::audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) {
+std::vector<AuditRecord> SqliteStore::audit_of(const std::string& player_id, std::int64_t from,
+                                               std::int64_t to) {
   auto db = reader();
   auto stmt = (*db).prepare(
-      "SELECT time, player, address, path, board, team, score, balls, level, verdict, reason FROM audit "
+      "SELECT time, player, address, path, board, team, score, balls, level, verdict, reason FROM "
+      "audit "
       "WHERE time >= ?1 AND time < ?2 AND player = ?3 ORDER BY id");
   stmt.bind(1, from).bind(2, to).bind(3, to_id(player_id));
   std::vector<AuditRecord> records;
   while (stmt.step()) {
-    records.push_back(AuditRecord{stmt.integer(0), std::to_string(stmt.integer(1)), stmt.text(2), stmt.text(3),
-                                  stmt.text(4), stmt.text(5), stmt.integer(6), stmt.integer(7), stmt.integer(8),
-                                  stmt.text(9), stmt.text(10)});
+    records.push_back(AuditRecord{stmt.integer(0), std::to_string(stmt.integer(1)), stmt.text(2),
+                                  stmt.text(3), stmt.text(4), stmt.text(5), stmt.integer(6),
+                                  stmt.integer(7), stmt.integer(8), stmt.text(9), stmt.text(10)});
   }
   return records;
 }
@@ -759,8 +818,9 @@ GROUP BY a.player ORDER BY 4 DESC, 6 DESC, 3 DESC LIMIT ?3
   stmt.bind(1, from).bind(2, to).bind(3, top);
   std::vector<PlayerActivity> players;
   while (stmt.step()) {
-    players.push_back(PlayerActivity{std::to_string(stmt.integer(0)), stmt.text(1), stmt.integer(2), stmt.integer(3),
-                                     stmt.integer(4), stmt.integer(5), stmt.integer(6) != 0});
+    players.push_back(PlayerActivity{std::to_string(stmt.integer(0)), stmt.text(1), stmt.integer(2),
+                                     stmt.integer(3), stmt.integer(4), stmt.integer(5),
+                                     stmt.integer(6) != 0});
   }
   return players;
 }
@@ -774,21 +834,31 @@ void move_bests(sqlite::Connection& db, std::int64_t player, bool hide) {
   };
   std::vector<Row> rows;
   {
-    auto list = db.prepare(hide ? "SELECT period, level, runs, balls, seq FROM personal_best WHERE player = ?1"
-                                : "SELECT period, level, runs, balls, seq FROM hidden_best WHERE player = ?1");
+    auto list = db.prepare(
+        hide ? "SELECT period, level, runs, balls, seq FROM personal_best WHERE player = ?1"
+             : "SELECT period, level, runs, balls, seq FROM hidden_best WHERE player = ?1");
     list.bind(1, player);
-    while (list.step()) rows.push_back(Row{list.integer(0), list.integer(1), list.integer(2), list.integer(3), list.integer(4)});
+    while (list.step())
+      rows.push_back(
+          Row{list.integer(0), list.integer(1), list.integer(2), list.integer(3), list.integer(4)});
   }
   for (const auto& r : rows) {
     count_entry(db, r.period, static_cast<int>(r.level), r.runs, r.balls, hide ? -1 : +1);
-    auto put = db.prepare(hide ? "INSERT OR REPLACE INTO hidden_best(period, level, player, runs, balls, seq) "
-                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
-                               : "INSERT OR REPLACE INTO personal_best(period, level, player, runs, balls, seq) "
-                                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-    put.bind(1, r.period).bind(2, r.level).bind(3, player).bind(4, r.runs).bind(5, r.balls).bind(6, r.seq);
+    auto put = db.prepare(
+        hide ? "INSERT OR REPLACE INTO hidden_best(period, level, player, runs, balls, seq) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+             : "INSERT OR REPLACE INTO personal_best(period, level, player, runs, balls, seq) "
+               "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    put.bind(1, r.period)
+        .bind(2, r.level)
+        .bind(3, player)
+        .bind(4, r.runs)
+        .bind(5, r.balls)
+        .bind(6, r.seq);
     put.run();
   }
-  auto clear = db.prepare(hide ? "DELETE FROM personal_best WHERE player = ?1" : "DELETE FROM hidden_best WHERE player = ?1");
+  auto clear = db.prepare(hide ? "DELETE FROM personal_best WHERE player = ?1"
+                               : "DELETE FROM hidden_best WHERE player = ?1");
   clear.bind(1, player);
   clear.run();
 }
@@ -796,7 +866,8 @@ void move_bests(sqlite::Connection& db, std::int64_t player, bool hide) {
 void rebuild_team_totals(sqlite::Connection& db) {
   db.exec(
       "DELETE FROM team_totals; "
-      "INSERT INTO team_totals(board, team, score) SELECT board, team, SUM(runs) FROM team_contributions "
+      "INSERT INTO team_totals(board, team, score) SELECT board, team, SUM(runs) FROM "
+      "team_contributions "
       "WHERE player NOT IN (SELECT player FROM banned) GROUP BY board, team");
 }
 
@@ -814,7 +885,8 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
     if (banned == is_banned(*writer_, player)) return true;
-    auto mark = writer_->prepare(banned ? "INSERT INTO banned(player) VALUES(?1)" : "DELETE FROM banned WHERE player = ?1");
+    auto mark = writer_->prepare(banned ? "INSERT INTO banned(player) VALUES(?1)"
+                                        : "DELETE FROM banned WHERE player = ?1");
     mark.bind(1, player);
     mark.run();
     move_bests(*writer_, player, banned);
@@ -830,7 +902,8 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
     move_bests(*writer_, player, true);
-    for (const char* sql : {"DELETE FROM hidden_best WHERE player = ?1", "DELETE FROM team_contributions WHERE player = ?1"}) {
+    for (const char* sql : {"DELETE FROM hidden_best WHERE player = ?1",
+                            "DELETE FROM team_contributions WHERE player = ?1"}) {
       auto drop = writer_->prepare(sql);
       drop.bind(1, player);
       drop.run();

@@ -1,10 +1,10 @@
 #pragma once
 // The default store: one SQLite file in WAL mode. One writer connection, used by a first-come
-// first-served queue of write jobs (SQLite takes one writer at a time anyway), and a pool of reader connections that read snapshots
-// alongside it. Each write is one transaction; synchronous=NORMAL with WAL makes a committed
-// write survive the process being killed (not a power cut), and a write is acknowledged only
-// after its commit returned. Checkpoints (which sync the database file) run on a thread of
-// their own once a second, so no submission waits for one.
+// first-served queue of write jobs (SQLite takes one writer at a time anyway), and a pool of reader
+// connections that read snapshots alongside it. Each write is one transaction; synchronous=NORMAL
+// with WAL makes a committed write survive the process being killed (not a power cut), and a write
+// is acknowledged only after its commit returned. Checkpoints (which sync the database file) run on
+// a thread of their own once a second, so no submission waits for one.
 
 #include <condition_variable>
 #include <memory>
@@ -30,19 +30,22 @@ class SqliteStore final : public Store {
   explicit SqliteStore(std::string path, SqliteOptions options = {});
   ~SqliteStore() override;
 
-  Registration register_device(const std::string& uid, const std::string& name, const std::string& key,
-                               const std::string& address, std::int64_t now, const WriteCaps& caps) override;
+  Registration register_device(const std::string& uid, const std::string& name,
+                               const std::string& key, const std::string& address, std::int64_t now,
+                               const WriteCaps& caps) override;
   std::vector<std::string> player_keys(const std::string& player_id) override;
-  TeamWrite add_team_score(TeamBoard board, const std::string& team, std::int64_t score, const WriteOrigin& origin,
-                           const WriteCaps& caps) override;
+  TeamWrite add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                           const WriteOrigin& origin, const WriteCaps& caps) override;
   std::vector<TeamTotal> team_board(TeamBoard board) override;
-  PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
-                                   const WriteOrigin& origin, const WriteCaps& caps) override;
-  PersonalBoards personal_boards(const std::string& player_id, std::int64_t day, std::span<const int> levels,
-                                 int top) override;
+  PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                   std::int64_t day, const WriteOrigin& origin,
+                                   const WriteCaps& caps) override;
+  PersonalBoards personal_boards(const std::string& player_id, std::int64_t day,
+                                 std::span<const int> levels, int top) override;
   void seed_players(std::int64_t count, int level, std::int64_t day) override;
   void append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) override;
-  std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) override;
+  std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from,
+                                    std::int64_t to) override;
   std::vector<PlayerActivity> activity(std::int64_t from, std::int64_t to, int top) override;
   bool set_banned(const std::string& player_id, bool banned) override;
   bool delete_entries(const std::string& player_id) override;

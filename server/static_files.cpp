@@ -1,10 +1,9 @@
 #include "static_files.hpp"
 
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <memory>
 #include <vector>
 
 namespace leaderboard {
@@ -20,11 +19,21 @@ int hex_value(char c) {
 
 const char* content_type_of(std::string_view name) {
   static constexpr std::pair<std::string_view, const char*> types[] = {
-      {".png", "image/png"},        {".jpg", "image/jpeg"},           {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},        {".svg", "image/svg+xml"},        {".webp", "image/webp"},
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript"}, {".mjs", "text/javascript"},
-      {".css", "text/css"},         {".json", "application/json"},    {".wasm", "application/wasm"},
-      {".txt", "text/plain; charset=utf-8"}, {".ico", "image/x-icon"}, {".data", "application/octet-stream"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".svg", "image/svg+xml"},
+      {".webp", "image/webp"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".css", "text/css"},
+      {".json", "application/json"},
+      {".wasm", "application/wasm"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".ico", "image/x-icon"},
+      {".data", "application/octet-stream"},
   };
   for (const auto& [ending, type] : types) {
     if (name.ends_with(ending)) return type;
@@ -76,9 +85,11 @@ std::optional<StaticFolder::File> StaticFolder::read(std::string_view encoded_pa
   std::size_t start = 0;
   for (;;) {
     const auto slash = path->find('/', start);
-    auto segment = path->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    auto segment =
+        path->substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     // No climbing out, no hidden files, nothing a Windows-minded client might mean by "\".
-    if (segment.empty() || segment.front() == '.' || segment.find('\\') != std::string::npos) return std::nullopt;
+    if (segment.empty() || segment.front() == '.' || segment.find('\\') != std::string::npos)
+      return std::nullopt;
     segments.push_back(std::move(segment));
     if (slash == std::string::npos) break;
     start = slash + 1;
@@ -86,18 +97,20 @@ std::optional<StaticFolder::File> StaticFolder::read(std::string_view encoded_pa
   auto folder = std::make_unique<Fd>(open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder->get() < 0) return std::nullopt;
   for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
-    auto next = std::make_unique<Fd>(
-        openat(folder->get(), segments[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    auto next = std::make_unique<Fd>(openat(folder->get(), segments[i].c_str(),
+                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next->get() < 0) return std::nullopt;
     folder = std::move(next);
   }
-  const Fd file(openat(folder->get(), segments.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  const Fd file(openat(folder->get(), segments.back().c_str(),
+                       O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
   if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::size_t>(info.st_size) > max_file_bytes_) {
     return std::nullopt;
   }
-  File out{std::string(static_cast<std::size_t>(info.st_size), '\0'), content_type_of(segments.back())};
+  File out{std::string(static_cast<std::size_t>(info.st_size), '\0'),
+           content_type_of(segments.back())};
   std::size_t got = 0;
   while (got < out.body.size()) {
     const auto n = ::read(file.get(), out.body.data() + got, out.body.size() - got);

@@ -16,10 +16,12 @@ std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& o
     std::string rest = spec.substr(8);
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
     const auto address = parse_listen_address(rest);
-    if (!address || address->port == 0) throw std::invalid_argument("--store redis://HOST:PORT needs a host and a port");
+    if (!address || address->port == 0)
+      throw std::invalid_argument("--store redis://HOST:PORT needs a host and a port");
     return std::make_unique<RedisStore>(address->host, address->port, options.connections);
   }
-  throw std::invalid_argument("--store must be sqlite:PATH or redis://HOST:PORT, not \"" + spec + "\"");
+  throw std::invalid_argument("--store must be sqlite:PATH or redis://HOST:PORT, not \"" + spec +
+                              "\"");
 }
 
 }  // namespace leaderboard

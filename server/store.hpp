@@ -59,9 +59,9 @@ struct PersonalBoards {
 // What became of a write that reached the store.
 enum class Verdict {
   accepted,
-  repeated,          // the same (player, path, unq) was accepted within the replay window: nothing changed
-  stale_key,         // the key is not among the player's current keys
-  banned,            // the player is banned
+  repeated,   // the same (player, path, unq) was accepted within the replay window: nothing changed
+  stale_key,  // the key is not among the player's current keys
+  banned,     // the player is banned
   over_daily_count,  // the player's team submissions of the UTC day are at their cap
   over_daily_runs,   // the player's team runs of the UTC day would pass their cap
   over_address_cap,  // registrations from the address on the UTC day are at their cap
@@ -71,10 +71,10 @@ enum class Verdict {
 // Who sent a signed write and how, for replays, the daily caps and the audit record.
 struct WriteOrigin {
   std::string player_id;
-  std::string key;      // the key the signature was verified with
-  std::string address;  // the client's address
-  std::string path;     // "/update_score", ...
-  std::string unq;      // the request's stamp as sent; empty when there was none
+  std::string key;       // the key the signature was verified with
+  std::string address;   // the client's address
+  std::string path;      // "/update_score", ...
+  std::string unq;       // the request's stamp as sent; empty when there was none
   std::int64_t now = 0;  // UTC epoch seconds
 };
 
@@ -82,7 +82,7 @@ struct WriteOrigin {
 struct WriteCaps {
   std::int64_t team_daily_count = 0;
   std::int64_t team_daily_runs = 0;
-  std::int64_t registrations_per_address = 0;  // new players per address per UTC day
+  std::int64_t registrations_per_address = 0;   // new players per address per UTC day
   std::int64_t reregistrations_per_device = 0;  // registrations of a known uid per UTC day
   std::int64_t replay_window_seconds = 86400;
   std::int64_t audit_retention_seconds = 90 * 86400;
@@ -142,8 +142,9 @@ class Store {
 
   // A new player for an unknown device, or the device's player with the new name and a new
   // key; the caps.keys_kept newest keys keep signing. Audited (renames with the old name).
-  virtual Registration register_device(const std::string& uid, const std::string& name, const std::string& key,
-                                       const std::string& address, std::int64_t now, const WriteCaps& caps) = 0;
+  virtual Registration register_device(const std::string& uid, const std::string& name,
+                                       const std::string& key, const std::string& address,
+                                       std::int64_t now, const WriteCaps& caps) = 0;
 
   // The player's keys that still sign, newest first; empty for an unknown player.
   virtual std::vector<std::string> player_keys(const std::string& player_id) = 0;
@@ -158,8 +159,9 @@ class Store {
   // Offers a personal score for the level on the given UTC day and for all time. A score
   // replaces a best only when it is better: more runs, or equal runs in fewer balls.
   // Audited when accepted.
-  virtual PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
-                                           const WriteOrigin& origin, const WriteCaps& caps) = 0;
+  virtual PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                           std::int64_t day, const WriteOrigin& origin,
+                                           const WriteCaps& caps) = 0;
 
   // Top entries of each level for the day and for all time; own entries for player_id (may be
   // empty or unknown: no own entries).
@@ -174,7 +176,8 @@ class Store {
   virtual void append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) = 0;
 
   // Operator tools.
-  virtual std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from, std::int64_t to) = 0;
+  virtual std::vector<AuditRecord> audit_of(const std::string& player_id, std::int64_t from,
+                                            std::int64_t to) = 0;
   // Players with accepted or refused writes in [from, to), most team runs first.
   virtual std::vector<PlayerActivity> activity(std::int64_t from, std::int64_t to, int top) = 0;
   // Banned players' writes are refused and their entries hidden; unbanning shows them again.
@@ -187,7 +190,7 @@ class Store {
 };
 
 struct StoreOptions {
-  int connections = 128;                   // bounds the store's connection pool (Redis)
+  int connections = 128;                    // bounds the store's connection pool (Redis)
   std::int64_t wal_limit_bytes = 64 << 20;  // SQLite's write-ahead log is rewound past this size
 };
 

@@ -14,11 +14,12 @@ namespace {
 char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return fold(x) == fold(y); });
 }
 
-std::vector<std::string> read_list(const nlohmann::ordered_json& doc, const char* member, const std::string& path) {
+std::vector<std::string> read_list(const nlohmann::ordered_json& doc, const char* member,
+                                   const std::string& path) {
   const auto it = doc.find(member);
   if (it == doc.end() || !it->is_array() || it->empty()) {
     throw std::runtime_error(path + ": \"" + member + "\" must be a non-empty array of team names");
@@ -26,10 +27,12 @@ std::vector<std::string> read_list(const nlohmann::ordered_json& doc, const char
   std::vector<std::string> teams;
   for (const auto& entry : *it) {
     if (!entry.is_string() || entry.get_ref<const std::string&>().empty()) {
-      throw std::runtime_error(path + ": every entry of \"" + member + "\" must be a non-empty string");
+      throw std::runtime_error(path + ": every entry of \"" + member +
+                               "\" must be a non-empty string");
     }
     const auto& name = entry.get_ref<const std::string&>();
-    if (find_team(teams, name)) throw std::runtime_error(path + ": team \"" + name + "\" is listed twice");
+    if (find_team(teams, name))
+      throw std::runtime_error(path + ": team \"" + name + "\" is listed twice");
     teams.push_back(name);
   }
   return teams;

@@ -4,7 +4,8 @@
 
 namespace leaderboard {
 
-std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t min,
+                                               std::int64_t max) {
   if (text.empty() || text.size() > 18) return std::nullopt;
   std::int64_t value = 0;
   for (const char c : text) {
@@ -59,10 +60,11 @@ bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 // what a board shows.
 bool is_format(char32_t cp) {
   static constexpr std::pair<char32_t, char32_t> ranges[] = {
-      {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
-      {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x202a, 0x202e},
-      {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
-      {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+      {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},
+      {0x070f, 0x070f},   {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},
+      {0x200b, 0x200f},   {0x202a, 0x202e},   {0x2060, 0x2064},   {0x2066, 0x206f},
+      {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd}, {0x110cd, 0x110cd},
+      {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
       {0xe0020, 0xe007f},
   };
   for (const auto& [first, last] : ranges) {
@@ -116,8 +118,8 @@ std::optional<std::int64_t> stamp_seconds(std::string_view unq) {
   const int year = field(0, 4), month = field(4, 2), day = field(6, 2);
   const int hour = field(8, 2), minute = field(10, 2), second = field(12, 2);
   static constexpr int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > month_days[month - 1] || hour > 23 || minute > 59 ||
-      second > 59) {
+  if (year < 1970 || month < 1 || month > 12 || day < 1 || day > month_days[month - 1] ||
+      hour > 23 || minute > 59 || second > 59) {
     return std::nullopt;
   }
   // Days from the civil date (proleptic Gregorian calendar).

@@ -9,7 +9,8 @@
 namespace leaderboard {
 
 // Decimal digits only (no sign, no spaces, at most 18 digits), within [min, max].
-std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t min, std::int64_t max);
+std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t min,
+                                               std::int64_t max);
 
 inline constexpr std::size_t max_name_characters = 32;
 inline constexpr std::size_t min_name_characters = 3;  // the game asks for at least 3

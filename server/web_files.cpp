@@ -16,8 +16,8 @@ constexpr std::uintmax_t max_file_bytes = 64u << 20;
 bool plain_name(std::string_view name) {
   if (name.empty() || name.size() > 128 || name[0] == '.') return false;
   for (char c : name) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-              c == '_';
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '-' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -69,7 +69,8 @@ WebFileReply WebFiles::serve(std::string_view path, std::string_view accept_enco
   const char* type = plain_name(name) && !name.ends_with(".gz") ? web_content_type(name) : nullptr;
   const fs::path dir(dir_);
   std::string tag;
-  if (type == nullptr || !regular_file(dir / std::string(name), tag)) return WebFileReply{404, "not found\n"};
+  if (type == nullptr || !regular_file(dir / std::string(name), tag))
+    return WebFileReply{404, "not found\n"};
   fs::path file = dir / std::string(name);
   std::string gz_tag;
   const bool gzip = accept_encoding.find("gzip") != std::string_view::npos &&
@@ -82,7 +83,9 @@ WebFileReply WebFiles::serve(std::string_view path, std::string_view accept_enco
   reply.content_type = type;
   // The names stay the same from build to build: the browser keeps a copy but asks each
   // time whether it is still current, which costs one small round trip.
-  reply.headers = {{"Cache-Control", "no-cache"}, {"ETag", tag}, {"Vary", "Accept-Encoding"},
+  reply.headers = {{"Cache-Control", "no-cache"},
+                   {"ETag", tag},
+                   {"Vary", "Accept-Encoding"},
                    {"X-Content-Type-Options", "nosniff"}};
   if (if_none_match == tag) {
     reply.status = 304;

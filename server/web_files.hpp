@@ -26,7 +26,8 @@ class WebFiles {
  public:
   explicit WebFiles(std::string dir) : dir_(std::move(dir)) {}
   // path as sent, without the query; the request's Accept-Encoding and If-None-Match.
-  WebFileReply serve(std::string_view path, std::string_view accept_encoding, std::string_view if_none_match) const;
+  WebFileReply serve(std::string_view path, std::string_view accept_encoding,
+                     std::string_view if_none_match) const;
 
  private:
   std::string dir_;

@@ -5,7 +5,9 @@
 namespace leaderboard {
 
 WriteQueue::WriteQueue(BatchHooks hooks, std::size_t max_batch)
-    : hooks_(std::move(hooks)), max_batch_(std::max<std::size_t>(max_batch, 1)), thread_([this] { loop(); }) {}
+    : hooks_(std::move(hooks)),
+      max_batch_(std::max<std::size_t>(max_batch, 1)),
+      thread_([this] { loop(); }) {}
 
 WriteQueue::~WriteQueue() {
   {

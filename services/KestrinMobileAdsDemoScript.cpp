@@ -85,10 +85,9 @@ void KestrinMobileAdsDemoScript::RequestMediumRectBannerAds() {
 void KestrinMobileAdsDemoScript::RequestInterstitialAds() {
     interstitial.reset();
     interstitial = network().createInterstitial(
-        androidInterstitialId,
-        events(&KestrinMobileAdsDemoScript::HandleInterstitialLoaded,
-               &KestrinMobileAdsDemoScript::HandleInterstitialFailedToLoad,
-               &KestrinMobileAdsDemoScript::HandleInterstitialClosed, "interstitial"));
+        androidInterstitialId, events(&KestrinMobileAdsDemoScript::HandleInterstitialLoaded,
+                                      &KestrinMobileAdsDemoScript::HandleInterstitialFailedToLoad,
+                                      &KestrinMobileAdsDemoScript::HandleInterstitialClosed, "interstitial"));
     interstitial->load(CreateAdRequest());
 }
 
@@ -131,7 +130,9 @@ void KestrinMobileAdsDemoScript::HandleMediumRectAdLoaded() {
 void KestrinMobileAdsDemoScript::HandleMediumRectAdFailedToLoad(const std::string& message) {
     engine::log::info("HandleMediumRectAdFailedToLoad event received with message: " + message);
 }
-void KestrinMobileAdsDemoScript::HandleInterstitialLoaded() { engine::log::info("HandleInterstitialLoaded event received"); }
+void KestrinMobileAdsDemoScript::HandleInterstitialLoaded() {
+    engine::log::info("HandleInterstitialLoaded event received");
+}
 void KestrinMobileAdsDemoScript::HandleInterstitialFailedToLoad(const std::string& message) {
     engine::log::info("HandleInterstitialFailedToLoad event received with message: " + message);
 }

@@ -9,7 +9,9 @@ namespace game {
 
 engine::Ref<NativeRateUsManager> NativeRateUsManager::Instance;
 
-NativeRateUsManager::NativeRateUsManager() { defineOperation("ShowPopUp", [this] { ShowPopUp(); }); }
+NativeRateUsManager::NativeRateUsManager() {
+    defineOperation("ShowPopUp", [this] { ShowPopUp(); });
+}
 
 void NativeRateUsManager::fields(platform::Fields& f) {
     f.field("rateUsTitle", rateUsTitle);

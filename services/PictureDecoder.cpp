@@ -3,10 +3,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
 #include <jpeglib.h>
 #include <png.h>
+#include <vector>
 
 namespace game {
 
@@ -84,7 +83,8 @@ bool readJpeg(std::string_view bytes, JpegError& err, engine::Picture& out, std:
     out.height = h;
     out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.rgba.data() + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(w) * 4;
+        JSAMPROW row =
+            out.rgba.data() + static_cast<std::size_t>(info.output_scanline) * static_cast<std::size_t>(w) * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);

@@ -7,7 +7,9 @@ namespace game {
 
 engine::Ref<PopupManager> PopupManager::Instance;
 
-PopupManager::PopupManager() { defineOperation("ClosePanel", [this] { ClosePanel(); }); }
+PopupManager::PopupManager() {
+    defineOperation("ClosePanel", [this] { ClosePanel(); });
+}
 
 void PopupManager::awake() { registerService(*this, Instance); }
 

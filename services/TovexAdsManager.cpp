@@ -8,7 +8,9 @@
 
 namespace game {
 
-TovexAdsManager::TovexAdsManager() { defineOperation("ShowAd", [this] { ShowAd(); }); }
+TovexAdsManager::TovexAdsManager() {
+    defineOperation("ShowAd", [this] { ShowAd(); });
+}
 
 void TovexAdsManager::awake() {
     m_Button = gameObject().getComponent<engine::Button>();

@@ -10,19 +10,15 @@ engine::Ref<TovexVideoAdsManager> TovexVideoAdsManager::Instance;
 
 void logVideoResult(platform::ShowResult result) {
     switch (result) {
-        case platform::ShowResult::failed:
-            engine::log::error("Video failed to show");
-            break;
-        case platform::ShowResult::skipped:
-            engine::log::warning("Video was skipped - Do NOT reward the player");
-            break;
-        case platform::ShowResult::finished:
-            engine::log::info("Video completed - Offer a reward to the player");
-            break;
+        case platform::ShowResult::failed: engine::log::error("Video failed to show"); break;
+        case platform::ShowResult::skipped: engine::log::warning("Video was skipped - Do NOT reward the player"); break;
+        case platform::ShowResult::finished: engine::log::info("Video completed - Offer a reward to the player"); break;
     }
 }
 
-TovexVideoAdsManager::TovexVideoAdsManager() { defineOperation("ShowAd", [this] { ShowAd(); }); }
+TovexVideoAdsManager::TovexVideoAdsManager() {
+    defineOperation("ShowAd", [this] { ShowAd(); });
+}
 
 void TovexVideoAdsManager::awake() { registerService(*this, Instance); }
 

@@ -205,9 +205,8 @@ void inGamePromotion::SetInGamePromotionUI(int index) {
 
 void inGamePromotion::OpenPromotionLink(const DataGame& record) {
     auto& device = platform::Services::get().device();
-    const std::string& link = device.platform() == platform::DevicePlatform::ios
-                                  ? record.inGameLinkToBeopenedInIOS
-                                  : record.inGameLinkToBeopenedInAndroid;
+    const std::string& link = device.platform() == platform::DevicePlatform::ios ? record.inGameLinkToBeopenedInIOS
+                                                                                 : record.inGameLinkToBeopenedInAndroid;
     if (link.empty()) {
         engine::log::info("inGamePromotion: no promoted game on screen yet");
         return;

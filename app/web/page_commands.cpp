@@ -1,8 +1,7 @@
 #include "app/web/page_commands.hpp"
 
-#include <emscripten.h>
-
 #include <algorithm>
+#include <emscripten.h>
 
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
@@ -23,37 +22,49 @@ using platform::Json;
 
 PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : world_(world), backend_(backend) {
     auto& port = platform::Services::get().port();
-    entries_.push_back(port.addCommand("realtime", [this](const CommandArgs& a) {
-        const std::string& w = a.at(0, "on|off");
-        if (w != "on" && w != "off") throw CommandError("realtime takes on or off, not: " + w);
-        realtime_ = w == "on";
-        return Json{{"realtime", realtime_}};
-    }, "realtime on|off: whether the browser's frames move the game"));
-    entries_.push_back(port.addCommand("locate", [this](const CommandArgs& a) {
-        if (a.rest.empty()) throw CommandError("missing object name");
-        engine::GameObject* o = world_.findByName(a.rest);
-        if (!o || !o->activeInHierarchy()) throw CommandError("no active object named " + a.rest);
-        if (!engine::isUIObject(*o)) throw CommandError(a.rest + " is not a UI object");
-        engine::CanvasRect r = engine::canvasRect(*o);
-        engine::Vec2 centre = backend_.canvasToPage(r.center);
-        engine::Vec2 corner = backend_.canvasToPage({r.center.x + r.size.x / 2, r.center.y - r.size.y / 2});
-        return Json{{"x", centre.x}, {"y", centre.y}, {"half_width", corner.x - centre.x},
-                    {"half_height", corner.y - centre.y}, {"on_screen", engine::isOnScreen(*o)}};
-    }, "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre"));
-    entries_.push_back(port.addCommand("perf", [this](const CommandArgs& a) {
-        if (!a.words.empty() && a.words[0] == "reset") {
-            frameMs_.clear();
-            next_ = 0;
-        }
-        std::vector<double> v = frameMs_;
-        Json j{{"frames", v.size()}};
-        if (v.empty()) return j;
-        std::sort(v.begin(), v.end());
-        j["median_ms"] = v[v.size() / 2];
-        j["p95_ms"] = v[std::min(v.size() - 1, v.size() * 95 / 100)];
-        j["max_ms"] = v.back();
-        return j;
-    }, "perf [reset]: CPU time of the recent real-time frames in ms (median, 95th percentile, most)"));
+    entries_.push_back(port.addCommand(
+        "realtime",
+        [this](const CommandArgs& a) {
+            const std::string& w = a.at(0, "on|off");
+            if (w != "on" && w != "off") throw CommandError("realtime takes on or off, not: " + w);
+            realtime_ = w == "on";
+            return Json{{"realtime", realtime_}};
+        },
+        "realtime on|off: whether the browser's frames move the game"));
+    entries_.push_back(port.addCommand(
+        "locate",
+        [this](const CommandArgs& a) {
+            if (a.rest.empty()) throw CommandError("missing object name");
+            engine::GameObject* o = world_.findByName(a.rest);
+            if (!o || !o->activeInHierarchy()) throw CommandError("no active object named " + a.rest);
+            if (!engine::isUIObject(*o)) throw CommandError(a.rest + " is not a UI object");
+            engine::CanvasRect r = engine::canvasRect(*o);
+            engine::Vec2 centre = backend_.canvasToPage(r.center);
+            engine::Vec2 corner = backend_.canvasToPage({r.center.x + r.size.x / 2, r.center.y - r.size.y / 2});
+            return Json{{"x", centre.x},
+                        {"y", centre.y},
+                        {"half_width", corner.x - centre.x},
+                        {"half_height", corner.y - centre.y},
+                        {"on_screen", engine::isOnScreen(*o)}};
+        },
+        "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre"));
+    entries_.push_back(port.addCommand(
+        "perf",
+        [this](const CommandArgs& a) {
+            if (!a.words.empty() && a.words[0] == "reset") {
+                frameMs_.clear();
+                next_ = 0;
+            }
+            std::vector<double> v = frameMs_;
+            Json j{{"frames", v.size()}};
+            if (v.empty()) return j;
+            std::sort(v.begin(), v.end());
+            j["median_ms"] = v[v.size() / 2];
+            j["p95_ms"] = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+            j["max_ms"] = v.back();
+            return j;
+        },
+        "perf [reset]: CPU time of the recent real-time frames in ms (median, 95th percentile, most)"));
 }
 
 PageCommands::~PageCommands() = default;

@@ -4,14 +4,13 @@
 // page's own origin, the frame loop follows the browser's display refresh, and the
 // automation port is the page function `cricket.command(line)`.
 
-#include <emscripten.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
+#include <emscripten.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/driver.hpp"
 #include "app/platform_overlay.hpp"

@@ -8,13 +8,12 @@
 // Usage: atlas_bench [RUNS] [SEED]   (build the release preset for real figures)
 
 #include <algorithm>
-#include <time.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "engine/sprite/atlas_packer.hpp"
@@ -37,10 +36,14 @@ Images makeImages(unsigned seed, int count) {
     for (int i = 0; i < count; ++i) {
         int k = pick(rng);
         int w, h;
-        if (k < 55) w = side(8, 48), h = side(8, 48);          // icons, balls, digits
-        else if (k < 85) w = side(48, 160), h = side(48, 160);  // players, badges
-        else if (k < 95) w = side(160, 400), h = side(24, 120);  // banners, buttons
-        else w = side(160, 360), h = side(160, 360);             // logos, scenery
+        if (k < 55)
+            w = side(8, 48), h = side(8, 48);  // icons, balls, digits
+        else if (k < 85)
+            w = side(48, 160), h = side(48, 160);  // players, badges
+        else if (k < 95)
+            w = side(160, 400), h = side(24, 120);  // banners, buttons
+        else
+            w = side(160, 360), h = side(160, 360);  // logos, scenery
         RgbaImage img = RgbaImage::blank(w, h);
         int l = border(rng), r = border(rng), t = border(rng), b = border(rng);
         if (l + r >= w) l = r = 0;
@@ -64,7 +67,8 @@ engine::PageLayout shelfLayout(const std::vector<RectSize>& sizes, const PackOpt
     const int binW = o.pageWidth + o.padding, binH = o.pageHeight + o.padding;
     std::vector<std::size_t> order(sizes.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a].height > sizes[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a].height > sizes[b].height; });
     engine::PageLayout out;
     out.placements.resize(sizes.size());
     int x = 0, y = 0, rowH = 0, page = -1;
@@ -146,24 +150,24 @@ int main(int argc, char** argv) {
     for (Edge edge : {Edge{"padding 2, extrude 1 (as the game packs)", 2, 1}, Edge{"no padding, no extrusion", 0, 0}}) {
         std::printf("\n%s\n", edge.name);
         std::printf("  %-26s %5s %10s   %-15s   %-15s\n", "", "", "", "placing (ms)", "whole pack (ms)");
-        std::printf("  %-26s %5s %10s   %7s %7s   %7s %7s\n", "packer", "pages", "occupancy", "wall", "cpu", "wall", "cpu");
+        std::printf("  %-26s %5s %10s   %7s %7s   %7s %7s\n", "packer", "pages", "occupancy", "wall", "cpu", "wall",
+                    "cpu");
         struct Packer {
             const char* name;
             PackRule rule;
             bool shelf;
         };
-        for (Packer p : {Packer{"maxrects best of both", PackRule::Best, false},
-                         Packer{"maxrects short side fit", PackRule::BestShortSideFit, false},
-                         Packer{"maxrects area fit", PackRule::BestAreaFit, false},
-                         Packer{"shelf", PackRule::Best, true}}) {
+        for (Packer p :
+             {Packer{"maxrects best of both", PackRule::Best, false},
+              Packer{"maxrects short side fit", PackRule::BestShortSideFit, false},
+              Packer{"maxrects area fit", PackRule::BestAreaFit, false}, Packer{"shelf", PackRule::Best, true}}) {
             PackOptions o;
             o.padding = edge.padding;
             o.extrude = edge.extrude;
             o.rule = p.rule;
             engine::PageLayout layout;
-            Timing place = timed(runs, [&] {
-                layout = p.shelf ? shelfLayout(trimmed, o) : engine::layoutRects(trimmed, o);
-            });
+            Timing place =
+                timed(runs, [&] { layout = p.shelf ? shelfLayout(trimmed, o) : engine::layoutRects(trimmed, o); });
             double occupancy = static_cast<double>(layout.usedArea) / static_cast<double>(layout.pageArea());
             Timing full;
             if (!p.shelf) {
@@ -175,7 +179,8 @@ int main(int argc, char** argv) {
                     double c0 = cpuMs();
                     engine::Atlas atlas = engine::packAtlas(std::move(copy), o);
                     cpu.push_back(cpuMs() - c0);
-                    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                    wall.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                     occupancy = atlas.occupancy();
                 }
                 full = medians(wall, cpu);

@@ -4,9 +4,8 @@
 //    every step of an autoplayed game);
 //  - the load of a catalogue of N rows (linear in N).
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -65,7 +64,8 @@ void BM_AutoplayThroughput(benchmark::State& state) {
         while (g.deliveries() == before) g.world.step(kFrame);
         ++delivered;
     }
-    state.counters["deliveries_per_cpu_s"] = benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
+    state.counters["deliveries_per_cpu_s"] =
+        benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
     state.counters["runs"] = game::Singleton::instance->score;
 }
 BENCHMARK(BM_AutoplayThroughput)->Iterations(3000)->Unit(benchmark::kMicrosecond);
@@ -89,7 +89,8 @@ BENCHMARK(BM_GameSceneFrameStep)->Iterations(200000)->Unit(benchmark::kMicroseco
 std::string catalogue(int rows) {
     std::string xml = "<?xml version=\"1.0\"?>\n<History>\n";
     for (int i = 1; i <= rows; ++i) {
-        xml += "<history><Id>" + std::to_string(i) + "</Id><Team1>3</Team1><Team2>7</Team2>"
+        xml += "<history><Id>" + std::to_string(i) +
+               "</Id><Team1>3</Team1><Team2>7</Team2>"
                "<TargetScore>168</TargetScore><CurrScore>112</CurrScore><RemainingBalls>42</RemainingBalls>"
                "<RemainingWickets>6</RemainingWickets><LockStatus>0</LockStatus><Flag>2</Flag>"
                "<Details>Chasing 168, 112 for 4 after 13 overs.</Details><Date>04 Mar 2016</Date>"
@@ -105,6 +106,10 @@ void BM_CatalogueLoad(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["rows"] = static_cast<double>(game::Singleton::instance->list.size());
 }
-BENCHMARK(BM_CatalogueLoad)->RangeMultiplier(2)->Range(1250, 10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CatalogueLoad)
+    ->RangeMultiplier(2)
+    ->Range(1250, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -11,9 +11,6 @@
 // OpenGL; SDL_RENDER_DRIVER=opengl measures GL drawn by Mesa's software rasterizer, whose
 // threads then do the GPU's work.
 
-#include <sys/resource.h>
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +18,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 #include "app/backend_factory.hpp"
@@ -114,9 +113,10 @@ void framesDuringPlay(int frames) {
                 percentile(cpu, 0.99));
     std::printf("  CPU time per frame, main thread:   median %.3f ms, p99 %.3f ms\n", percentile(mainCpu, 0.5),
                 percentile(mainCpu, 0.99));
-    std::printf("  drawn per frame: median %.0f untextured triangles, %.0f texture copies (text, art, discs), "
-                "%.0f of them scaled or turned\n",
-                percentile(triangles, 0.5), percentile(copies, 0.5), percentile(scaled, 0.5));
+    std::printf(
+        "  drawn per frame: median %.0f untextured triangles, %.0f texture copies (text, art, discs), "
+        "%.0f of them scaled or turned\n",
+        percentile(triangles, 0.5), percentile(copies, 0.5), percentile(scaled, 0.5));
     std::printf("resident memory during play: %.1f MB (%.1f MB anonymous, %.1f MB of mapped files)\n",
                 static_cast<double>(statusKiB("VmRSS")) / 1024.0, static_cast<double>(statusKiB("RssAnon")) / 1024.0,
                 static_cast<double>(statusKiB("RssFile")) / 1024.0);
@@ -129,7 +129,9 @@ void startToFirstFrame(const std::string& display, int runs) {
         testsupport::TempDir data("window-bench-start");
         auto t0 = std::chrono::steady_clock::now();
         testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
-                                        {{"DISPLAY", display}, {"SDL_VIDEODRIVER", "x11"}, {"SDL_AUDIODRIVER", "dummy"},
+                                        {{"DISPLAY", display},
+                                         {"SDL_VIDEODRIVER", "x11"},
+                                         {"SDL_AUDIODRIVER", "dummy"},
                                          {"ASAN_OPTIONS", "detect_leaks=0"}});
         // The window loop answers only after it has drawn its first frame: the menu.
         std::string answer = game.sendRaw("frames 0");

@@ -156,8 +156,10 @@ void ClipAnimation::advance(double scaledSeconds) {
     time_ = to;
     clip->apply(gameObject(), time_, targets_);
     if (time_ >= clip->length && playing_ == clip) {
-        if (clip->loop) time_ = 0.0f;
-        else playing_ = nullptr;
+        if (clip->loop)
+            time_ = 0.0f;
+        else
+            playing_ = nullptr;
     }
 }
 

@@ -26,7 +26,7 @@ struct AnimTransition {
     std::string from;  // empty: from any state
     std::string to;
     std::vector<AnimCondition> conditions;  // all must hold
-    bool atEnd = false;  // also requires the current clip to have played to its end
+    bool atEnd = false;                     // also requires the current clip to have played to its end
 };
 
 class Animator : public Component, public Animated {

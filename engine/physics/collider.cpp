@@ -46,8 +46,7 @@ bool circleCircle(const Collider2D::Circle& a, const Collider2D::Circle& b) {
 }  // namespace
 
 bool Collider2D::overlap(const Shape& a, const Shape& b) {
-    if (a.kind == Kind::Box)
-        return b.kind == Kind::Box ? boxBox(a.box, b.box) : boxCircle(a.box, b.circle);
+    if (a.kind == Kind::Box) return b.kind == Kind::Box ? boxBox(a.box, b.box) : boxCircle(a.box, b.circle);
     return b.kind == Kind::Box ? boxCircle(b.box, a.circle) : circleCircle(a.circle, b.circle);
 }
 

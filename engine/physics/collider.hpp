@@ -23,8 +23,13 @@ public:
     bool overlaps(const Collider2D& other) const;
 
     // World-space shape, from the object's position and scale.
-    struct Box { Vec2 min, max; };
-    struct Circle { Vec2 center; float radius; };
+    struct Box {
+        Vec2 min, max;
+    };
+    struct Circle {
+        Vec2 center;
+        float radius;
+    };
     enum class Kind { Box, Circle };
     struct Shape {
         Kind kind;

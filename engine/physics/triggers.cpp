@@ -11,7 +11,8 @@ void Triggers::add(Collider2D& c) {
 void Triggers::remove(Collider2D& c) {
     std::erase(colliders_, &c);
     // Re-enabled later, an overlap it is in counts as new.
-    std::erase_if(overlaps_, [&](const Key& k) { return k.first == c.creationIndex() || k.second == c.creationIndex(); });
+    std::erase_if(overlaps_,
+                  [&](const Key& k) { return k.first == c.creationIndex() || k.second == c.creationIndex(); });
 }
 
 void Triggers::clear() {
@@ -32,7 +33,8 @@ const std::vector<Triggers::Entered>& Triggers::detect() {
             if (a.receiver == b.receiver || !Collider2D::overlap(a.shape, b.shape)) continue;
             Key key{std::min(a.index, b.index), std::max(a.index, b.index)};
             now_.push_back(key);
-            if (!std::binary_search(overlaps_.begin(), overlaps_.end(), key)) entered_.push_back({a.collider, b.collider});
+            if (!std::binary_search(overlaps_.begin(), overlaps_.end(), key))
+                entered_.push_back({a.collider, b.collider});
         }
     }
     std::sort(now_.begin(), now_.end());

@@ -13,14 +13,18 @@ struct Rect {
     int x, y, w, h;
     int right() const { return x + w; }
     int bottom() const { return y + h; }
-    bool contains(const Rect& o) const { return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom(); }
+    bool contains(const Rect& o) const {
+        return o.x >= x && o.y >= y && o.right() <= right() && o.bottom() <= bottom();
+    }
     bool overlaps(const Rect& o) const { return o.x < right() && x < o.right() && o.y < bottom() && y < o.bottom(); }
 };
 
 struct Score {
     std::int64_t primary = std::numeric_limits<std::int64_t>::max();
     std::int64_t secondary = std::numeric_limits<std::int64_t>::max();
-    bool operator<(const Score& o) const { return primary != o.primary ? primary < o.primary : secondary < o.secondary; }
+    bool operator<(const Score& o) const {
+        return primary != o.primary ? primary < o.primary : secondary < o.secondary;
+    }
 };
 
 Score score(PackRule rule, const Rect& free, int w, int h) {
@@ -285,7 +289,8 @@ TrimRect opaqueBounds(const RgbaImage& image) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-PageLayout layoutRects(const std::vector<RectSize>& sizes, const PackOptions& o, const std::vector<std::string>& names) {
+PageLayout layoutRects(const std::vector<RectSize>& sizes, const PackOptions& o,
+                       const std::vector<std::string>& names) {
     if (o.pageWidth <= 0 || o.pageHeight <= 0 || o.padding < 0 || o.extrude < 0)
         throw PackError("atlas: page size must be positive and padding and extrusion not negative");
     const int border = 2 * o.extrude;
@@ -390,7 +395,8 @@ RgbaImage unpackSprite(const Atlas& atlas, const PackedSprite& s) {
     const RgbaImage& page = atlas.pages[static_cast<std::size_t>(s.page)];
     for (int sy = 0; sy < s.height; ++sy)
         for (int sx = 0; sx < s.width; ++sx) {
-            const std::uint8_t* from = s.rotated ? page.pixel(s.x + s.height - 1 - sy, s.y + sx) : page.pixel(s.x + sx, s.y + sy);
+            const std::uint8_t* from =
+                s.rotated ? page.pixel(s.x + s.height - 1 - sy, s.y + sx) : page.pixel(s.x + sx, s.y + sy);
             std::memcpy(out.pixel(s.offsetX + sx, s.offsetY + sy), from, 4);
         }
     return out;

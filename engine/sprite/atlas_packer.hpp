@@ -92,7 +92,7 @@ struct RectSize {
 };
 
 struct RectPlacement {
-    int page = -1;  // -1: an empty rectangle, not placed
+    int page = -1;     // -1: an empty rectangle, not placed
     int x = 0, y = 0;  // where the rectangle's own pixels go (inside extrusion and padding)
     bool rotated = false;
 };

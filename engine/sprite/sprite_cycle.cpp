@@ -51,9 +51,7 @@ void SpriteCycle::advance() {
     const int count = static_cast<int>(frames.size());
     int before = frame_;
     switch (mode) {
-        case CycleMode::Loop:
-            frame_ = (frame_ + 1) % count;
-            break;
+        case CycleMode::Loop: frame_ = (frame_ + 1) % count; break;
         case CycleMode::PingPong:
             if (count == 1) break;
             if (frame_ + direction_ < 0 || frame_ + direction_ >= count) direction_ = -direction_;

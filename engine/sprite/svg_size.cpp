@@ -1,9 +1,9 @@
 #include "engine/sprite/svg_size.hpp"
 
-#include "engine/decimal.hpp"
-
 #include <cmath>
 #include <string>
+
+#include "engine/decimal.hpp"
 
 namespace engine {
 

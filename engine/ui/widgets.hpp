@@ -19,8 +19,8 @@ struct CanvasRect {
     Vec2 center;
     Vec2 size;
     bool contains(Vec2 p) const {
-        return p.x >= center.x - size.x / 2 && p.x <= center.x + size.x / 2 &&
-               p.y >= center.y - size.y / 2 && p.y <= center.y + size.y / 2;
+        return p.x >= center.x - size.x / 2 && p.x <= center.x + size.x / 2 && p.y >= center.y - size.y / 2 &&
+               p.y <= center.y + size.y / 2;
     }
 };
 
@@ -48,7 +48,10 @@ enum class TextAlign { Left, Center, Right };
 
 class Text : public Graphic {
 public:
-    Text() { raycastTarget = false; color = Color::black(); }
+    Text() {
+        raycastTarget = false;
+        color = Color::black();
+    }
     std::string text;
     float fontSize = 28.0f;
     TextAlign align = TextAlign::Center;

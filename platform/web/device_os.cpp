@@ -3,9 +3,8 @@
 
 #include "platform/device_os.hpp"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 
 // clang-format off
 EM_JS(int, cricket_online, (), { return navigator.onLine ? 1 : 0; });

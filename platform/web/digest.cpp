@@ -4,9 +4,8 @@
 
 #include "platform/digest.hpp"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 #include <stdexcept>
 
 // clang-format off

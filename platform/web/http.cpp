@@ -6,12 +6,11 @@
 
 #include "platform/http.hpp"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <emscripten.h>
 
 #include "platform/fields.hpp"
 
@@ -185,8 +184,7 @@ engine::Completion<HttpReply> HttpClient::get(std::string_view url) { return sta
 engine::Completion<HttpReply> HttpClient::getImage(std::string_view url) { return start(url, nullptr, {}, {}, true); }
 
 engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std::string* body,
-                                                std::string_view headerName, std::string_view headerValue,
-                                                bool image) {
+                                                std::string_view headerName, std::string_view headerValue, bool image) {
     std::string u(url);
     std::string lower = u.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

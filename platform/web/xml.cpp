@@ -4,12 +4,10 @@
 
 #include "platform/xml.hpp"
 
-#include <emscripten.h>
-
 #include <cstdlib>
-#include <stdexcept>
-
+#include <emscripten.h>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 // clang-format off
 EM_JS(char*, cricket_xml_run, (const char* text, const char* path), {
@@ -66,7 +64,8 @@ std::vector<XmlElement> XmlDocument::select(const std::string& path) const {
     std::vector<XmlElement> out;
     if (!ok()) return out;
     nlohmann::json r = run(parsed_->text, &path);
-    if (r.contains("badPath")) throw std::invalid_argument("bad XML path \"" + path + "\": " + r["badPath"].get<std::string>());
+    if (r.contains("badPath"))
+        throw std::invalid_argument("bad XML path \"" + path + "\": " + r["badPath"].get<std::string>());
     // Rows come parent first, children in order; an element's place is fixed once all of
     // its children are in, so they are built into a flat store and moved up at the end.
     const auto& rows = r["rows"];

@@ -17,8 +17,8 @@ using engine::Vec2;
 // scaling (printed by scripts/art/draw_art.py).
 const std::map<std::string, Vec2>& hands() {
     static const std::map<std::string, Vec2> h{
-        {"bowler_run1", {-0.02f, -0.94f}},   {"bowler_run2", {-0.48f, -0.92f}},  {"bowler_run3", {-1.61f, -0.19f}},
-        {"bowler_run4", {-1.17f, -0.60f}},   {"bowler_bound", {-0.42f, 2.39f}},  {"bowler_stride", {1.84f, -0.29f}},
+        {"bowler_run1", {-0.02f, -0.94f}},   {"bowler_run2", {-0.48f, -0.92f}},    {"bowler_run3", {-1.61f, -0.19f}},
+        {"bowler_run4", {-1.17f, -0.60f}},   {"bowler_bound", {-0.42f, 2.39f}},    {"bowler_stride", {1.84f, -0.29f}},
         {"bowler_release", {-0.15f, 2.14f}}, {"bowler_follow1", {-1.81f, -0.97f}}, {"bowler_follow2", {-1.03f, -1.14f}},
         {"bowler_walk1", {0.32f, -1.02f}},   {"bowler_walk2", {-0.67f, -0.89f}},
     };
@@ -29,12 +29,12 @@ bool withBall(const std::string& frame) {
     return frame.rfind("bowler_run", 0) == 0 || frame == "bowler_bound" || frame == "bowler_stride";
 }
 
-constexpr Vec2 kBox{4.8f, 5.9f};       // the drawings' box, unscaled
-constexpr float kFeetBelow = 2.65f;    // feet below the box's centre, unscaled
+constexpr Vec2 kBox{4.8f, 5.9f};     // the drawings' box, unscaled
+constexpr float kFeetBelow = 2.65f;  // feet below the box's centre, unscaled
 constexpr float kGround = -3.5f;
 constexpr float kRunSpeed = 4.5f;
 constexpr float kWalkSpeed = 2.0f;
-constexpr float kMark = 15.5f;         // the top of his mark, off the field
+constexpr float kMark = 15.5f;  // the top of his mark, off the field
 
 Vec2 scaled(Vec2 v) { return v * Bowler::kScale; }
 

@@ -39,8 +39,8 @@ void Fielder::place(const char* frame, bool facingRight) {
     float k = scaleAt(feet_.y);
     gameObject().localPosition = feet_ + Vec2{0, kFielderFeetBelow * k};
     if (auto* r = gameObject().getComponent<engine::SpriteRenderer>()) {
-        r->sprite = fieldingFrame(frame, kFielderBox, kFielderFeetBelow, std::string(frame) == "fielder_throw",
-                                  {-1.45f, 1.9f});
+        r->sprite =
+            fieldingFrame(frame, kFielderBox, kFielderFeetBelow, std::string(frame) == "fielder_throw", {-1.45f, 1.9f});
         r->size = kFielderBox * k;
         r->flipX = facingRight;
         r->sortingOrder = 9 - static_cast<int>(std::floor(feet_.y));
@@ -68,9 +68,7 @@ void Fielder::update() {
     bool stride = std::fmod(clock_, 0.25f) < 0.125f;
     const bool homeFacesRight = home.x < timing::kPlayerPos.x;
     switch (state_) {
-        case State::Waiting:
-            place("fielder_ready", homeFacesRight);
-            break;
+        case State::Waiting: place("fielder_ready", homeFacesRight); break;
         case State::Chasing:
         case State::Returning: {
             Vec2 to = state_ == State::Chasing ? target_ : home;
@@ -134,8 +132,10 @@ void Keeper::update() {
     auto* ball = BallMotion::latest(world());
     bool coming = ball && !ball->gameObject().isDestroyed() && ball->timeToContact() < 0.1f && !ball->path.empty() &&
                   ball->path.back().position.x + BallBehaviour::kRelease.x < timing::kStumpsPos.x - 1.0f;
-    if (coming) takingFor_ = 0.6f;
-    else takingFor_ = std::max(0.0f, takingFor_ - dt);
+    if (coming)
+        takingFor_ = 0.6f;
+    else
+        takingFor_ = std::max(0.0f, takingFor_ - dt);
     if (auto* r = gameObject().getComponent<engine::SpriteRenderer>()) {
         bool take = takingFor_ > 0;
         // The ball is in his gloves once it has reached him (it is gone then).
@@ -161,8 +161,8 @@ void buildFielders(engine::World& w, engine::GameObject& keeperZone) {
         f.update();
         play.fielders.push_back(f);
     }
-    auto& lying = art::drawing(w, "looseBall", &team, art::image("ball", engine::ShapeKind::Circle), {}, {0.26f, 0.26f}, 8,
-                               engine::Color::rgb(200, 30, 40));
+    auto& lying = art::drawing(w, "looseBall", &team, art::image("ball", engine::ShapeKind::Circle), {}, {0.26f, 0.26f},
+                               8, engine::Color::rgb(200, 30, 40));
     lying.setActive(false);
     play.looseBall = lying;
 

@@ -6,7 +6,8 @@
 
 namespace game::figures {
 
-engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float feetBelow, bool ball, engine::Vec2 hand) {
+engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float feetBelow, bool ball,
+                                engine::Vec2 hand) {
     // Asked for every frame: made once per name.
     static std::map<std::string, engine::SpriteRef, std::less<>> made;
     if (auto it = made.find(name); it != made.end()) return it->second;
@@ -21,8 +22,12 @@ engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float
         {ShapeKind::Circle, {0, f + 0.87f * h}, {0.7f * wx, 0.7f / box.y}, Color::rgb(196, 140, 98), {}},
         {ShapeKind::Rect, {0, f + 0.94f * h}, {0.7f * wx, 0.06f * h}, Color::rgb(245, 200, 40), {}},
     };
-    if (ball) s.push_back({ShapeKind::Circle, {hand.x / box.x, hand.y / box.y}, {0.26f * wx, 0.26f / box.y},
-                           Color::rgb(196, 28, 40), {}});
+    if (ball)
+        s.push_back({ShapeKind::Circle,
+                     {hand.x / box.x, hand.y / box.y},
+                     {0.26f * wx, 0.26f / box.y},
+                     Color::rgb(196, 28, 40),
+                     {}});
     return made[name] = art::image(name, std::move(s));
 }
 

@@ -39,7 +39,8 @@ std::shared_ptr<AnimationClip> stance(std::string name, float batX, float waggle
     c->tracks = {
         track("bat", AnimProperty::PositionX, {{0, batX}}),
         track("bat", AnimProperty::PositionY, {{0, kBatRest.y}}),
-        track("bat", AnimProperty::Rotation, {{0, kBatRestAngle}, {0.5f, kBatRestAngle + waggle}, {1.0f, kBatRestAngle}}),
+        track("bat", AnimProperty::Rotation,
+              {{0, kBatRestAngle}, {0.5f, kBatRestAngle + waggle}, {1.0f, kBatRestAngle}}),
         track("bat", AnimProperty::ColliderEnabled, {{0, 0}}),
         track("shirt", AnimProperty::PositionY, {{0, kShirtY}, {0.5f, kShirtY - 0.03f}, {1.0f, kShirtY}}),
         track("face", AnimProperty::PositionY, {{0, kFaceY}, {0.5f, kFaceY - 0.03f}, {1.0f, kFaceY}}),
@@ -68,14 +69,29 @@ std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
         // Back-lift, down through the line of the ball while the trigger is on, follow-through, back to rest.
         // Only the keys of the trigger's window decide contact; the rest is how it looks.
         track("bat", AnimProperty::PositionX,
-              {{0, kBatRest.x}, {0.2f, -0.45f}, {kBatWindowStart, kBatHitX}, {kBatWindowEnd, kBatHitX + 0.05f},
-               {0.62f, s.finish.x}, {1.0f, s.finish.x}, {len, kBatRest.x}}),
+              {{0, kBatRest.x},
+               {0.2f, -0.45f},
+               {kBatWindowStart, kBatHitX},
+               {kBatWindowEnd, kBatHitX + 0.05f},
+               {0.62f, s.finish.x},
+               {1.0f, s.finish.x},
+               {len, kBatRest.x}}),
         track("bat", AnimProperty::PositionY,
-              {{0, kBatRest.y}, {0.2f, 1.75f}, {kBatWindowStart, -0.05f}, {kBatWindowEnd, -0.15f},
-               {0.62f, s.finish.y}, {1.0f, s.finish.y}, {len, kBatRest.y}}),
+              {{0, kBatRest.y},
+               {0.2f, 1.75f},
+               {kBatWindowStart, -0.05f},
+               {kBatWindowEnd, -0.15f},
+               {0.62f, s.finish.y},
+               {1.0f, s.finish.y},
+               {len, kBatRest.y}}),
         track("bat", AnimProperty::Rotation,
-              {{0, kBatRestAngle}, {0.2f, 125}, {kBatWindowStart, -5}, {kBatWindowEnd, -35},
-               {0.62f, s.finishAngle}, {1.0f, s.finishAngle}, {len, kBatRestAngle}}),
+              {{0, kBatRestAngle},
+               {0.2f, 125},
+               {kBatWindowStart, -5},
+               {kBatWindowEnd, -35},
+               {0.62f, s.finishAngle},
+               {1.0f, s.finishAngle},
+               {len, kBatRestAngle}}),
         track("bat", AnimProperty::ColliderEnabled, {{0, 0}, {kBatWindowStart, 1}, {kBatWindowEnd, 0}}),
         track("shirt", AnimProperty::PositionY,
               {{0, kShirtY}, {kBatWindowStart, kShirtY - s.bodyDip}, {1.0f, kShirtY - s.bodyDip}, {len, kShirtY}}),
@@ -99,7 +115,8 @@ const SwingStyle kSwings[] = {
     {"StandingHit", 0.0f, -120.0f, {0.8f, 2.3f}},  // drive, standing tall
 };
 
-const char* const kParameters[] = {"Plate", "Scoop", "helicopter", "backfoot", "SittingHit", "StandingHit", "hit", "frontfoot"};
+const char* const kParameters[] = {"Plate",      "Scoop",       "helicopter", "backfoot",
+                                   "SittingHit", "StandingHit", "hit",        "frontfoot"};
 
 }  // namespace
 

@@ -52,7 +52,8 @@ private:
 TEST(PortLifetime, ASceneTakesItsCommandsAndStateWithIt) {
     engine::World world;
     platform::Automation port;
-    world.registerScene("Match", [&port](engine::World& w) { w.create("Board").addComponent<Scoreboard>().port = &port; });
+    world.registerScene("Match",
+                        [&port](engine::World& w) { w.create("Board").addComponent<Scoreboard>().port = &port; });
     world.registerScene("Menu", [](engine::World& w) { w.create("Title"); });
     world.loadScene("Match");
     world.step(1.0 / 60);
@@ -72,8 +73,12 @@ TEST(PortLifetime, ASceneTakesItsCommandsAndStateWithIt) {
 
 TEST(PortLifetime, AReplacedEntryIsNotRemovedByTheOlderToken) {
     platform::Automation port;
-    platform::PortEntry first = port.addCommand("hello", [](const platform::CommandArgs&) { return Json{{"from", 1}}; });
-    platform::PortEntry second = port.addCommand("hello", [](const platform::CommandArgs&) { return Json{{"from", 2}}; });
+    platform::PortEntry first = port.addCommand("hello", [](const platform::CommandArgs&) {
+        return Json{{"from", 1}};
+    });
+    platform::PortEntry second = port.addCommand("hello", [](const platform::CommandArgs&) {
+        return Json{{"from", 2}};
+    });
     first.reset();
     EXPECT_EQ(run(port, "hello")["from"], 2);
     platform::PortEntry moved = std::move(second);

@@ -1,9 +1,8 @@
 // The automation port end to end: a small game run as a child process, driven by
 // command lines, answering one JSON line each.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "tests/support/driver_process.hpp"
 
@@ -139,9 +138,8 @@ TEST(Port, ConfigOverridesSettingsAndRejectsWhatItCannotUse) {
 
 TEST(Port, BadFlagsExitNonZeroWithAMessage) {
     TempDir dir;
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--seed", "abc"},
-                                         {"--network", "sometimes"},
-                                         {"--frobnicate"}}) {
+    for (std::vector<std::string> bad :
+         {std::vector<std::string>{"--seed", "abc"}, {"--network", "sometimes"}, {"--frobnicate"}}) {
         DriverProcess game(PORT_TEST_APP, bad);
         EXPECT_NE(game.closeAndWait(), 0) << bad[0];
         EXPECT_FALSE(game.stderrText().empty() && game.remainingOutput().empty()) << bad[0];

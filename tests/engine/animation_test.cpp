@@ -1,7 +1,6 @@
 // The animation controller, clip-only animation and scale tweens.
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 #include "engine/anim/animator.hpp"
@@ -64,8 +63,7 @@ struct AnimatorFixture : ::testing::Test {
         a.states = {{"Idle", idleClip()}, {"Swing", swingClip()}};
         a.defaultState = "Idle";
         a.defaultParameters = {{"swing", false}};
-        a.transitions = {{"Idle", "Swing", {{"swing", true}}},
-                         {"Swing", "Idle", {{"swing", false}}, true}};
+        a.transitions = {{"Idle", "Swing", {{"swing", true}}}, {"Swing", "Idle", {{"swing", false}}, true}};
         // Enabled at once (created outside a build), so apply the defaults now.
         a.setEnabled(false);
         a.setEnabled(true);

@@ -1,13 +1,13 @@
 // The atlas packer: placement (no overlap, inside the page, as few pages as fit), trimming
 // that keeps where a sprite is drawn, extrusion, padding and the refusal of what cannot fit.
 
-#include <gtest/gtest.h>
+#include "engine/sprite/atlas_packer.hpp"
 
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/sprite/atlas_packer.hpp"
 #include "engine/sprite/svg_size.hpp"
 
 using namespace engine;
@@ -78,7 +78,8 @@ void checkAtlas(const Atlas& atlas, const std::vector<std::pair<std::string, Rgb
                     << label << ": " << a.name << " and " << onPage[p][j]->name << " overlap or touch";
             for (int y = std::max(ba.y0, 0); y < std::min(ba.y1, page.height); ++y)
                 for (int x = std::max(ba.x0, 0); x < std::min(ba.x1, page.width); ++x)
-                    covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) + static_cast<std::size_t>(x)] = 1;
+                    covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                            static_cast<std::size_t>(x)] = 1;
             // Each extruded pixel repeats the nearest pixel of the sprite's edge.
             const int w = a.pageWidth(), h = a.pageHeight();
             for (int y = ba.y0; y < ba.y1; ++y)
@@ -92,7 +93,8 @@ void checkAtlas(const Atlas& atlas, const std::vector<std::pair<std::string, Rgb
         // Padding and unused space stay transparent.
         for (int y = 0; y < page.height; ++y)
             for (int x = 0; x < page.width; ++x)
-                if (!covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) + static_cast<std::size_t>(x)]) {
+                if (!covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width) +
+                             static_cast<std::size_t>(x)]) {
                     ASSERT_EQ(page.pixel(x, y)[3], 0) << label << ": stray pixel at " << x << "," << y;
                 }
     }
@@ -209,13 +211,11 @@ TEST(AtlasPacker, RefusesWhatCannotFitAnEmptyPageByName) {
         bool fits;
     };
     const Case cases[] = {
-        {254, 254, false, true},   // a page less its extrusion
-        {255, 10, false, false},   // the extrusion does not fit
-        {10, 300, false, false},   // too tall
-        {200, 250, false, true},
-        {250, 100, false, true},
-        {100, 254, true, true},
-        {300, 100, true, false},   // too long either way
+        {254, 254, false, true},  // a page less its extrusion
+        {255, 10, false, false},  // the extrusion does not fit
+        {10, 300, false, false},  // too tall
+        {200, 250, false, true}, {250, 100, false, true},
+        {100, 254, true, true},  {300, 100, true, false},  // too long either way
     };
     for (const Case& k : cases) {
         PackOptions o;
@@ -256,7 +256,7 @@ TEST(SvgSize, ReadsTheDrawingsOwnSize) {
         {R"(<?xml version="1.0"?><svg width='64px' height = '32.5px' viewBox="0 0 10 5"></svg>)", 64, 32.5f},
         {R"(<svg viewBox="0,0 300 150"></svg>)", 300, 150},
         {R"(<svg width="50%" height="50%" viewBox="-10 -10 80 20"/>)", 80, 20},  // percentages: the viewBox
-        {R"(<svg stroke-width="3" width="8" height="9"/>)", 8, 9},                // not fooled by stroke-width
+        {R"(<svg stroke-width="3" width="8" height="9"/>)", 8, 9},               // not fooled by stroke-width
         {R"(<svgx width="8" height="9"/>)", 0, 0},
         {R"(<svg width="0" height="9"/>)", 0, 0},
         {R"(<svg width="2in" height="1in"/>)", 0, 0},

@@ -2,7 +2,6 @@
 // vectors, and the headless backend's frame clock.
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 
@@ -159,10 +158,7 @@ TEST(Random, RangeIsHalfOpenAndCoversEveryValue) {
         std::set<int> values;
     };
     const Case cases[] = {
-        {0, 1, {0}},
-        {0, 2, {0, 1}},
-        {1, 5, {1, 2, 3, 4}},
-        {-3, 2, {-3, -2, -1, 0, 1}},
+        {0, 1, {0}}, {0, 2, {0, 1}}, {1, 5, {1, 2, 3, 4}}, {-3, 2, {-3, -2, -1, 0, 1}},
         {5, 5, {5}},  // empty range: min
         {5, 3, {5}},
     };
@@ -213,12 +209,10 @@ TEST(Vec, MoveTowardsLandsExactlyOnTheTarget) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {{0, 0}, {10, 0}, 3, {3, 0}},
-        {{0, 0}, {3, 4}, 2.5f, {1.5f, 2}},
+        {{0, 0}, {10, 0}, 3, {3, 0}},  {{0, 0}, {3, 4}, 2.5f, {1.5f, 2}},
         {{0, 0}, {3, 4}, 5, {3, 4}},    // exactly the distance
         {{0, 0}, {3, 4}, 100, {3, 4}},  // no overshoot
-        {{2, 2}, {2, 2}, 1, {2, 2}},
-        {{1, 1}, {4, 5}, 0, {1, 1}},
+        {{2, 2}, {2, 2}, 1, {2, 2}},   {{1, 1}, {4, 5}, 0, {1, 1}},
     };
     for (const auto& k : cases) {
         Vec2 got = Vec2::moveTowards(k.from, k.to, k.maxDelta);

@@ -62,7 +62,7 @@ TEST(FrameSkip, EveryOverrideIsCalledWhereverItComesFrom) {
 
     EXPECT_EQ(direct.updates, 9);
     EXPECT_EQ(inherited.updates, 9);
-    EXPECT_EQ(fixed.fixed, 7);         // 9 frames of 1/60 s hold 7 physics steps of 0.02 s
+    EXPECT_EQ(fixed.fixed, 7);      // 9 frames of 1/60 s hold 7 physics steps of 0.02 s
     EXPECT_EQ(late.updates, 6);     // added between frames: starts and updates in each of the six
     EXPECT_EQ(spawned.updates, 5);  // created in the first of them: from the second on
 }
@@ -76,16 +76,18 @@ TEST(FrameSkip, AnimatorStillFollowsStateEntriesAndClipEnds) {
     auto idle = std::make_shared<AnimationClip>();
     idle->length = 1.0f;
     idle->loop = true;
-    world.instantiate([&](World& w) -> GameObject& {
-        auto& o = w.create("o");
-        auto& anim = o.addComponent<Animator>();
-        anim.states = {{"a", shortClip}, {"b", idle}, {"c", idle}};
-        anim.defaultState = "a";
-        anim.transitions = {{"a", "b", {}, true}, {"b", "c", {{"go", true}}, false}};
-        anim.defaultParameters = {{"go", true}};
-        animPtr = &anim;
-        return o;
-    }, {0, 0});
+    world.instantiate(
+        [&](World& w) -> GameObject& {
+            auto& o = w.create("o");
+            auto& anim = o.addComponent<Animator>();
+            anim.states = {{"a", shortClip}, {"b", idle}, {"c", idle}};
+            anim.defaultState = "a";
+            anim.transitions = {{"a", "b", {}, true}, {"b", "c", {{"go", true}}, false}};
+            anim.defaultParameters = {{"go", true}};
+            animPtr = &anim;
+            return o;
+        },
+        {0, 0});
     Animator& anim = *animPtr;
     EXPECT_EQ(anim.currentState(), "a");
     // a ends after 0.05 s and moves on to b (a looping clip) whose condition already holds: on to c.

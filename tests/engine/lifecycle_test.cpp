@@ -21,13 +21,13 @@ TEST(Lifecycle, OneComponentSeesEveryCallInOrder) {
     world.create("B").addComponent<BoxCollider2D>();  // overlaps A from the start
 
     EXPECT_EQ(log, (Log{"awake:A", "onEnable:A"}));  // created outside a build: at once
-    steps(world, 1);  // 1/60 s: no physics step yet
-    steps(world, 1);  // the first physics step: fixedUpdate, then the new overlap
+    steps(world, 1);                                 // 1/60 s: no physics step yet
+    steps(world, 1);                                 // the first physics step: fixedUpdate, then the new overlap
     probe.atUpdate = [&](Probe&) { world.destroy(a); };
     steps(world, 1);
-    Log expected{"awake:A", "onEnable:A", "start:A", "update:A",                 // frame 1
+    Log expected{"awake:A",       "onEnable:A",  "start:A",     "update:A",      // frame 1
                  "fixedUpdate:A", "trigger:A<B", "update:A",                     // frame 2
-                 "fixedUpdate:A", "update:A", "onDisable:A", "onDestroy:A"};     // frame 3
+                 "fixedUpdate:A", "update:A",    "onDisable:A", "onDestroy:A"};  // frame 3
     EXPECT_EQ(log, expected);
 }
 
@@ -40,7 +40,8 @@ TEST(Lifecycle, StartsRunByStartOrderThenCreationOrder) {
     const Case cases[] = {
         {"creation order", {{"A", 0}, {"B", 0}, {"C", 0}}, {"start:A", "start:B", "start:C"}},
         {"earlier order first", {{"Bowler", 0}, {"Director", -1}}, {"start:Director", "start:Bowler"}},
-        {"mixed", {{"A", 0}, {"B", -1}, {"C", 0}, {"D", -5}, {"E", 3}, {"F", -1}},
+        {"mixed",
+         {{"A", 0}, {"B", -1}, {"C", 0}, {"D", -5}, {"E", 3}, {"F", -1}},
          {"start:D", "start:B", "start:F", "start:A", "start:C", "start:E"}},
     };
     for (const auto& k : cases) {
@@ -75,12 +76,12 @@ TEST(Lifecycle, ComponentAddedDuringUpdateStartsAndUpdatesNextFrame) {
         if (self.updates == 1) world.create("Spawned").addComponent<Probe>(log, "Spawned");
     };
     steps(world, 1);
-    EXPECT_EQ(log, (Log{"awake:Spawner", "onEnable:Spawner", "start:Spawner", "update:Spawner",
-                        "awake:Spawned", "onEnable:Spawned"}));
+    EXPECT_EQ(log, (Log{"awake:Spawner", "onEnable:Spawner", "start:Spawner", "update:Spawner", "awake:Spawned",
+                        "onEnable:Spawned"}));
     log.clear();
     steps(world, 1);
-    EXPECT_EQ(log, (Log{"start:Spawned", "fixedUpdate:Spawner", "fixedUpdate:Spawned", "update:Spawner",
-                        "update:Spawned"}));
+    EXPECT_EQ(log,
+              (Log{"start:Spawned", "fixedUpdate:Spawner", "fixedUpdate:Spawned", "update:Spawner", "update:Spawned"}));
 }
 
 TEST(Lifecycle, DisablingAndDeactivatingPairEnableWithDisableAndStartOnlyOnce) {
@@ -102,8 +103,7 @@ TEST(Lifecycle, DisablingAndDeactivatingPairEnableWithDisableAndStartOnlyOnce) {
     o.setActive(true);
     steps(world, 1);
     EXPECT_EQ(probe.updates, 2);
-    EXPECT_EQ(log, (Log{"awake:O", "onEnable:O", "start:O", "onDisable:O", "onEnable:O", "onDisable:O",
-                        "onEnable:O"}));
+    EXPECT_EQ(log, (Log{"awake:O", "onEnable:O", "start:O", "onDisable:O", "onEnable:O", "onDisable:O", "onEnable:O"}));
 }
 
 TEST(Lifecycle, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {

@@ -36,13 +36,11 @@ TEST_F(TreeFixture, FindWalksDirectChildrenByPath) {
         GameObject* expected;
     };
     const Case cases[] = {
-        {"A", &a},        // the first of two children of that name
-        {"B", &b},
-        {"A/C", &c},
+        {"A", &a},  // the first of two children of that name
+        {"B", &b},         {"A/C", &c},
         {"A/D", nullptr},  // D hangs under the second A, a path follows the first
         {"C", nullptr},    // grandchildren are not direct children
-        {"Root", nullptr},
-        {"A/C/X", nullptr},
+        {"Root", nullptr}, {"A/C/X", nullptr},
         {"X", nullptr},
     };
     for (const auto& k : cases) EXPECT_EQ(root.find(k.path), k.expected) << k.path;
@@ -158,8 +156,8 @@ TEST(Objects, DestroyingChildrenInALoopVisitsThemAll) {
     EXPECT_EQ(panel.childCount(), 0u);
     EXPECT_EQ(only(log, "loop done").size(), 1u);
     // Rows created before the cleaner update before it; each one ends at the end of the frame.
-    Log expected{"start:Row1", "start:Row2", "start:Row3", "start:Row4", "start:Cleaner", "loop done",
-                 "onDisable:Row1", "onDestroy:Row1", "onDisable:Row2", "onDestroy:Row2",
+    Log expected{"start:Row1",     "start:Row2",     "start:Row3",     "start:Row4",     "start:Cleaner",
+                 "loop done",      "onDisable:Row1", "onDestroy:Row1", "onDisable:Row2", "onDestroy:Row2",
                  "onDisable:Row3", "onDestroy:Row3", "onDisable:Row4", "onDestroy:Row4"};
     EXPECT_EQ(log, expected);
 }

@@ -77,16 +77,14 @@ TEST_F(ScenesFixture, LoadBuildsAwakesNotifiesThenStartsBeforeTheFirstUpdate) {
     steps(world, 1);
     EXPECT_EQ(world.activeScene(), "Menu");
     EXPECT_EQ(world.pendingScene(), "");
-    EXPECT_EQ(log, (Log{"awake:Svc1", "onEnable:Svc1", "awake:Other1", "onEnable:Other1", "loaded:Menu",
-                        "start:Svc1", "start:Other1", "update:Svc1", "update:Other1"}));
+    EXPECT_EQ(log, (Log{"awake:Svc1", "onEnable:Svc1", "awake:Other1", "onEnable:Other1", "loaded:Menu", "start:Svc1",
+                        "start:Other1", "update:Svc1", "update:Other1"}));
 }
 
 TEST_F(ScenesFixture, SceneContentAwakesAfterTheWholeSceneIsBuilt) {
     GameObject* found = nullptr;
     world.registerScene("Lookup", [&](World& w) {
-        w.create("First").addComponent<Probe>(log, "First").atAwake = [&](Probe&) {
-            found = w.findByName("Last");
-        };
+        w.create("First").addComponent<Probe>(log, "First").atAwake = [&](Probe&) { found = w.findByName("Last"); };
         w.create("Last");
     });
     world.loadScene("Lookup");
@@ -197,12 +195,12 @@ TEST_F(ScenesFixture, SecondCopyOfAPersistentServiceRemovesItself) {
     world.loadScene("Menu");
     steps(world, 1);  // frame 2: it has a physics step, so triggers are tested
     Log expected{
-        "onDisable:Other1", "onDestroy:Other1",                // the old scene goes
-        "awake:Svc2", "removed itself:Svc2",                   // the copy's awake runs to its end
-        "awake:Other2", "onEnable:Other2", "loaded:Menu",
-        "start:Other2", "fixedUpdate:Other2",                  // no trigger with the removed copy
-        "update:Svc1", "update:Other2",
-        "onDestroy:Svc2",                                      // at the end of the frame
+        "onDisable:Other1", "onDestroy:Other1",     // the old scene goes
+        "awake:Svc2",       "removed itself:Svc2",  // the copy's awake runs to its end
+        "awake:Other2",     "onEnable:Other2",     "loaded:Menu",
+        "start:Other2",     "fixedUpdate:Other2",  // no trigger with the removed copy
+        "update:Svc1",      "update:Other2",
+        "onDestroy:Svc2",  // at the end of the frame
     };
     EXPECT_EQ(log, expected);
     EXPECT_EQ(Service::Instance.get(), original);

@@ -1,11 +1,11 @@
 // The sprite cycle: frame order per mode, the end event, scaled and frozen time, jumps.
 
-#include <gtest/gtest.h>
+#include "engine/sprite/sprite_cycle.hpp"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "engine/sprite/sprite_cycle.hpp"
 #include "engine/world.hpp"
 #include "probe.hpp"
 
@@ -16,7 +16,8 @@ namespace {
 
 std::vector<SpriteRef> frames(int n) {
     std::vector<SpriteRef> out;
-    for (int i = 0; i < n; ++i) out.push_back(std::make_shared<Sprite>(Sprite{"f" + std::to_string(i), {}, nullptr, {}}));
+    for (int i = 0; i < n; ++i)
+        out.push_back(std::make_shared<Sprite>(Sprite{"f" + std::to_string(i), {}, nullptr, {}}));
     return out;
 }
 
@@ -25,7 +26,7 @@ struct Cycling {
     GameObject& object = world.create("Bowler");
     SpriteRenderer& renderer = object.addComponent<SpriteRenderer>();
     SpriteCycle& cycle = object.addComponent<SpriteCycle>();
-    std::vector<int> shown;  // the frame after every world frame in which it changed
+    std::vector<int> shown;    // the frame after every world frame in which it changed
     std::vector<double> ends;  // unscaled seconds at which onEnd ran
 
     Cycling(int count, float fps, CycleMode mode) {

@@ -1,7 +1,6 @@
 // Scaled time, delayed calls by name and routines owned by a component.
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <thread>
 

@@ -53,7 +53,7 @@ TEST_F(UiFixture, ClickInsideTheButtonRunsItsActions) {
         bool hits;
     };
     const Case cases[] = {
-        {{100, 50}, true}, {{1, 11}, true}, {{199, 89}, true}, {{200, 90}, true},  // edges count
+        {{100, 50}, true},  {{1, 11}, true},    {{199, 89}, true},    {{200, 90}, true},  // edges count
         {{201, 50}, false}, {{100, 91}, false}, {{-100, -50}, false},
     };
     for (const auto& k : cases) {
@@ -160,8 +160,9 @@ TEST(InputField, EditsFireTheCallbackWithinTheLimit) {
         {[&] { field.backspace(); }, "Samm"},
         {[&] { field.setTextAndNotify("Alexander"); }, "Alexa"},
         {[&] { field.setTextAndNotify("Zo\xC3\xAB"); }, "Zo\xC3\xAB"},  // "Zoë"
-        {[&] { field.backspace(); }, "Zo"},  // a whole code point
-        {[&] { field.typeText("\xC3\xAB\xC3\xAB\xC3\xAB"); }, "Zo\xC3\xAB\xC3\xAB\xC3\xAB"},  // the limit counts letters
+        {[&] { field.backspace(); }, "Zo"},                             // a whole code point
+        {[&] { field.typeText("\xC3\xAB\xC3\xAB\xC3\xAB"); },
+         "Zo\xC3\xAB\xC3\xAB\xC3\xAB"},                                       // the limit counts letters
         {[&] { field.typeText("\xC3\xAB"); }, "Zo\xC3\xAB\xC3\xAB\xC3\xAB"},  // not cut inside one
     };
     for (const auto& k : cases) {

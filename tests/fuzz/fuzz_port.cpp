@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "fuzz_support.hpp"
 #include "platform/automation.hpp"
 #include "platform/json.hpp"
-#include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static platform::Automation port;
@@ -15,9 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return platform::Json{{"words", args.words}, {"rest", args.rest}};
         }));
         e.push_back(port.addCommand("num", [](const platform::CommandArgs& args) {
-            return platform::Json{{"number", args.number(0, "a number")}, {"integer", args.integer(1, "a whole number")}};
+            return platform::Json{{"number", args.number(0, "a number")},
+                                  {"integer", args.integer(1, "a whole number")}};
         }));
-        e.push_back(port.addCommand("word", [](const platform::CommandArgs& args) { return platform::Json{{"w", args.at(2, "a word")}}; }));
+        e.push_back(port.addCommand("word", [](const platform::CommandArgs& args) {
+            return platform::Json{{"w", args.at(2, "a word")}};
+        }));
         return e;
     }();
     std::string line(fuzz::text(data, size));

@@ -22,7 +22,8 @@ struct FixedClock final : leaderboard::Clock {
 struct Service {
     Service()
         : store("file:cricket-fuzz-service?mode=memory&cache=shared"),
-          service(store, leaderboard::TeamLists{{"Mumbai", "Delhi"}, {"India", "Nepal"}}, clock, leaderboard::WriteLimits{}) {
+          service(store, leaderboard::TeamLists{{"Mumbai", "Delhi"}, {"India", "Nepal"}}, clock,
+                  leaderboard::WriteLimits{}) {
         auto reply = service.handle(leaderboard::Endpoint::register_player, R"({"uid":"fuzz-device","pName":"fuzzer"})",
                                     "127.0.0.1");
         auto doc = nlohmann::json::parse(reply.body);
@@ -36,9 +37,9 @@ struct Service {
 };
 
 constexpr leaderboard::Endpoint kEndpoints[] = {
-    leaderboard::Endpoint::register_player,     leaderboard::Endpoint::update_score,
-    leaderboard::Endpoint::get_leaderboard,     leaderboard::Endpoint::update_score_cwc,
-    leaderboard::Endpoint::get_leaderboard_cwc, leaderboard::Endpoint::update_score_personal,
+    leaderboard::Endpoint::register_player,          leaderboard::Endpoint::update_score,
+    leaderboard::Endpoint::get_leaderboard,          leaderboard::Endpoint::update_score_cwc,
+    leaderboard::Endpoint::get_leaderboard_cwc,      leaderboard::Endpoint::update_score_personal,
     leaderboard::Endpoint::get_leaderboard_personal,
 };
 

@@ -3,7 +3,6 @@
 // and nothing bowled or asked for once a game is over.
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <regex>
 
@@ -33,8 +32,8 @@ int ballsOf(const std::string& overs) {
 }
 
 struct Watched {
-    int deliveries = 0;               // how many times the overs label moved on
-    std::optional<Contact> contact;   // the first contact seen
+    int deliveries = 0;                   // how many times the overs label moved on
+    std::optional<Contact> contact;       // the first contact seen
     int scoreBefore = 0, scoreAfter = 0;  // around that contact, once its ball was gone
 };
 

@@ -4,10 +4,9 @@
 // one 0.11 s or more off always misses; the timing word fits each press. Prints the
 // table of presses by offset.
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 
@@ -54,7 +53,8 @@ Press pressOne(MatchWorld& g, float offset) {
     // The timing word says how the press was.
     auto* word = g.world.findByName("timingText");
     EXPECT_TRUE(word && word->getComponent<engine::Text>()->text == game::TimingFeedback::WordFor(p.offset, p.met))
-        << "at " << p.offset << " s, met " << p.met << ": " << (word ? word->getComponent<engine::Text>()->text : "none");
+        << "at " << p.offset << " s, met " << p.met << ": "
+        << (word ? word->getComponent<engine::Text>()->text : "none");
     return p;
 }
 

@@ -45,12 +45,7 @@ TEST(GameState, CoinRulePaysAtMostOneCoinPerScoringEventAndStoresIt) {
         int counterAfter;
     };
     const Case cases[] = {
-        {0, {4}, 0, 4},
-        {5, {1}, 1, 1},
-        {5, {6}, 1, 6},
-        {5, {6, 1}, 2, 2},
-        {4, {6, 1}, 2, 1},
-        {0, {6, 6, 6}, 3, 3},
+        {0, {4}, 0, 4}, {5, {1}, 1, 1}, {5, {6}, 1, 6}, {5, {6, 1}, 2, 2}, {4, {6, 1}, 2, 1}, {0, {6, 6, 6}, 3, 3},
     };
     MatchWorld g;
     for (const Case& c : cases) {

@@ -2,7 +2,6 @@
 // one-wicket challenge, and top matches (joined part-way, out of balls, won).
 
 #include <gtest/gtest.h>
-
 #include <regex>
 
 #include "match_port.hpp"
@@ -188,9 +187,8 @@ TEST(MatchModes, TopMatchWithNoBallsLeftIsLostTwoSecondsAfterTheStart) {
 }
 
 TEST(MatchModes, WinningHitShowsYouWonAtOnceAndTheWinPanelASecondLater) {
-    MatchGame g(Setup::withCatalogue(catalogue({{1, 3, 5, 100, 99, 30, 5, 1},
-                                                {2, 2, 4, 160, 100, 30, 6, 0},
-                                                {3, 1, 9, 170, 120, 24, 5, 0}})));
+    MatchGame g(Setup::withCatalogue(
+        catalogue({{1, 3, 5, 100, 99, 30, 5, 1}, {2, 2, 4, 160, 100, 30, 6, 0}, {3, 1, 9, 170, 120, 24, 5, 0}})));
     g.ok("start top 1");
     g.ok("autoplay on");
     std::vector<std::string> lines;
@@ -234,8 +232,12 @@ TEST(MatchModes, ASeedAndAScriptReplayTheSameInnings) {
         g.ok("run 60");
         Json st = g.state();
         Json s = st["Singleton"];
-        return Json{{"score", s["score"]},       {"wickets", s["wickets"]}, {"overs", s["noOfOvers"]},
-                    {"balls", s["noOfBalls"]},   {"list", s["score_list"]}, {"coins", st["GameData.coins"]},
+        return Json{{"score", s["score"]},
+                    {"wickets", s["wickets"]},
+                    {"overs", s["noOfOvers"]},
+                    {"balls", s["noOfBalls"]},
+                    {"list", s["score_list"]},
+                    {"coins", st["GameData.coins"]},
                     {"contacts", contacts(g.log()).size()}};
     };
     Json first = play("31");
@@ -245,9 +247,9 @@ TEST(MatchModes, ASeedAndAScriptReplayTheSameInnings) {
 
 TEST(MatchModes, StartRefusesWhatNoMenuOffers) {
     MatchGame g;
-    for (const char* line : {"start", "start final", "start challenge 11 3", "start challenge 0 3",
-                             "start challenge 30 3", "start challenge 4 2", "start top 0", "start top 23",
-                             "start top 2", "autoplay maybe"}) {
+    for (const char* line :
+         {"start", "start final", "start challenge 11 3", "start challenge 0 3", "start challenge 30 3",
+          "start challenge 4 2", "start top 0", "start top 23", "start top 2", "autoplay maybe"}) {
         Json j = g.send(line);
         EXPECT_EQ(j["ok"], false) << line;
         EXPECT_FALSE(j.value("error", std::string()).empty()) << line;

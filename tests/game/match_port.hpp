@@ -3,9 +3,8 @@
 // The game as a subprocess on a fresh data directory, with helpers for the match
 // commands: the state, labels, objects, the log and the preference store.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,8 @@ namespace gametest {
 using testsupport::Json;
 
 struct Setup {
-    Json prefs;                 // written to prefs.json before the start (null: none)
-    std::string catalogueXml;   // a catalogue to load instead of the shipped one (empty: shipped)
+    Json prefs;                // written to prefs.json before the start (null: none)
+    std::string catalogueXml;  // a catalogue to load instead of the shipped one (empty: shipped)
     std::string seed = "7";
 
     static Setup withPrefs(Json p) {
@@ -91,8 +90,8 @@ struct Row {
 inline std::string catalogue(const std::vector<Row>& rows) {
     std::string xml = "<?xml version=\"1.0\"?>\n<History>\n";
     for (const Row& r : rows)
-        xml += "<history><Id>" + std::to_string(r.id) + "</Id><Team1>" + std::to_string(r.team1) +
-               "</Team1><Team2>" + std::to_string(r.team2) + "</Team2><TargetScore>" + std::to_string(r.target) +
+        xml += "<history><Id>" + std::to_string(r.id) + "</Id><Team1>" + std::to_string(r.team1) + "</Team1><Team2>" +
+               std::to_string(r.team2) + "</Team2><TargetScore>" + std::to_string(r.target) +
                "</TargetScore><CurrScore>" + std::to_string(r.current) + "</CurrScore><RemainingBalls>" +
                std::to_string(r.balls) + "</RemainingBalls><RemainingWickets>" + std::to_string(r.wickets) +
                "</RemainingWickets><LockStatus>" + std::to_string(r.lock) +

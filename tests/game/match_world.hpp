@@ -3,9 +3,8 @@
 // The game in-process: a World with the platform services on a scratch data directory,
 // the game installed and the menu scene loaded. Time moves only by step().
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 

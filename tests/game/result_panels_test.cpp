@@ -1,9 +1,8 @@
 // The result panels hold the innings they end: runs, wickets and overs, and in a chase
 // the target; a won chase's target line says so instead of asking for 0 runs.
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "match_port.hpp"
 

@@ -5,7 +5,6 @@
 // short autoplayed game shows its contacts score by those draws.
 
 #include <gtest/gtest.h>
-
 #include <iostream>
 #include <map>
 #include <regex>

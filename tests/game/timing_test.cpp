@@ -3,19 +3,19 @@
 // and a missed ball ends on the stumps (even templates) or with the keeper (odd ones).
 // The presses go through the hit button, as a player's tap does.
 
-#include <gtest/gtest.h>
+#include "scenes/templates/timing.hpp"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
 #include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
-#include "match/BallMotion.hpp"
 #include "match/BallBehaviour.hpp"
+#include "match/BallMotion.hpp"
 #include "match_world.hpp"
 #include "scenes/templates/balls.hpp"
-#include "scenes/templates/timing.hpp"
 
 using namespace gametest;
 
@@ -40,7 +40,7 @@ TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {
     g.command("start practice");
     g.step(2);
     const float offsets[] = {-0.25f, -0.03f, 0.0f, 0.03f, 0.25f};  // negative: early
-    std::map<std::pair<int, int>, std::string> results;           // (template, offset index) -> result
+    std::map<std::pair<int, int>, std::string> results;            // (template, offset index) -> result
     for (int delivery = 0; delivery < 400 && results.size() < 40; ++delivery) {
         // Wait for the next ball to be released.
         game::BallMotion* ball = nullptr;

@@ -3,10 +3,9 @@
 // A headless world with the platform services, the leaderboard client, the three board
 // screens and the registration panel, pointed at a recording server.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>

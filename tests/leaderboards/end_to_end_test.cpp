@@ -41,7 +41,8 @@ protected:
 
 TEST_F(EndToEnd, RegisteringAndEditingTheNameThroughTheNameBox) {
     auto game = startGame();
-    EXPECT_EQ(game->state()["LeaderBoardManager"].value("link_get_leaderboard", ""), service.base() + "/get_leaderboard")
+    EXPECT_EQ(game->state()["LeaderBoardManager"].value("link_get_leaderboard", ""),
+              service.base() + "/get_leaderboard")
         << "the config points the client at the service";
     // A fresh data directory: the name entry is up, the welcome label and edit button hidden.
     EXPECT_TRUE(game->onScreen("RegesterUserScreen"));
@@ -170,7 +171,8 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
         EXPECT_EQ(game->text("LeaderBoardPanel/Row" + std::to_string(row) + "/TeamScroeLabel"), "0") << row;
     }
     // The service has the personal score too.
-    Json personal = serviceReply("/get_leaderboard_personal", R"({"dId":")" + game->prefs().value("m_did", "") + R"("})");
+    Json personal =
+        serviceReply("/get_leaderboard_personal", R"({"dId":")" + game->prefs().value("m_did", "") + R"("})");
     ASSERT_TRUE(personal.is_object());
     EXPECT_EQ(personal["data"]["leaderboardDaily"]["level1position"]["highscore"], std::to_string(score));
 
@@ -185,8 +187,9 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
     game->ok("run 1");
     game->ok("tap btn_personal");
     EXPECT_TRUE(game->onScreen("Personal_LeaderboardPanel"));
-    ASSERT_TRUE(game->waitFor([&] { return game->text("Personal_LeaderboardPanel/Row1/PlayerNameLabel") == "ravi kumar"; }))
-        << game->logText();
+    ASSERT_TRUE(game->waitFor([&] {
+        return game->text("Personal_LeaderboardPanel/Row1/PlayerNameLabel") == "ravi kumar";
+    })) << game->logText();
     EXPECT_EQ(game->text("Personal_LeaderboardPanel/Row1/RunsLabel"), std::to_string(score));
     EXPECT_EQ(game->text("Personal_LeaderboardPanel/Row1/BallsLabel"), std::to_string(balls));
     EXPECT_EQ(game->text("Personal_LeaderboardPanel/Row2/PlayerNameLabel"), "-");
@@ -213,7 +216,8 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
     game->ok("tap MoveButtonWithAnimation");
     game->ok("run 1");
     game->ok("tap btn_ipl");
-    ASSERT_TRUE(game->waitFor([&] { return game->text("LeaderBoardPanel/Row1/TeamScroeLabel") == std::to_string(score); }));
+    ASSERT_TRUE(
+        game->waitFor([&] { return game->text("LeaderBoardPanel/Row1/TeamScroeLabel") == std::to_string(score); }));
     EXPECT_TRUE(game->active("LeaderBoardPanel/btnClose"));
     EXPECT_FALSE(game->active("LeaderBoardPanel/Row1/YourScoreImage"));
     game->quit();

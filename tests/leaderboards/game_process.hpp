@@ -5,11 +5,10 @@
 
 #ifdef CRICKET_BINARY
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>

@@ -5,7 +5,9 @@
 namespace lbtest {
 namespace {
 
-std::string deep(int levels) { return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']'); }
+std::string deep(int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+}
 
 class HostileReplies : public BoardFixture {
 protected:

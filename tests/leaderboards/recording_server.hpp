@@ -3,9 +3,8 @@
 // A small HTTP server on 127.0.0.1 that records every request it gets and answers each
 // path with a canned reply, for checking what the game puts on the wire.
 
-#include <httplib.h>
-
 #include <chrono>
+#include <httplib.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>

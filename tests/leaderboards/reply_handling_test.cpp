@@ -48,10 +48,18 @@ TEST_F(ReplyHandling, ResultFlagReadsTrueForAnyTextButFalseEmptyNullOrMissing) {
         bool success;
     };
     const Case cases[] = {
-        {R"("result":"1")", true},      {R"("result":"true")", true},  {R"("result":true)", true},
-        {R"("result":"TRUE")", true},   {R"("result":1)", true},       {R"("result":"yes")", true},
-        {R"("result":"false")", false}, {R"("result":"False")", false}, {R"("result":false)", false},
-        {R"("result":"")", false},      {"", false},                    {R"("result":null)", false},
+        {R"("result":"1")", true},
+        {R"("result":"true")", true},
+        {R"("result":true)", true},
+        {R"("result":"TRUE")", true},
+        {R"("result":1)", true},
+        {R"("result":"yes")", true},
+        {R"("result":"false")", false},
+        {R"("result":"False")", false},
+        {R"("result":false)", false},
+        {R"("result":"")", false},
+        {"", false},
+        {R"("result":null)", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result.empty() ? "(no result)" : c.result);
@@ -69,8 +77,8 @@ TEST_F(ReplyHandling, ResultFlagReadsTrueForAnyTextButFalseEmptyNullOrMissing) {
 }
 
 TEST_F(ReplyHandling, ALeagueReplyAlwaysGivesEightRows) {
-    const std::vector<std::string> twelve{"Delhi",   "Gujarat", "Kolkata", "Punjab", "Mumbai",  "Bangalore",
-                                          "Pune",    "Hyderabad", "Chennai", "Rajasthan", "Extra1", "Extra2"};
+    const std::vector<std::string> twelve{"Delhi", "Gujarat",   "Kolkata", "Punjab",    "Mumbai", "Bangalore",
+                                          "Pune",  "Hyderabad", "Chennai", "Rajasthan", "Extra1", "Extra2"};
     server.reply("/get_leaderboard", teamReply(R"("result":"1")", {"Chennai", "Pune", "Delhi"}));
     manager().m_GetLeaderBoard();
     settle();
@@ -172,8 +180,8 @@ std::string personalEntries(int count, const std::string& prefix) {
 // Daily: level 1 three entries with the player's own entry, level 3 twelve with a null own
 // entry, level 5 empty with no own member. All time: level 1 one entry, level 3 null.
 std::string fullPersonalReply() {
-    return R"({"result":true,"data":{"leaderboardDaily":{"level1":)" + personalEntries(3, "d1-") +
-           R"(,"level3":)" + personalEntries(12, "d3-") + R"(,"level5":[],)" +
+    return R"({"result":true,"data":{"leaderboardDaily":{"level1":)" + personalEntries(3, "d1-") + R"(,"level3":)" +
+           personalEntries(12, "d3-") + R"(,"level5":[],)" +
            R"("level1position":{"name":"ravi","highscore":"44","balls":"20","rank":"17"},"level3position":null},)" +
            R"("leaderboard":{"level1":)" + personalEntries(1, "a1-") +
            R"(,"level3":null,"level5":[],"level1position":null,"level3position":null,"level5position":null}}})";
@@ -188,8 +196,14 @@ struct PersonalSnapshot {
 };
 
 PersonalSnapshot snapshot(game::Personal_LeaderboardUIManager& s) {
-    PersonalSnapshot p{texts(s.RankLabel), texts(s.PlayerNameLabel), texts(s.BallsLabel), texts(s.RunsLabel),
-                       {}, s.isDailyClicked, s.dailyBlackPatch->activeSelf(), s.allTimeBlackPatch->activeSelf()};
+    PersonalSnapshot p{texts(s.RankLabel),
+                       texts(s.PlayerNameLabel),
+                       texts(s.BallsLabel),
+                       texts(s.RunsLabel),
+                       {},
+                       s.isDailyClicked,
+                       s.dailyBlackPatch->activeSelf(),
+                       s.allTimeBlackPatch->activeSelf()};
     for (auto& l : s.RankLabel) p.colors.push_back(l->color);
     return p;
 }
@@ -265,8 +279,8 @@ TEST_F(PersonalReplies, ARefusedReplyLeavesTheScreenExactlyAsItWas) {
     s.AllTimeButtonClick();
     s.OneWicketButtonClick();
     auto before = snapshot(s);
-    for (const char* refused : {R"({"result":false,"data":{"leaderboardDaily":{"level1":[]}}})", R"({"result":""})",
-                                "{}", "not json"}) {
+    for (const char* refused :
+         {R"({"result":false,"data":{"leaderboardDaily":{"level1":[]}}})", R"({"result":""})", "{}", "not json"}) {
         SCOPED_TRACE(refused);
         receive(refused);
         EXPECT_EQ(snapshot(s), before);

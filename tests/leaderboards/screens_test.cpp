@@ -1,7 +1,6 @@
 // The board screens' scene content and the registration panel's set-up.
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "leaderboards/ShortName.hpp"
@@ -118,7 +117,8 @@ TEST_P(RegistrationSetUp, DecidesBetweenNameEntryAndNameDisplay) {
     } else {
         EXPECT_EQ(dialog, nullptr);
     }
-    EXPECT_FALSE(prefs().getInt("P_REGISTEREDUSER", 0) == 1 && !c.registered) << "a refused registration stores nothing";
+    EXPECT_FALSE(prefs().getInt("P_REGISTEREDUSER", 0) == 1 && !c.registered)
+        << "a refused registration stores nothing";
 }
 
 const char* kRegisterMessage = "Please check your internet connection to register your name.";

@@ -43,14 +43,15 @@ TEST_F(WireFormat, BodiesOfTheSevenRequestsOfARegisteredPlayer) {
     auto sent = sendAllSeven();
     std::string uid = services->device().uniqueId();
     EXPECT_EQ(sent["/register"].body, R"({"uid":")" + uid + R"(","pName":"ravi kumar"})");
-    EXPECT_EQ(sent["/update_score"].body,
-              std::string(R"({"dId":"p-17","hash":")") + kSha1_45abc + R"(","score":"45","pName":"Ravi","tName":"Delhi"})");
+    EXPECT_EQ(sent["/update_score"].body, std::string(R"({"dId":"p-17","hash":")") + kSha1_45abc +
+                                              R"(","score":"45","pName":"Ravi","tName":"Delhi"})");
     EXPECT_EQ(sent["/update_score_cwc"].body, std::string(R"({"dId":"p-17","hash":")") + kSha1_12abc +
                                                   R"(","score":"12","pName":"Ravi","tName":"South Africa"})");
     EXPECT_EQ(sent["/update_score_personal"].body,
               std::string(R"({"dId":"p-17","hash":")") + kSha1_45abc +
                   R"(","pName":"Ravi","score":"45","ball":"30","level":"1","daily":"1"})");
-    EXPECT_EQ(sent["/get_leaderboard"].body, std::string(R"({"dId":"p-17","hash":")") + kSha1_abc + R"(","pName":"Ravi"})");
+    EXPECT_EQ(sent["/get_leaderboard"].body,
+              std::string(R"({"dId":"p-17","hash":")") + kSha1_abc + R"(","pName":"Ravi"})");
     EXPECT_EQ(sent["/get_leaderboard_cwc"].body,
               std::string(R"({"dId":"p-17","hash":")") + kSha1_abc + R"(","pName":"Ravi"})");
     EXPECT_EQ(sent["/get_leaderboard_personal"].body, R"({"dId":"p-17"})");
@@ -65,8 +66,10 @@ TEST_F(WireFormat, BeforeRegistrationTheStoredValuesAreEmptyAndTheKeyIsTheEmptyT
     EXPECT_EQ(last("/update_score").body,
               std::string(R"({"dId":"","hash":")") + kSha1_45 + R"(","score":"45","pName":"","tName":"Mumbai"})");
     EXPECT_EQ(last("/update_score_personal").body,
-              std::string(R"({"dId":"","hash":")") + kSha1_45 + R"(","pName":"","score":"45","ball":"6","level":"3","daily":"1"})");
-    EXPECT_EQ(last("/get_leaderboard_cwc").body, std::string(R"({"dId":"","hash":")") + kSha1_empty + R"(","pName":""})");
+              std::string(R"({"dId":"","hash":")") + kSha1_45 +
+                  R"(","pName":"","score":"45","ball":"6","level":"3","daily":"1"})");
+    EXPECT_EQ(last("/get_leaderboard_cwc").body,
+              std::string(R"({"dId":"","hash":")") + kSha1_empty + R"(","pName":""})");
     EXPECT_EQ(last("/get_leaderboard_personal").body, R"({"dId":""})");
 }
 
@@ -75,8 +78,8 @@ TEST_F(WireFormat, AddressStampMethodAndTheOneHeader) {
     auto sent = sendAllSeven();
     std::string after = services->device().clockStamp();
     // What the transport itself adds (and the recording server's own entries).
-    const std::set<std::string> transport{"Host", "Accept", "Content-Length", "REMOTE_ADDR", "REMOTE_PORT",
-                                          "LOCAL_ADDR", "LOCAL_PORT"};
+    const std::set<std::string> transport{"Host",        "Accept",     "Content-Length", "REMOTE_ADDR",
+                                          "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"};
     for (auto& [path, r] : sent) {
         SCOPED_TRACE(path);
         EXPECT_EQ(r.method, "POST");
@@ -87,7 +90,8 @@ TEST_F(WireFormat, AddressStampMethodAndTheOneHeader) {
         ASSERT_EQ(r.headers.count("Content-Type"), 1u);
         EXPECT_EQ(r.headers.find("Content-Type")->second, "application/json");
         for (auto& [name, value] : r.headers)
-            EXPECT_TRUE(name == "Content-Type" || transport.count(name)) << "unexpected header " << name << ": " << value;
+            EXPECT_TRUE(name == "Content-Type" || transport.count(name))
+                << "unexpected header " << name << ": " << value;
     }
 }
 

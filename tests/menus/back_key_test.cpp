@@ -106,7 +106,8 @@ TEST(BackKey, ClosesTheTopmostThingOnEveryScreen) {
              EXPECT_FALSE(onScreen(g, "Personal_LeaderboardPanel"));
              EXPECT_FALSE(g.active("UIExitWithOutImagePanel"));
          }},
-        {"a running match: paused", registeredPrefs(), [](Game& g) {
+        {"a running match: paused", registeredPrefs(),
+         [](Game& g) {
              g.send("start practice");
              g.send("run 1");
          },

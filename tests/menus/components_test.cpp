@@ -78,7 +78,8 @@ TEST(TopMatchSetUp, APositionOutsideTheCatalogueChangesNothing) {
 }
 
 TEST(TeamShortNames, NineNamesAndRrForAnyOtherNumber) {
-    const char* names[] = {"RR", "DELHI", "GUJRAT", "KKR", "PUNJAB", "MUMBAI", "RCB", "PUNE", "HYDRABAD", "CHENNAI", "RR"};
+    const char* names[] = {"RR",  "DELHI", "GUJRAT",   "KKR",     "PUNJAB", "MUMBAI",
+                           "RCB", "PUNE",  "HYDRABAD", "CHENNAI", "RR"};
     for (int id = 0; id <= 10; ++id) EXPECT_EQ(game::TeamShortName(id), names[id]) << id;
     EXPECT_EQ(game::TeamShortName(-3), "RR");
     EXPECT_EQ(game::TopMatches::ReturnTeams(1) + " VS " + game::TopMatches::ReturnTeams(5), "DELHI VS MUMBAI");
@@ -87,7 +88,10 @@ TEST(TeamShortNames, NineNamesAndRrForAnyOtherNumber) {
 TEST(LowerCase, FoldsEveryLetterAndKeepsTheRest) {
     EXPECT_EQ(game::LowerCase("Blue Tiger"), "blue tiger");
     EXPECT_EQ(game::LowerCase("ÉLODIE 42!"), "élodie 42!");
-    EXPECT_EQ(game::LowerCase(std::string("A\xff" "B")), std::string("a\xff" "b"));
+    EXPECT_EQ(game::LowerCase(std::string("A\xff"
+                                          "B")),
+              std::string("a\xff"
+                          "b"));
 }
 
 // A world with the platform services on a fresh data directory and a game state.

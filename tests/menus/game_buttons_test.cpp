@@ -203,7 +203,8 @@ TEST(GoToMainMenu, ResetsTheInningsAndTimeAndKeepsTheCoins) {
     Json s = g.state();
     EXPECT_EQ(s["scene"], "MenuScene");
     EXPECT_EQ(s["time_scale"], 1.0);
-    for (const char* f : {"score", "noOfBalls", "wickets", "noOfOvers", "currWicket_score"}) EXPECT_EQ(s["Singleton"][f], 0) << f;
+    for (const char* f : {"score", "noOfBalls", "wickets", "noOfOvers", "currWicket_score"})
+        EXPECT_EQ(s["Singleton"][f], 0) << f;
     EXPECT_EQ(s["Singleton"]["score_list"], Json::array());
     EXPECT_EQ(s["GameData.coins"], 40);
     EXPECT_EQ(g.send("prefs")["prefs"]["coins"], 40);

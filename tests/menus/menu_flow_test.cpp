@@ -55,9 +55,17 @@ TEST(MenuFlow, PracticeStartsTheGameWithNoSideAndNoLimit) {
     g.send("frames 1");
     EXPECT_EQ(g.state()["scene"], "GameScene");
     expectFields(g.singleton(),
-                 {{"selected_team", 0}, {"isCWC", false}, {"isThisTopMatch", false}, {"isThisPractise", true},
-                  {"wicket_limit", 0}, {"noOfOvers", 0}, {"wickets", 0}, {"score", 0}, {"currWicket_score", 0},
-                  {"target_score", 0}, {"balls_left", 0}},
+                 {{"selected_team", 0},
+                  {"isCWC", false},
+                  {"isThisTopMatch", false},
+                  {"isThisPractise", true},
+                  {"wicket_limit", 0},
+                  {"noOfOvers", 0},
+                  {"wickets", 0},
+                  {"score", 0},
+                  {"currWicket_score", 0},
+                  {"target_score", 0},
+                  {"balls_left", 0}},
                  "practice");
 }
 
@@ -87,8 +95,8 @@ TEST(MenuFlow, LeagueChallengeDefaultsToTeamOneAndMarksTheChosenTeamAlone) {
         const char* wicketButton;
         int wickets;
     };
-    for (const Case& c : {Case{nullptr, 1, "OpenWicket1", 1}, Case{"Team3", 3, "OpenWicket3", 3},
-                          Case{"Team8", 8, "OpenWicket5", 5}}) {
+    for (const Case& c :
+         {Case{nullptr, 1, "OpenWicket1", 1}, Case{"Team3", 3, "OpenWicket3", 3}, Case{"Team8", 8, "OpenWicket5", 5}}) {
         SCOPED_TRACE(c.wicketButton);
         Game g(registeredPrefs());
         openModes(g);
@@ -106,8 +114,11 @@ TEST(MenuFlow, LeagueChallengeDefaultsToTeamOneAndMarksTheChosenTeamAlone) {
         g.send("frames 1");
         EXPECT_EQ(g.state()["scene"], "GameScene");
         expectFields(g.singleton(),
-                     {{"selected_team", c.team}, {"isCWC", false}, {"isThisTopMatch", false},
-                      {"isThisPractise", false}, {"wicket_limit", c.wickets}},
+                     {{"selected_team", c.team},
+                      {"isCWC", false},
+                      {"isThisTopMatch", false},
+                      {"isThisPractise", false},
+                      {"wicket_limit", c.wickets}},
                      c.wicketButton);
     }
 }
@@ -137,8 +148,11 @@ TEST(MenuFlow, WorldCupChallengeDefaultsToTeamTwelveAndMarksTheChosenTeamAlone) 
         g.send("frames 1");
         EXPECT_EQ(g.state()["scene"], "GameScene");
         expectFields(g.singleton(),
-                     {{"selected_team", c.team}, {"isCWC", true}, {"isThisTopMatch", false},
-                      {"isThisPractise", false}, {"wicket_limit", c.wickets}},
+                     {{"selected_team", c.team},
+                      {"isCWC", true},
+                      {"isThisTopMatch", false},
+                      {"isThisPractise", false},
+                      {"wicket_limit", c.wickets}},
                      c.wicketButton);
     }
 }
@@ -175,10 +189,17 @@ TEST(MenuFlow, ATopMatchFromTheListStartsWithItsRowsSituation) {
     EXPECT_EQ(g.state()["scene"], "GameScene");
     int bowled = 120 - row["remaining_balls"].get<int>();
     expectFields(g.singleton(),
-                 {{"currMatchId", 1}, {"isThisTopMatch", true}, {"isThisPractise", false}, {"isCWC", false},
-                  {"wicket_limit", 10}, {"wickets", 10 - row["remaining_wickets"].get<int>()},
-                  {"noOfOvers", bowled / 6}, {"balls_left", row["remaining_balls"]}, {"score", row["curr_score"]},
-                  {"target_score", row["target_score"]}, {"selected_team", row["team2_id"]}},
+                 {{"currMatchId", 1},
+                  {"isThisTopMatch", true},
+                  {"isThisPractise", false},
+                  {"isCWC", false},
+                  {"wicket_limit", 10},
+                  {"wickets", 10 - row["remaining_wickets"].get<int>()},
+                  {"noOfOvers", bowled / 6},
+                  {"balls_left", row["remaining_balls"]},
+                  {"score", row["curr_score"]},
+                  {"target_score", row["target_score"]},
+                  {"selected_team", row["team2_id"]}},
                  "top match 1");
 }
 
@@ -248,14 +269,16 @@ TEST(MenuFlow, TheStoreLinkIsCompletedFromTheConfiguredPackageId) {
     auto config = data.path() / "config.json";
     std::ofstream(config) << Json{{"UIHandler", {{"androidPackageName", "org.example.bat"}}}}.dump();
     Game g(registeredPrefs(), {"--config", config.string()});
-    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"], "https://play.google.com/store/apps/details?id=org.example.bat");
+    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"],
+              "https://play.google.com/store/apps/details?id=org.example.bat");
     // A second menu completes its own fresh copy of the link, not the completed one.
     g.send("start practice");
     g.send("frames 2");
     g.tap("Pause");
     g.tap("GoToMainMenu");
     g.send("frames 2");
-    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"], "https://play.google.com/store/apps/details?id=org.example.bat");
+    EXPECT_EQ(g.state()["UIHandler"]["shareLinkAndroid"],
+              "https://play.google.com/store/apps/details?id=org.example.bat");
 }
 
 class Schedule : public ::testing::Test {
@@ -348,8 +371,14 @@ TEST_F(Schedule, AChallengeAfterLeavingTheNextMatchDetailStartsFromNothing) {
     g.tap("OpenWicket3");
     g.send("frames 1");
     expectFields(g.singleton(),
-                 {{"score", 0}, {"wickets", 0}, {"noOfOvers", 0}, {"noOfBalls", 0}, {"currWicket_score", 0},
-                  {"game_over", false}, {"wicket_limit", 3}, {"isThisTopMatch", false}},
+                 {{"score", 0},
+                  {"wickets", 0},
+                  {"noOfOvers", 0},
+                  {"noOfBalls", 0},
+                  {"currWicket_score", 0},
+                  {"game_over", false},
+                  {"wicket_limit", 3},
+                  {"isThisTopMatch", false}},
                  "challenge");
 }
 

@@ -3,12 +3,11 @@
 // The game as a subprocess on its automation port, with a data directory the test may
 // seed (prefs.json, a catalogue) before the start.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,8 +103,8 @@ inline std::filesystem::path writeCatalogue(const std::filesystem::path& dir, in
         out << "<history><Id>" << k << "</Id><Team1>" << (k % 9) + 1 << "</Team1><Team2>" << ((k + 4) % 9) + 1
             << "</Team2><TargetScore>" << 100 + k << "</TargetScore><CurrScore>" << 99 + k
             << "</CurrScore><RemainingBalls>" << balls
-            << "</RemainingBalls><RemainingWickets>10</RemainingWickets><LockStatus>"
-            << (k == 2 ? 2 : 0) << "</LockStatus><Flag>" << (k % 6) + 1 << "</Flag><Details>Details " << k
+            << "</RemainingBalls><RemainingWickets>10</RemainingWickets><LockStatus>" << (k == 2 ? 2 : 0)
+            << "</LockStatus><Flag>" << (k % 6) + 1 << "</Flag><Details>Details " << k
             << "</Details><Date>01 Jan 2020</Date><Ground>Ground " << k << "</Ground><Result>-</Result></history>\n";
     }
     out << "</History>\n";

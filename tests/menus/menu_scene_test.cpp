@@ -1,6 +1,8 @@
 // The real menu scene built in a world of its own: loading it again leaves one of each
 // persistent object, and the game state keeps its values.
 
+#include "scenes/menu_scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/widgets.hpp"
@@ -10,13 +12,12 @@
 #include "leaderboards/LeaderBoardUIManager.hpp"
 #include "leaderboards/Personal_LeaderboardUIManager.hpp"
 #include "match/Singleton.hpp"
-#include "menus/TopMatchSetUp.hpp"
 #include "menus/InputBox.hpp"
+#include "menus/TopMatchSetUp.hpp"
 #include "menus/UIHandler.hpp"
+#include "menus/UserInput.hpp"
 #include "platform/services.hpp"
 #include "scenes/game_scene.hpp"
-#include "scenes/menu_scene.hpp"
-#include "menus/UserInput.hpp"
 #include "services/LorietManager.hpp"
 #include "services/NativeRateUsManager.hpp"
 #include "services/PopupManager.hpp"

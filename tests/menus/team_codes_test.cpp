@@ -17,7 +17,8 @@ TEST(TeamCodes, TheBoardsFlagsCarryTheBadgesCodes) {
         const std::vector<game::scenes::TeamFlag>& flags;
         std::size_t firstTeam;  // index into the table of teams
     };
-    const Board boards[] = {{"league", game::scenes::leagueFlags(), 0}, {"world cup", game::scenes::worldCupFlags(), 11}};
+    const Board boards[] = {{"league", game::scenes::leagueFlags(), 0},
+                            {"world cup", game::scenes::worldCupFlags(), 11}};
     for (const Board& b : boards)
         for (std::size_t i = 0; i < b.flags.size(); ++i) {
             const auto& team = teams[b.firstTeam + i];

@@ -1,7 +1,6 @@
 #include "platform/analytics.hpp"
 
 #include <fstream>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/driver_process.hpp"
@@ -53,9 +52,9 @@ TEST(Analytics, DependencyFixAndStatusNames) {
     a.poll();
     EXPECT_EQ(fixed, std::vector<DependencyStatus>{DependencyStatus::unavailableUpdateRequired});
     EXPECT_EQ(a.checkDependencies(), DependencyStatus::unavailableUpdateRequired);
-    const char* names[] = {"Available", "UnavailableDisabled", "UnavailableInvalid", "UnavailableMissing",
-                           "UnavailablePermission", "UnavailableUpdateRequired", "UnavailableUpdating",
-                           "UnavailableOther"};
+    const char* names[] = {"Available",           "UnavailableDisabled",   "UnavailableInvalid",
+                           "UnavailableMissing",  "UnavailablePermission", "UnavailableUpdateRequired",
+                           "UnavailableUpdating", "UnavailableOther"};
     for (int code = 0; code <= 7; ++code) EXPECT_STREQ(toString(static_cast<DependencyStatus>(code)), names[code]);
 }
 

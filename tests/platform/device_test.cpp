@@ -1,9 +1,8 @@
 #include "platform/device.hpp"
 
 #include <fstream>
-#include <regex>
-
 #include <gtest/gtest.h>
+#include <regex>
 
 #include "log_capture.hpp"
 #include "tests/support/driver_process.hpp"

@@ -1,9 +1,8 @@
-#include "platform/dialogs.hpp"
-
 #include <gtest/gtest.h>
 
 #include "log_capture.hpp"
 #include "platform/device.hpp"
+#include "platform/dialogs.hpp"
 #include "platform/share.hpp"
 #include "tests/support/driver_process.hpp"
 

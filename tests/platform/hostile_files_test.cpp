@@ -2,16 +2,15 @@
 // past any real document, FIFOs and links in the data folder, oversized files, numbers
 // that do not fit their field, and text that would forge log lines.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "engine/world.hpp"
 #include "log_capture.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/fields.hpp"
@@ -19,7 +18,6 @@
 #include "platform/log.hpp"
 #include "platform/prefs.hpp"
 #include "platform/services.hpp"
-#include "engine/world.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {
@@ -34,9 +32,7 @@ std::string nested(int levels, const char* open = "[", const char* close = "]", 
     return s;
 }
 
-void writeFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
+void writeFile(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -133,10 +129,12 @@ TEST(PrefsFile, DeepOversizedOrNonRegularFilesStartWithDefaultsAndSaySo) {
         {"100,000 levels", [](auto& p) { writeFile(p, R"({"coins":)" + nested(100000) + "}"); },
          "nested deeper than 64 levels"},
         {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is not a regular file"},
-        {"a link", [](auto& p) {
+        {"a link",
+         [](auto& p) {
              writeFile(p.string() + ".real", R"({"coins":5})");
              std::filesystem::create_symlink(p.string() + ".real", p);
-         }, "symbolic link"},
+         },
+         "symbolic link"},
         {"over the size cap", [](auto& p) { writeFile(p, R"({"a":")" + std::string(1 << 20, 'x') + "\"}"); },
          "is larger than 1048576 bytes"},
     };
@@ -236,7 +234,9 @@ TEST(LogFile, OutsideTextCannotForgeLinesOrReachTheTerminal) {
     auto file = dir.path() / "game.log";
     {
         platform::Log log(file, false);
-        engine::log::info("link: https://x.test/a\n12:00:00.000 [error] forged\x1b[2J\r\x7f \xc2\x9b" "1m");
+        engine::log::info(
+            "link: https://x.test/a\n12:00:00.000 [error] forged\x1b[2J\r\x7f \xc2\x9b"
+            "1m");
         engine::log::info("name: " + engine::log::outside(std::string(300, 'n') + "\xc3\xa9"));
         engine::log::info(engine::log::outside(std::string(255, 'a') + "\xc3\xa9", 256));
     }
@@ -245,7 +245,8 @@ TEST(LogFile, OutsideTextCannotForgeLinesOrReachTheTerminal) {
     EXPECT_NE(text.find(R"(https://x.test/a\n12:00:00.000 [error] forged\x1b[2J\r\x7f \x9b1m)"), std::string::npos)
         << text;
     EXPECT_NE(text.find(std::string(256, 'n') + "... (302 bytes)"), std::string::npos);
-    EXPECT_NE(text.find(std::string(255, 'a') + "... (257 bytes)"), std::string::npos) << "never cut inside a character";
+    EXPECT_NE(text.find(std::string(255, 'a') + "... (257 bytes)"), std::string::npos)
+        << "never cut inside a character";
 }
 
 // FIFOs planted at every file of the data folder: the platform starts without waiting

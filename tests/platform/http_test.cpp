@@ -1,18 +1,16 @@
 #include "platform/http.hpp"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/world.hpp"
 
@@ -48,14 +46,15 @@ public:
         });
         server_.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
             std::size_t n = std::stoul(req.get_param_value("n"));
-            res.set_chunked_content_provider("application/octet-stream", [n](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= n) {
-                    sink.done();
-                    return true;
-                }
-                std::string chunk(std::min<std::size_t>(65536, n - offset), 'y');
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [n](std::size_t offset, httplib::DataSink& sink) {
+                                                 if (offset >= n) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 std::string chunk(std::min<std::size_t>(65536, n - offset), 'y');
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -100,7 +99,8 @@ HttpReply await(HttpClient& client, const engine::Completion<HttpReply>& c) {
 TEST(Http, RepliesAndErrorsAreToldApart) {
     LoopbackServer server;
     HttpClient client;
-    HttpReply good = await(client, client.post(server.url("/echo"), "{\"dId\":\"7\"}", "Content-Type", "application/json"));
+    HttpReply good =
+        await(client, client.post(server.url("/echo"), "{\"dId\":\"7\"}", "Content-Type", "application/json"));
     EXPECT_TRUE(good.ok) << good.error;
     EXPECT_EQ(good.status, 200);
     EXPECT_EQ(good.body, "application/json|{\"dId\":\"7\"}");
@@ -302,8 +302,8 @@ TEST(Http, APostGoesOutOnceAndADroppedReplyIsAFailure) {
                                                     : client.post(peer.url("/update_score"), R"({"score":"5"})",
                                                                   "Content-Type", "application/json"));
         ASSERT_TRUE(first.ok) << first.error;
-        HttpReply dropped =
-            await(client, client.post(peer.url("/update_score"), R"({"score":"5"})", "Content-Type", "application/json"));
+        HttpReply dropped = await(
+            client, client.post(peer.url("/update_score"), R"({"score":"5"})", "Content-Type", "application/json"));
         EXPECT_FALSE(dropped.ok);
         EXPECT_FALSE(dropped.error.empty());
         EXPECT_EQ(peer.requests(), 2) << "the dropped request was resent";

@@ -25,7 +25,8 @@ TEST(JsonReader, ReadsMembersElementsAndValuesAsText) {
     EXPECT_EQ(board[0]["Score"].text(), "120");
     EXPECT_EQ(board[1]["Score"].text(), "95");
     // Past the end, through a non-container, or an absent member: missing, empty text.
-    for (const JsonReader& missing : {board[5], board[-1], r["n"]["x"], r["data"]["nope"], r["s"][0], board[0]["Team"]["x"]}) {
+    for (const JsonReader& missing :
+         {board[5], board[-1], r["n"]["x"], r["data"]["nope"], r["s"][0], board[0]["Team"]["x"]}) {
         EXPECT_TRUE(missing.isMissing());
         EXPECT_FALSE(missing.isNull());
         EXPECT_EQ(missing.text(), "");
@@ -64,13 +65,13 @@ TEST(Ascii, EachCodePointOutsideSevenBitsBecomesOneQuestionMark) {
     };
     const Case cases[] = {
         {"plain ASCII ~", "plain ASCII ~"},
-        {"Élodie", "?lodie"},           // 2-byte
+        {"Élodie", "?lodie"},                    // 2-byte
         {"M\u00fcnchen \u20ac5", "M?nchen ?5"},  // 2- and 3-byte
-        {"go \U0001F3CF!", "go ?!"},   // 4-byte: one code point, one "?"
-        {"e\u0301", "e?"},              // a combining mark is a code point of its own
+        {"go \U0001F3CF!", "go ?!"},             // 4-byte: one code point, one "?"
+        {"e\u0301", "e?"},                       // a combining mark is a code point of its own
         {"bad \xff\xc3 end", "bad ?? end"},
-        {"\xe2\x82", "??"},             // cut short
-        {"\xed\xa0\x80", "???"},        // a surrogate is not valid UTF-8
+        {"\xe2\x82", "??"},       // cut short
+        {"\xed\xa0\x80", "???"},  // a surrogate is not valid UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(platform::toAscii(c.in), c.out) << c.in;
 }

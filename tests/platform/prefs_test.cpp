@@ -1,16 +1,14 @@
 #include "platform/prefs.hpp"
 
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
-#include <random>
 #include <thread>
-
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "log_capture.hpp"
 #include "prefs_pattern.hpp"
@@ -197,8 +195,8 @@ TEST(Prefs, KilledWriterAlwaysLeavesAWholeEarlierOrLaterState) {
         ASSERT_GE(n, last) << "round " << round << " went back";
         if (n > 0) {
             std::string text = p.getString("text");
-            bool whole = text == prefsPattern(n) || (n > 1 && text == prefsPattern(n - 1)) ||
-                         (n == 1 && !p.hasKey("text"));
+            bool whole =
+                text == prefsPattern(n) || (n > 1 && text == prefsPattern(n - 1)) || (n == 1 && !p.hasKey("text"));
             ASSERT_TRUE(whole) << "round " << round << ": n=" << n << " text of " << text.size() << " bytes";
         }
         if (n > last) ++advanced;

@@ -1,8 +1,7 @@
 #include "platform/services.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
@@ -223,7 +222,8 @@ TEST(Services, ConfigOverridesThePlatformSettings) {
     engine::World world;
     platform::Config config;
     platform::Services::registerSettings(config);
-    config.load(Json::parse(R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1},"DisplayAdNetwork":{"fill":false}})"));
+    config.load(Json::parse(
+        R"({"HttpClient":{"totalTimeout":5.5},"VideoAdNetwork":{"result":"failed","videoSeconds":1},"DisplayAdNetwork":{"fill":false}})"));
     platform::Services s(world, quietOptions(dir), std::move(config));
     // Written in when the services are built, before any frame: the first scene's loads obey it.
     EXPECT_FALSE(s.localDisplayAds().settings().fill);

@@ -149,7 +149,8 @@ TEST_F(AnalyticsAndRateUs, RateUsEveryThirdMomentWhateverTheAnswer) {
     }
     EXPECT_EQ(logCount("Show rate us"), 4);
     EXPECT_EQ(logCount("ShowPopUp Rateus"), 4);
-    EXPECT_EQ(send("urls")["urls"], Json::array({"https://play.google.com/store/apps/details?id=com.sixhitter.cricket"}));
+    EXPECT_EQ(send("urls")["urls"],
+              Json::array({"https://play.google.com/store/apps/details?id=com.sixhitter.cricket"}));
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "services/DataGame.hpp"
 
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
 #include "scenes/service_objects.hpp"
-#include "services/DataGame.hpp"
 #include "tests/support/driver_process.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "services/feed_reading.hpp"
+
+#include <gtest/gtest.h>
 
 #include "tests/platform/log_capture.hpp"
 
@@ -18,10 +18,10 @@ TEST(FeedReading, WholeNumbersFromNumbersAndDigitStrings) {
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"num", 7},   {"str", 7},     {"neg", -3},   {"plus", 4},        {"frac", 0},   {"fracStr", 0},
-                 {"word", 0},  {"flag", 0},    {"null", 0},   {"big", 0},         {"min", INT32_MIN},
-                 {"spaced", 7}, {"empty", 0},  {"arr", 0},    {"exp", 0},         {"plusMinus", 0},
-                 {"spacedSigned", -3}, {"plusSpace", 0}, {"inner", 0}, {"missing", 0}};
+    } cases[] = {{"num", 7},         {"str", 7},           {"neg", -3},      {"plus", 4},  {"frac", 0},
+                 {"fracStr", 0},     {"word", 0},          {"flag", 0},      {"null", 0},  {"big", 0},
+                 {"min", INT32_MIN}, {"spaced", 7},        {"empty", 0},     {"arr", 0},   {"exp", 0},
+                 {"plusMinus", 0},   {"spacedSigned", -3}, {"plusSpace", 0}, {"inner", 0}, {"missing", 0}};
     for (auto& c : cases) EXPECT_EQ(feed::wholeNumber(doc, c.key), c.expected) << c.key;
     EXPECT_EQ(feed::wholeNumber(Json::array({1}), "num"), 0);
 }

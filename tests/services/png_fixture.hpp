@@ -3,7 +3,6 @@
 // PNG pictures of a given size, written with libpng, for the decoder's limits.
 
 #include <png.h>
-
 #include <string>
 #include <vector>
 

@@ -1,9 +1,8 @@
 // The counting rules of the ad policy and the rate-us prompt, in a menu scene built in
 // process over the local ad networks and dialogs.
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "engine/world.hpp"
@@ -119,11 +118,9 @@ TEST_F(PolicyWorld, RateUsCountsMomentsByEquality) {
     struct Case {
         int frequency, counter, moments, shown, counterAfter;
     } cases[] = {
-        {1, 0, 3, 3, 0},
-        {3, 0, 7, 2, 1},
-        {0, 2, 3, 0, 2},   // off: the counter is not touched
-        {-1, 0, 2, 0, 2},  // never matches
-        {2, 4, 3, 0, 7},   // the feed lowered 5 to 2 after the fourth moment
+        {1, 0, 3, 3, 0},  {3, 0, 7, 2, 1}, {0, 2, 3, 0, 2},  // off: the counter is not touched
+        {-1, 0, 2, 0, 2},                                    // never matches
+        {2, 4, 3, 0, 7},                                     // the feed lowered 5 to 2 after the fourth moment
     };
     auto& dialogs = services->dialogs();
     for (auto& c : cases) {

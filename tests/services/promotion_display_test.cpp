@@ -2,7 +2,6 @@
 // itself never runs and the record holds what the test gives it).
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 #include "engine/ui/widgets.hpp"

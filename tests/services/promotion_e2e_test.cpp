@@ -98,7 +98,8 @@ TEST_F(PromotionFeed, FailedAndUnreadableRepliesLeaveTheShippedRecord) {
         int counterAfter;  // a failed request still runs the display step twice
     } cases[] = {
         {"http://127.0.0.1:9/feed", "Error While Sending for url: http://127.0.0.1:9/feed\n Error: ", 2},
-        {replies.url("/missing"), "Error While Sending for url: " + replies.url("/missing") + "\n Error: HTTP error 404", 2},
+        {replies.url("/missing"),
+         "Error While Sending for url: " + replies.url("/missing") + "\n Error: HTTP error 404", 2},
         {replies.url("/array"), "is not a JSON object", 0},
         {replies.url("/text"), "is not a JSON object", 0},
         {replies.url("/deep"), "is not a JSON object (nested deeper than 64 levels)", 0},
@@ -119,15 +120,16 @@ TEST_F(PromotionFeed, FailedAndUnreadableRepliesLeaveTheShippedRecord) {
 
 TEST_F(PromotionFeed, PicturesThatCannotBeShownAreLoggedAndSkipped) {
     // 4096 x 1 pixels: refused from its declared size, before its pixels are decoded.
-    ReplyServer pictures({{"/wide.png", {encodePng(4096, 1), "image/png"}},
-                          {"/page.png", {"<html>not found</html>", "text/html"}}});
+    ReplyServer pictures(
+        {{"/wide.png", {encodePng(4096, 1), "image/png"}}, {"/page.png", {"<html>not found</html>", "text/html"}}});
     Json f = fiveEntryFeed();
     f["game_Image1"] = pictures.url("/wide.png");
     f["game_Image2"] = pictures.url("/page.png");
     f["game_Image3"] = "file:///etc/passwd";
     serveFeed(f);
     startGame();
-    ASSERT_TRUE(frameUntil([&] { return logCount("Error in downloading texture") == 3 && !record()["inGameImage4"].is_null(); }));
+    ASSERT_TRUE(frameUntil(
+        [&] { return logCount("Error in downloading texture") == 3 && !record()["inGameImage4"].is_null(); }));
     Json d = record();
     EXPECT_EQ(d["inGameImage"], Json::array({256, 128}));
     EXPECT_TRUE(d["inGameImage1"].is_null());

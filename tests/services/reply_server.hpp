@@ -5,7 +5,6 @@
 // the body the test gave it.
 
 #include <httplib.h>
-
 #include <map>
 #include <string>
 #include <thread>

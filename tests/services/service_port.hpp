@@ -3,12 +3,11 @@
 // End-to-end support for the services: the game in headless driver mode, optionally with
 // the reference service serving a feed of the test's own, reached through --config.
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,8 +36,8 @@ protected:
         writeFile("feed.json", feed.dump());
         feedService = std::make_unique<testsupport::DriverProcess>(
             CRICKET_LEADERBOARD_BINARY,
-            std::vector<std::string>{"--listen", "127.0.0.1:0", "--feed", (dir.path() / "feed.json").string(), "--store",
-                                     "sqlite:" + (dir.path() / "board.db").string(), "--promo-dir",
+            std::vector<std::string>{"--listen", "127.0.0.1:0", "--feed", (dir.path() / "feed.json").string(),
+                                     "--store", "sqlite:" + (dir.path() / "board.db").string(), "--promo-dir",
                                      CRICKET_SOURCE_DIR "/resources/promo"});
         std::string port = feedService->readLine(std::chrono::seconds(20));
         feedUrl = "http://127.0.0.1:" + port + "/feed";
@@ -51,9 +50,9 @@ protected:
         config["inGamePromotion"]["url_iOS"] = feedUrl;
         writeFile("config.json", config.dump());
         game = std::make_unique<testsupport::DriverProcess>(
-            CRICKET_BINARY, testsupport::headlessArgs((dir.path() / "data").string(),
-                                                      {"--config", (dir.path() / "config.json").string(),
-                                                       "--network", network}));
+            CRICKET_BINARY,
+            testsupport::headlessArgs((dir.path() / "data").string(),
+                                      {"--config", (dir.path() / "config.json").string(), "--network", network}));
     }
 
     // The preference store the game starts with: a registered player (the first-run name

@@ -26,10 +26,8 @@ TEST_F(SideScreens, ExitDialogCarriesTheAdOnlyWhenAllowedOnlineAndLoaded) {
         bool fill;
         bool withAd;
     } cases[] = {
-        {1, "online", true, true},
-        {1, "online", false, false},  // the medium rectangle never loaded
-        {1, "offline", true, false},
-        {0, "online", true, false},
+        {1, "online", true, true},   {1, "online", false, false},  // the medium rectangle never loaded
+        {1, "offline", true, false}, {0, "online", true, false},
         {2, "online", true, false},  // a switch is on only at 1
     };
     for (auto& c : cases) {
@@ -55,7 +53,8 @@ TEST_F(SideScreens, ExitDialogCarriesTheAdOnlyWhenAllowedOnlineAndLoaded) {
                     EXPECT_LE(std::abs(a["rect"]["y"].get<double>()) + 125, 280) << a.dump();
                 }
         EXPECT_FALSE(send("find UserNamePanel")["active"].get<bool>());
-        EXPECT_EQ(logContains("Error. Check internet connection!"), c.nativeAdsExitOn == 1 && c.network == std::string("offline"));
+        EXPECT_EQ(logContains("Error. Check internet connection!"),
+                  c.nativeAdsExitOn == 1 && c.network == std::string("offline"));
         bool online = c.network == std::string("online");
         EXPECT_EQ(countCalls(analyticsCalls(), "setUserProperty", Json::array({"ActiveScreenName", "Exit Screen"})),
                   online ? 1 : 0);

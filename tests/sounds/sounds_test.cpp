@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "scenes/sounds.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-#include "scenes/sounds.hpp"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -16,7 +15,8 @@ struct Case {
 
 int peakOf(const engine::AudioClip& c, std::size_t from, std::size_t to) {
     int peak = 0;
-    for (std::size_t i = from; i < std::min(to, c.samples.size()); ++i) peak = std::max(peak, std::abs(int(c.samples[i])));
+    for (std::size_t i = from; i < std::min(to, c.samples.size()); ++i)
+        peak = std::max(peak, std::abs(int(c.samples[i])));
     return peak;
 }
 

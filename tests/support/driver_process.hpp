@@ -6,24 +6,22 @@
 //   target_compile_definitions(my_tests PRIVATE CRICKET_BINARY="$<TARGET_FILE:cricket>")
 //   add_dependencies(my_tests cricket)
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <poll.h>
 #include <random>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace testsupport {
 
@@ -72,7 +70,10 @@ public:
             ::dup2(out[1], 1);
             int err = ::open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0) ::dup2(err, 2);
-            ::close(in[0]); ::close(in[1]); ::close(out[0]); ::close(out[1]);
+            ::close(in[0]);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::close(out[1]);
             for (auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(binary.c_str()));
@@ -128,7 +129,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) throw std::runtime_error("no answer from the game in time; stderr: " + stderrText());
             pollfd p{fromChild_, POLLIN, 0};
             int r = ::poll(&p, 1, static_cast<int>(left.count()));

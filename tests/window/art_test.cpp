@@ -2,11 +2,9 @@
 // atlas and drawn from it where a sprite names them; static layers drawn from their
 // cached texture.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "engine/backend/sdl/art_atlas.hpp"

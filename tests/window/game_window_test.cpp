@@ -3,12 +3,10 @@
 // flight and the game-over panel, each as a PNG of the frame; and a tap at the hit
 // button's place on screen swinging the bat.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
-
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -71,8 +69,8 @@ protected:
     std::string shot(const std::string& name) {
         std::string path = (data.path() / name).string();
         port("screenshot " + path);
-        if (std::getenv("WINDOW_TEST_KEEP")) std::filesystem::copy_file(path, "/tmp/" + name,
-                                                   std::filesystem::copy_options::overwrite_existing);
+        if (std::getenv("WINDOW_TEST_KEEP"))
+            std::filesystem::copy_file(path, "/tmp/" + name, std::filesystem::copy_options::overwrite_existing);
         return path;
     }
     // Runs frames until `done` holds, at most `seconds` of game time.
@@ -126,7 +124,8 @@ protected:
         PixelRect r = pixels(o);
         int area = (r.x1 - r.x0) * (r.y1 - r.y0);
         int inked = png.ink(r.x0, r.y0, r.x1, r.y1);
-        EXPECT_GT(inked, 15) << "no text drawn for " << o.path() << " \"" << text->text << "\" in " << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+        EXPECT_GT(inked, 15) << "no text drawn for " << o.path() << " \"" << text->text << "\" in " << r.x0 << ","
+                             << r.y0 << " to " << r.x1 << "," << r.y1;
         EXPECT_LT(inked, area * 3 / 4) << o.name() << " is a block, not text";
     }
 
@@ -457,10 +456,13 @@ TEST_F(GamePlayers, ASixFliesOverTheRopeWithItsShadowBelowIt) {
     float widest = 0;
     for (int delivery = 0; delivery < 15 && !six; ++delivery) {
         // A helicopter swing's flag makes the next contact a four or a six.
-        ASSERT_TRUE(runUntil([&] {
-            if (!s.shotMoving) s.helicopter_shot = true;
-            return game::BallBehaviour::hitBall.get() != nullptr;
-        }, 12)) << "no contact";
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (!s.shotMoving) s.helicopter_shot = true;
+                return game::BallBehaviour::hitBall.get() != nullptr;
+            },
+            12))
+            << "no contact";
         if (s.shot_score != 6) {
             ASSERT_TRUE(runUntil([&] { return game::BallBehaviour::hitBall.get() == nullptr; }, 5));
             continue;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/backend/sdl/letterbox.hpp"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,11 +14,11 @@ TEST(Letterbox, FitsAnyWindowAndMapsBothWays) {
         int w, h;
         float x, y, width, height;
     } cases[] = {
-        {1280, 720, 0, 0, 1280, 720},       // the reference size
-        {1920, 1080, 0, 0, 1920, 1080},     // same shape, larger
+        {1280, 720, 0, 0, 1280, 720},            // the reference size
+        {1920, 1080, 0, 0, 1920, 1080},          // same shape, larger
         {1000, 1000, 0, 218.75f, 1000, 562.5f},  // square: bars above and below
-        {2000, 720, 360, 0, 1280, 720},     // wide: bars left and right
-        {720, 1280, 0, 437.5f, 720, 405},   // a phone held upright
+        {2000, 720, 360, 0, 1280, 720},          // wide: bars left and right
+        {720, 1280, 0, 437.5f, 720, 405},        // a phone held upright
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

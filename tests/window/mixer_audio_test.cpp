@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "engine/backend/sdl/mixer_audio.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "engine/audio/audio.hpp"
-#include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/world.hpp"
 #include "tests/window/window_fixture.hpp"
 

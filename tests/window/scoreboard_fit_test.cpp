@@ -2,10 +2,8 @@
 // font the window draws it in, fits its place, and no two figures run into each other;
 // the target line sits between the banner's place and the boundary rope.
 
-#include <gtest/gtest.h>
-
 #include <SDL_ttf.h>
-
+#include <gtest/gtest.h>
 #include <string>
 
 #include "engine/backend/sdl/text_cache.hpp"
@@ -25,7 +23,9 @@ Span inked(engine::GameObject& o, int width, int height) {
     auto& t = *o.getComponent<engine::Text>();
     float left = r.center.x - r.size.x / 2, right = r.center.x + r.size.x / 2;
     float w = static_cast<float>(width), h = static_cast<float>(height);
-    float x0 = t.align == engine::TextAlign::Left ? left : t.align == engine::TextAlign::Right ? right - w : r.center.x - w / 2;
+    float x0 = t.align == engine::TextAlign::Left    ? left
+               : t.align == engine::TextAlign::Right ? right - w
+                                                     : r.center.x - w / 2;
     return {x0, x0 + w, r.center.y - h / 2, r.center.y + h / 2};
 }
 
@@ -38,12 +38,9 @@ TEST(Scoreboard, TheWidestFiguresFitTheirPlacesWithoutOverlap) {
         const char* name;
         const char* widest;
     };
-    const Figure figures[] = {{"txt_score", "1234/"},
-                              {"txt_wicket", "10"},
-                              {"txt_balls", "19.6"},
-                              {"txt_teamName", "South Africa"},
-                              {"oversCaption", "Overs"},
-                              {"txt_toWin", "Hyderabad need 234 runs in 118"}};
+    const Figure figures[] = {{"txt_score", "1234/"},    {"txt_wicket", "10"},
+                              {"txt_balls", "19.6"},     {"txt_teamName", "South Africa"},
+                              {"oversCaption", "Overs"}, {"txt_toWin", "Hyderabad need 234 runs in 118"}};
     std::vector<std::pair<std::string, Span>> spans;
     for (const Figure& f : figures) {
         engine::GameObject* o = g.world.findByName(f.name, true);
@@ -59,7 +56,8 @@ TEST(Scoreboard, TheWidestFiguresFitTheirPlacesWithoutOverlap) {
     }
     for (std::size_t i = 0; i < spans.size(); ++i)
         for (std::size_t j = i + 1; j < spans.size(); ++j)
-            EXPECT_FALSE(spans[i].second.overlaps(spans[j].second)) << spans[i].first << " runs into " << spans[j].first;
+            EXPECT_FALSE(spans[i].second.overlaps(spans[j].second))
+                << spans[i].first << " runs into " << spans[j].first;
 
     // The target line: clear of the scoreboard, above the rope (y 267), below the banner (y 310).
     engine::GameObject* board = g.world.findByName("scoreboard", true);

@@ -1,12 +1,11 @@
-#include <gtest/gtest.h>
+#include "engine/backend/sdl/sdl_backend.hpp"
 
 #include <SDL.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 
 #include "engine/backend/sdl/letterbox.hpp"
-#include "engine/backend/sdl/sdl_backend.hpp"
 #include "engine/world.hpp"
 #include "tests/window/test_scene.hpp"
 #include "tests/window/window_fixture.hpp"
@@ -42,9 +41,9 @@ protected:
         probe = &world.create("Probe").addComponent<ButtonProbe>();
         world.setRenderer([this](engine::World& w) { backend->render(w); });
         frames(3);
-        dir = std::filesystem::temp_directory_path() /
-              ("window_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
@@ -127,11 +126,14 @@ TEST_F(Window, ScreenshotShowsTheWorldUnderTheCanvas) {
     EXPECT_TRUE(looksLike(png.at(int(button.x) - 80, int(button.y)), rgbOf(kButton), 24));
     // The label's text is drawn: white pixels in its rectangle, and not a white block.
     Vec2 score = box.canvasToPixel(kScoreAt);
-    int white = png.count(int(score.x) - 200, int(score.y) - 30, int(score.x) + 200, int(score.y) + 30, {255, 255, 255}, 40);
+    int white =
+        png.count(int(score.x) - 200, int(score.y) - 30, int(score.x) + 200, int(score.y) + 30, {255, 255, 255}, 40);
     EXPECT_GT(white, 150);
     EXPECT_LT(white, 400 * 60 / 2);
     // The button's label too, in white over blue.
-    EXPECT_GT(png.count(int(button.x) - 40, int(button.y) - 20, int(button.x) + 40, int(button.y) + 20, {255, 255, 255}, 40), 30);
+    EXPECT_GT(
+        png.count(int(button.x) - 40, int(button.y) - 20, int(button.x) + 40, int(button.y) + 20, {255, 255, 255}, 40),
+        30);
     EXPECT_GT(png.distinctColours(), 6);
 }
 

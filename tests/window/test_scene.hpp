@@ -14,8 +14,8 @@ namespace testing_window {
 inline const engine::Color kField = engine::Color::rgb(40, 140, 50);
 inline const engine::Color kBall = engine::Color::rgb(220, 20, 20);
 inline const engine::Color kButton = engine::Color::rgb(20, 60, 220);
-inline const engine::Vec2 kBallAt{3.0f, 2.0f};           // world units
-inline const engine::Vec2 kButtonAt{500.0f, -250.0f};    // canvas units
+inline const engine::Vec2 kBallAt{3.0f, 2.0f};         // world units
+inline const engine::Vec2 kButtonAt{500.0f, -250.0f};  // canvas units
 inline const engine::Vec2 kScoreAt{0.0f, 300.0f};
 
 struct TestScene {
@@ -42,7 +42,8 @@ inline void buildTestScene(engine::World& world, TestScene& scene) {
     sprite("Pitch", {0, -1}, {2, 9}, ShapeKind::Rect, Color::rgb(200, 180, 120), 1);
     GameObject& stumps = sprite("Stumps", {0, -4.5f}, {0.6f, 1.2f}, ShapeKind::Rect, Color::white(), 2);
     auto s = std::make_shared<Sprite>();
-    for (float x : {-0.35f, 0.0f, 0.35f}) s->shapes.push_back({ShapeKind::Rect, {x, 0}, {0.15f, 1}, Color::rgb(230, 200, 140), {}});
+    for (float x : {-0.35f, 0.0f, 0.35f})
+        s->shapes.push_back({ShapeKind::Rect, {x, 0}, {0.15f, 1}, Color::rgb(230, 200, 140), {}});
     stumps.getComponent<SpriteRenderer>()->sprite = s;
     sprite("Ball", kBallAt, {0.5f, 0.5f}, ShapeKind::Circle, kBall, 5);
 

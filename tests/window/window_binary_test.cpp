@@ -1,10 +1,9 @@
 // The real `cricket --driver` in a window on the test's X server: the port answers
 // between frames, `screenshot` writes the frame, `quit` ends it with 0.
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 #include "tests/support/driver_process.hpp"
 #include "tests/window/window_fixture.hpp"
@@ -30,8 +29,8 @@ std::map<std::string, std::string> windowEnv(const testsupport::TempDir& dir) {
 
 TEST(WindowBinary, DriverWorksInWindowModeAndQuitsCleanly) {
     testsupport::TempDir data("window-binary");
-    testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--seed", "7", "--network", "offline"},
-                                    windowEnv(data));
+    testsupport::DriverProcess game(
+        CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--seed", "7", "--network", "offline"}, windowEnv(data));
     auto first = game.send("frames 10");
     ASSERT_EQ(first["ok"], true) << first.dump();
     EXPECT_EQ(first["scene"], "MenuScene");
@@ -51,7 +50,8 @@ TEST(WindowBinary, WithoutADisplayItSaysSoAndRunsHeadless) {
     testsupport::TempDir data("window-binary");
     auto env = windowEnv(data);
     env["DISPLAY"] = ":32000";  // no server there
-    testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"}, env);
+    testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
+                                    env);
     EXPECT_EQ(game.send("frames 2")["ok"], true);
     auto shot = game.send("screenshot " + (data.path() / "x.png").string());
     EXPECT_EQ(shot["ok"], false);

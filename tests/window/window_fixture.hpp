@@ -2,20 +2,17 @@
 
 // Shared by the window tests: one Xvfb for the test binary, PNG pixels to check.
 
-#include <gtest/gtest.h>
-
-#include <dlfcn.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-
+#include <algorithm>
 #include <cstdint>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <set>
-#include <vector>
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/color.hpp"
 #include "tests/window/xvfb.hpp"
@@ -81,7 +78,9 @@ inline ::testing::AssertionResult looksLike(Rgb seen, Rgb expected, int toleranc
                                          << tolerance;
 }
 
-inline std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+inline std::ostream& operator<<(std::ostream& os, Rgb c) {
+    return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 // A PNG read back into memory.
 class Png {
@@ -124,7 +123,8 @@ public:
         std::vector<int> sorted = lum;
         std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
         int median = sorted[sorted.size() / 2];
-        return static_cast<int>(std::count_if(lum.begin(), lum.end(), [&](int l) { return std::abs(l - median) > threshold; }));
+        return static_cast<int>(
+            std::count_if(lum.begin(), lum.end(), [&](int l) { return std::abs(l - median) > threshold; }));
     }
     int distinctColours() const {
         std::set<int> seen;

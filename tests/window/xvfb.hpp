@@ -3,17 +3,16 @@
 // A private X server for window tests and benchmarks: Xvfb on a free display number
 // (it picks one itself and tells us through -displayfd), stopped when this goes away.
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;

@@ -1,7 +1,6 @@
 #include "engine/backend/sdl/art_atlas.hpp"
 
 #include <SDL_image.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -57,8 +56,9 @@ void rasterise(SvgJob& job, float scale) {
         job.problem = std::string("does not rasterise: ") + IMG_GetError();
         return;
     }
-    SDL_Surface* rgba = drawn->format->format == SDL_PIXELFORMAT_RGBA32 ? drawn
-                                                                        : SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = drawn->format->format == SDL_PIXELFORMAT_RGBA32
+                            ? drawn
+                            : SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
         SDL_FreeSurface(drawn);
         job.problem = std::string("cannot be converted: ") + SDL_GetError();
@@ -68,7 +68,8 @@ void rasterise(SvgJob& job, float scale) {
     const auto* src = static_cast<const std::uint8_t*>(rgba->pixels);
     const std::size_t row = static_cast<std::size_t>(rgba->w) * 4;
     for (int y = 0; y < rgba->h; ++y)
-        std::copy_n(src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row, job.image.pixel(0, y));
+        std::copy_n(src + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch), row,
+                    job.image.pixel(0, y));
     if (rgba != drawn) SDL_FreeSurface(rgba);
     SDL_FreeSurface(drawn);
 }
@@ -104,8 +105,8 @@ RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale) {
     auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) rasterise(jobs[i], scale);
     };
-    unsigned threads = std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()),
-                                           static_cast<unsigned>(jobs.size())});
+    unsigned threads =
+        std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(jobs.size())});
     std::vector<std::thread> pool;
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
@@ -160,7 +161,8 @@ void ArtAtlas::begin(const std::string& folder, float scale) {
         side = std::min(side, maxTexture);
         options.pageWidth = options.pageHeight = side;
         std::erase_if(art.images, [&](const auto& item) {
-            bool tooBig = item.second.width + 2 * options.extrude > side || item.second.height + 2 * options.extrude > side;
+            bool tooBig =
+                item.second.width + 2 * options.extrude > side || item.second.height + 2 * options.extrude > side;
             if (tooBig) out.warnings.push_back(item.first + " is larger than a texture may be");
             return tooBig;
         });

@@ -11,14 +11,13 @@
 // cannot be read or drawn is left out with a warning and its sprites fall back to their
 // shapes.
 
+#include <SDL.h>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <string>
 #include <string_view>
-#include <map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/sprite/atlas_packer.hpp"
 

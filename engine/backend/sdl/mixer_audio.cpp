@@ -1,8 +1,7 @@
 #include "engine/backend/sdl/mixer_audio.hpp"
 
-#include <cstring>
-
 #include <SDL.h>
+#include <cstring>
 
 #include "engine/log.hpp"
 
@@ -57,8 +56,8 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClipRef& clip) {
     if (clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
 
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_),
-                          frequency_) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, clip->sampleRate, format_, static_cast<Uint8>(channels_), frequency_) <
+        0) {
         log::warning("window: cannot convert the clip " + clip->name + ": " + SDL_GetError());
         return nullptr;
     }

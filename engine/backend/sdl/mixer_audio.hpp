@@ -4,11 +4,10 @@
 // Each clip is converted once to the device's format and kept while the clip lives.
 // When no sound device can be opened the game runs silent and says so once.
 
+#include <SDL_mixer.h>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL_mixer.h>
 
 #include "engine/audio/audio.hpp"
 

@@ -101,9 +101,7 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
             triangle(p0, p2, p3, c);
             break;
         }
-        case ShapeKind::Triangle:
-            triangle(at.at(-0.5f, -0.5f), at.at(0.5f, -0.5f), at.at(0.0f, 0.5f), c);
-            break;
+        case ShapeKind::Triangle: triangle(at.at(-0.5f, -0.5f), at.at(0.5f, -0.5f), at.at(0.0f, 0.5f), c); break;
         case ShapeKind::Circle: {
             int w = static_cast<int>(std::lround(length(at.ax))), h = static_cast<int>(std::lround(length(at.ay)));
             if (w < 1 || h < 1) break;
@@ -113,8 +111,7 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
                 circleFan(at, c);
             break;
         }
-        case ShapeKind::Text:
-            break;  // a text shape carries its text in a Sprite; see sprite()
+        case ShapeKind::Text: break;  // a text shape carries its text in a Sprite; see sprite()
     }
 }
 
@@ -171,7 +168,8 @@ SDL_Texture* Painter::discTexture(int w, int h) {
 bool Painter::uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int& flip) {
     if (at.ax.y != 0 || at.ay.x != 0) return false;
     float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
-    int x0 = static_cast<int>(std::lround(at.origin.x - w / 2)), y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
+    int x0 = static_cast<int>(std::lround(at.origin.x - w / 2)),
+        y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
     int iw = static_cast<int>(std::lround(at.origin.x + w / 2)) - x0;
     int ih = static_cast<int>(std::lround(at.origin.y + h / 2)) - y0;
     if (std::abs(iw - src.w) <= 1) iw = src.w;
@@ -337,8 +335,8 @@ SDL_Texture* Painter::pictureTexture(const std::shared_ptr<const Picture>& pic) 
     if (pic->width <= 0 || pic->height <= 0 ||
         pic->rgba.size() < static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic->width,
-                                       pic->height);
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pic->width, pic->height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, pic->rgba.data(), pic->width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -355,8 +353,8 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
     // Two textured triangles, so rotation and mirroring come for free.
     SDL_Color c = toSdl(tint);
     Vec2 p0 = at.at(-0.5f, 0.5f), p1 = at.at(0.5f, 0.5f), p2 = at.at(0.5f, -0.5f), p3 = at.at(-0.5f, -0.5f);
-    SDL_Vertex v[4] = {{{p0.x, p0.y}, c, {0, 0}}, {{p1.x, p1.y}, c, {1, 0}}, {{p2.x, p2.y}, c, {1, 1}},
-                       {{p3.x, p3.y}, c, {0, 1}}};
+    SDL_Vertex v[4] = {
+        {{p0.x, p0.y}, c, {0, 0}}, {{p1.x, p1.y}, c, {1, 0}}, {{p2.x, p2.y}, c, {1, 1}}, {{p3.x, p3.y}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, t, v, 4, idx, 6);
 }
@@ -381,8 +379,8 @@ void Painter::textureAt(SDL_Texture* texture, int width, int height, const Place
         SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
 }
 
-void Painter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
-                   bool bold, bool wrap, float scale) {
+void Painter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align, bool bold,
+                   bool wrap, float scale) {
     if (str.empty() || color.a <= 0.0f || pixelSize < 1 || scale <= 0.0f) return;
     float w = length(at.ax);
     float unscaledWidth = w / scale;

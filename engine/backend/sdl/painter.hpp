@@ -10,15 +10,14 @@
 // software renderer; a turned one is drawn as two textured triangles.
 // It is also the overlay painter: overlay coordinates are canvas units.
 
-#include <cstdint>
+#include <SDL.h>
 #include <compare>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/backend/overlay.hpp"
 #include "engine/backend/sdl/art_atlas.hpp"

@@ -50,7 +50,8 @@ struct WorldItem {
 
 void sortItems(std::vector<WorldItem>& items) {
     // Creation order breaks ties: objects() is in creation order and the sort is stable.
-    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
 }
 
 Placement placementOf(const SpriteRenderer& r, const Camera& cam, const Painter& painter) {
@@ -163,8 +164,8 @@ void drawWorld(World& world, Painter& painter, StaticBackdrop* backdrop, SDL_Col
         const Letterbox& box = painter.box();
         SDL_Rect view{static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width + 0.5f),
                       static_cast<int>(box.height + 0.5f)};
-        covered = backdrop->show(painter, view, background, found, artGeneration,
-                                 [&] { drawItems(layered, cam, painter); });
+        covered =
+            backdrop->show(painter, view, background, found, artGeneration, [&] { drawItems(layered, cam, painter); });
         if (!covered) {
             fillView(painter, background);
             drawItems(layered, cam, painter);

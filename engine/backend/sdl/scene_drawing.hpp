@@ -13,8 +13,8 @@
 namespace engine {
 
 // `backdrop` null: static layers are drawn every frame like the rest.
-void drawWorld(World& world, Painter& painter, StaticBackdrop* backdrop = nullptr, SDL_Color background = {0, 0, 0, 255},
-               std::uint64_t artGeneration = 0);
+void drawWorld(World& world, Painter& painter, StaticBackdrop* backdrop = nullptr,
+               SDL_Color background = {0, 0, 0, 255}, std::uint64_t artGeneration = 0);
 void drawCanvases(World& world, Painter& painter, const GameObject* focusedField);
 
 }  // namespace engine

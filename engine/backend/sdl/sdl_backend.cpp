@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -142,8 +141,8 @@ void SdlBackend::buildArt(float scale) {
         std::snprintf(line, sizeof line,
                       "art: %d drawings at %.2f px a unit in %d page(s), %.0f%% full: rasterised in %.1f ms, packed in "
                       "%.1f ms, uploaded in %.1f ms",
-                      st.files, static_cast<double>(art_->scale()), st.pages, st.occupancy * 100, st.rasteriseMs, st.packMs,
-                      st.uploadMs);
+                      st.files, static_cast<double>(art_->scale()), st.pages, st.occupancy * 100, st.rasteriseMs,
+                      st.packMs, st.uploadMs);
         log::info(line);
         painter_->setArt(art_.get());
     } else {
@@ -184,7 +183,8 @@ Vec2 SdlBackend::windowToPixel(Vec2 p) const {
     int ww = 1, wh = 1, pw = 1, ph = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-    return {p.x * static_cast<float>(pw) / static_cast<float>(ww), p.y * static_cast<float>(ph) / static_cast<float>(wh)};
+    return {p.x * static_cast<float>(pw) / static_cast<float>(ww),
+            p.y * static_cast<float>(ph) / static_cast<float>(wh)};
 }
 
 Vec2 SdlBackend::canvasToWindow(Vec2 canvasPoint) const {
@@ -192,7 +192,8 @@ Vec2 SdlBackend::canvasToWindow(Vec2 canvasPoint) const {
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     Vec2 px = letterbox().canvasToPixel(canvasPoint);
-    return {px.x * static_cast<float>(ww) / static_cast<float>(pw), px.y * static_cast<float>(wh) / static_cast<float>(ph)};
+    return {px.x * static_cast<float>(ww) / static_cast<float>(pw),
+            px.y * static_cast<float>(wh) / static_cast<float>(ph)};
 }
 
 bool SdlBackend::pumpEvents(World& world) {
@@ -205,16 +206,11 @@ bool SdlBackend::pumpEvents(World& world) {
 
 bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            return false;
+        case SDL_QUIT: return false;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_TERMINATING:
-            notifyLifecycle();
-            break;
+        case SDL_APP_TERMINATING: notifyLifecycle(); break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            backdrop_->invalidate();
-            break;
+        case SDL_RENDER_DEVICE_RESET: backdrop_->invalidate(); break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 Vec2 px = windowToPixel({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
@@ -244,8 +240,7 @@ bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {
             if (key != Key::Other) world.input().keyDown(key);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return true;
 }

@@ -9,7 +9,8 @@ StaticBackdrop::~StaticBackdrop() {
     if (texture_) SDL_DestroyTexture(texture_);
 }
 
-bool StaticBackdrop::prepare(SDL_Rect view, const std::vector<const StaticLayer*>& layers, std::uint64_t artGeneration) {
+bool StaticBackdrop::prepare(SDL_Rect view, const std::vector<const StaticLayer*>& layers,
+                             std::uint64_t artGeneration) {
     std::vector<std::uint64_t> key{artGeneration};
     for (const StaticLayer* layer : layers) {
         key.push_back(layer->gameObject().id());

@@ -5,11 +5,10 @@
 // blending: it is the bottom of the picture). The texture is redrawn only when the
 // view's size, the set of layers, a layer's markDirty count or the art atlas changes.
 
+#include <SDL.h>
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/backend/sdl/painter.hpp"
 

@@ -6,13 +6,12 @@
 // costs nothing. Entries unused for a few seconds are dropped, which bounds memory when
 // a score label changes every ball or the window is resized.
 
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
-
-#include <SDL.h>
-#include <SDL_ttf.h>
 
 #include "engine/ui/widgets.hpp"
 

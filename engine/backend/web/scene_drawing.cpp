@@ -51,7 +51,8 @@ struct WorldItem {
 
 void drawItems(std::vector<WorldItem>& items, const Camera& cam, WebPainter& painter) {
     // Creation order breaks ties: objects() is in creation order and the sort is stable.
-    std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const WorldItem& a, const WorldItem& b) { return a.order < b.order; });
     for (const WorldItem& item : items) {
         const GameObject& o = item.renderer->gameObject();
         Vec2 s = o.lossyScale();
@@ -115,8 +116,8 @@ void drawWorld(World& world, WebPainter& painter) {
     LayerMembership layers;
     std::vector<WorldItem> items, layered;
     // What the layers' canvas was drawn for: the view's size and every layer's version.
-    std::uint64_t key = static_cast<std::uint64_t>(painter.box().width) * 1000003u +
-                        static_cast<std::uint64_t>(painter.box().height);
+    std::uint64_t key =
+        static_cast<std::uint64_t>(painter.box().width) * 1000003u + static_cast<std::uint64_t>(painter.box().height);
     for (auto& o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
         if (auto* layer = o->getComponent<StaticLayer>(); layer && layer->enabled())

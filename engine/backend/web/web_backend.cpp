@@ -1,8 +1,7 @@
 #include "engine/backend/web/web_backend.hpp"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 
 #include "engine/backend/web/scene_drawing.hpp"
 #include "engine/backend/web/web_audio.hpp"
@@ -97,9 +96,7 @@ bool WebBackend::pumpEvents(World& world) {
     char* text = nullptr;
     while (int kind = cricket_next_event(numbers, &text)) {
         switch (kind) {
-            case kPointer:
-                tapAtPixel(world, numbers[0], numbers[1]);
-                break;
+            case kPointer: tapAtPixel(world, numbers[0], numbers[1]); break;
             case kKey: {
                 Key key = keyFromCode(static_cast<int>(numbers[0]));
                 if (InputField* field = focusedField()) {
@@ -110,17 +107,12 @@ bool WebBackend::pumpEvents(World& world) {
                 if (key != Key::Other) world.input().keyDown(key);
                 break;
             }
-            case kHidden:
-                notifyLifecycle();
-                break;
+            case kHidden: notifyLifecycle(); break;
             case kFieldText:
                 if (InputField* field = focusedField()) field->setTextAndNotify(text ? text : "");
                 break;
-            case kFieldDone:
-                endEdit();
-                break;
-            default:
-                break;
+            case kFieldDone: endEdit(); break;
+            default: break;
         }
         std::free(text);
         text = nullptr;

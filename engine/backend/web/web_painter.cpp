@@ -1,9 +1,8 @@
 #include "engine/backend/web/web_painter.hpp"
 
-#include <emscripten.h>
-
 #include <algorithm>
 #include <cmath>
+#include <emscripten.h>
 
 // clang-format off
 EM_JS(void, cricket_draw_shape, (int kind, float ox, float oy, float axx, float axy, float ayx, float ayy,
@@ -134,9 +133,8 @@ void WebPainter::fittedText(const WebPlacement& at, const std::string& str, Colo
     if (str.empty() || color.a <= 0.0f) return;
     int size = static_cast<int>(at.ay.length() * 0.8f);
     if (size < 2) return;
-    cricket_draw_text(str.c_str(), at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, size,
-                      channel(color.r), channel(color.g), channel(color.b), std::clamp(color.a, 0.0f, 1.0f), 1, 1, 0,
-                      1.0f, 1);
+    cricket_draw_text(str.c_str(), at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, size, channel(color.r),
+                      channel(color.g), channel(color.b), std::clamp(color.a, 0.0f, 1.0f), 1, 1, 0, 1.0f, 1);
 }
 
 void WebPainter::fill(CanvasRect rect, Color color) {
