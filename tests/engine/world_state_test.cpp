@@ -11,6 +11,10 @@ struct Switch {
     bool on = false;
 };
 
+struct Count {
+    int n = 0;
+};
+
 TEST(WorldState, TemplatesAndValuesAreEachWorldsOwn) {
     engine::World a, b;
     a.registerTemplate("Box", [](engine::World& w) -> engine::GameObject& { return w.create("Box"); });
@@ -22,7 +26,12 @@ TEST(WorldState, TemplatesAndValuesAreEachWorldsOwn) {
     a.state<Switch>().on = true;
     EXPECT_TRUE(a.state<Switch>().on);
     EXPECT_FALSE(b.state<Switch>().on);
-    EXPECT_EQ(&a.state<Switch>(), &a.state<Switch>());
+    // Each use reaches the one kept value, and each type has its own.
+    ++a.state<Count>().n;
+    ++a.state<Count>().n;
+    EXPECT_EQ(a.state<Count>().n, 2);
+    EXPECT_EQ(b.state<Count>().n, 0);
+    EXPECT_TRUE(a.state<Switch>().on);
 }
 
 }  // namespace

@@ -99,7 +99,9 @@ rlim_t raise_file_limit() {
 TEST(HostileClients, ThousandsOfSlowAndSilentConnectionsDoNotHoldUpABoardRead) {
     constexpr int addresses = 60;
     constexpr int per_address = 50;  // under the per-address cap: all of them are held
-    if (raise_file_limit() < addresses * per_address + 200) GTEST_SKIP() << "too few file descriptors allowed";
+    // The test holds thousands of sockets: a machine that cannot allow them fails loudly.
+    ASSERT_GE(raise_file_limit(), rlim_t{addresses * per_address + 200})
+        << "the open-file hard limit is too low to hold the connections this test needs";
     const TempDir dir;
     const ServiceProcess service(without_limits({"--store", sqlite_spec(dir), "--request-deadline", "30"}));
     const Client client(service);
