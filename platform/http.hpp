@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct HttpSettings {
 
     void fields(Fields& f);
 };
+
+// Why a request cannot be sent (not http or https, a control character in the address, a
+// header that could add lines), or nothing when it can.
+std::optional<std::string> requestProblem(std::string_view url, std::string_view headerName,
+                                          std::string_view headerValue);
 
 class HttpClient {
 public:

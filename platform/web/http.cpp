@@ -145,8 +145,6 @@ double millis(double seconds) {
     return std::ceil(seconds * 1000.0);
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 engine::Completion<HttpReply> failed(std::string error) {
     engine::Completion<HttpReply> c;
     HttpReply r;
@@ -174,26 +172,10 @@ HttpClient::~HttpClient() {
     transfers_.clear();
 }
 
-engine::Completion<HttpReply> HttpClient::post(std::string_view url, std::string body, std::string_view headerName,
-                                               std::string_view headerValue) {
-    return start(url, &body, headerName, headerValue, false);
-}
-
-engine::Completion<HttpReply> HttpClient::get(std::string_view url) { return start(url, nullptr, {}, {}, false); }
-
-engine::Completion<HttpReply> HttpClient::getImage(std::string_view url) { return start(url, nullptr, {}, {}, true); }
-
 engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std::string* body,
                                                 std::string_view headerName, std::string_view headerValue, bool image) {
+    if (auto problem = requestProblem(url, headerName, headerValue)) return failed(std::move(*problem));
     std::string u(url);
-    std::string lower = u.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0)
-        return failed("not an http or https address: " + u.substr(0, 200));
-    if (u.find_first_of(std::string_view("\r\n\0 ", 4)) != std::string::npos)
-        return failed("malformed address: " + u.substr(0, 200));
-    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.find(':') != std::string_view::npos)
-        return failed("malformed header: " + std::string(headerName.substr(0, 100)));
 
     auto t = std::make_unique<Transfer>();
     t->id = nextId++;
