@@ -22,7 +22,7 @@ using engine::Vec2;
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "art";
+const fs::path kFixtures = ART_FIXTURES;
 const Rgb kRed{0xd0, 0x20, 0x20}, kBlue{0x20, 0x40, 0xe0}, kWhite{255, 255, 255};
 const Color kGrass = Color::rgb(40, 140, 50);
 const Rgb kGrassRgb{40, 140, 50};
