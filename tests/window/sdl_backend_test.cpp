@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/render/letterbox.hpp"
 #include "engine/world.hpp"
 #include "tests/window/test_scene.hpp"
 #include "tests/window/window_fixture.hpp"
