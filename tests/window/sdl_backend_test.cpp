@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace testing_window;
+using namespace window_test;
 using engine::Vec2;
 
 const Rgb kBlack{0, 0, 0};
