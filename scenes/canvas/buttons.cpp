@@ -52,8 +52,8 @@ GameObject& addSelectedMarker(engine::World& w, GameObject& button, Vec2 size) {
          {std::pair{Vec2{0, size.y / 2 - 4}, Vec2{size.x, 8}}, std::pair{Vec2{0, -size.y / 2 + 4}, Vec2{size.x, 8}},
           std::pair{Vec2{-size.x / 2 + 4, 0}, Vec2{8, size.y}}, std::pair{Vec2{size.x / 2 - 4, 0}, Vec2{8, size.y}}})
         noRaycast(addImage(w, "frame", marker, pos, sz, kGold));
-    auto& tick = noRaycast(addImage(w, "tick", marker, {size.x / 2 - 18, size.y / 2 - 18}, {34, 34}, kGold,
-                                    ShapeKind::Circle));
+    auto& tick =
+        noRaycast(addImage(w, "tick", marker, {size.x / 2 - 18, size.y / 2 - 18}, {34, 34}, kGold, ShapeKind::Circle));
     addLabel(w, "Text", tick, {0, 0}, {34, 34}, "OK", 14, Color::black()).bold = true;
     marker.setActive(false);
     return marker;
