@@ -124,6 +124,24 @@ TEST(SpriteCycle, JumpToShowsTheFrameAtOnceAndGivesItFullTime) {
     EXPECT_EQ(c.cycle.frame(), 0);
 }
 
+TEST(SpriteCycle, JumpToWithTimeShownKeepsAScheduleStartedLate) {
+    // Started 0.05 s late at 10 a second: frame 1 comes 0.05 s (3 world frames) later,
+    // and a Once cycle ends on the schedule it would have had.
+    Cycling c(3, 10.0f, CycleMode::Once);
+    c.cycle.play();
+    c.cycle.jumpTo(0, 0.05);
+    c.run(2);
+    EXPECT_EQ(c.cycle.frame(), 0);
+    c.run(1);
+    EXPECT_EQ(c.cycle.frame(), 1);
+    c.run(6);
+    EXPECT_EQ(c.cycle.frame(), 2);
+    EXPECT_TRUE(c.ends.empty());
+    c.run(6);
+    ASSERT_EQ(c.ends.size(), 1u);
+    EXPECT_NEAR(c.ends[0], 0.25, 1e-9);
+}
+
 TEST(SpriteCycle, StartsPlayingUnlessToldOtherwise) {
     Cycling autoPlay(2, 10.0f, CycleMode::Loop);
     autoPlay.run(1);
