@@ -136,7 +136,7 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
     GameObject& library = node(w, "StaticTeamFlags", panel, {0, 0}, {0, 0});
     for (const TeamFlag& flag : flags) {
         auto& img = image(w, flag.name, library, {0, 0}, {240, 40}, Color::white());
-        img.sprite = flagSprite(flag);
+        img.sprite = flagSprite(flag, {width * 0.42f, layout.rowHeight - 12});
         screen.StaticTeamFlags.push_back(img);
     }
     library.setActive(false);

@@ -16,8 +16,11 @@ namespace {
 
 std::vector<SpriteRef> frames(int n) {
     std::vector<SpriteRef> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(std::make_shared<Sprite>(Sprite{"f" + std::to_string(i), {}, nullptr, {}}));
+    for (int i = 0; i < n; ++i) {
+        auto s = std::make_shared<Sprite>();
+        s->name = "f" + std::to_string(i);
+        out.push_back(s);
+    }
     return out;
 }
 

@@ -43,8 +43,8 @@ TEST(Bowler, RunsInReleasesWithTheBallAndWalksBack) {
     // The frame the ball appears is his release frame, and not a frame earlier.
     EXPECT_EQ(bowler->frameName(), "bowler_release");
     EXPECT_NEAR(bowler->sinceRelease(), 0.0, 1.0 / 60 + 1e-9);
-    const std::vector<std::string> runUp{"bowler_run1", "bowler_run2",  "bowler_run3",  "bowler_run4", "bowler_run1",
-                                         "bowler_run2", "bowler_bound", "bowler_stride"};
+    const std::vector<std::string> runUp{"bowler_run1", "bowler_run2", "bowler_run3",  "bowler_run4",
+                                         "bowler_run1", "bowler_run2", "bowler_bound", "bowler_stride"};
     EXPECT_EQ(before, runUp);
 
     // Follow-through, then walking back facing his mark, and there he turns round.

@@ -90,19 +90,22 @@ void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
 }
 
 void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint, bool flipX) {
-    if (sprite.picture) {
-        picture(sprite.picture, flipX ? WebPlacement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
-        return;
-    }
     // Mirrored shapes swap sides; their text still reads left to right.
     const float side = flipX ? -1.0f : 1.0f;
-    for (const Shape& s : sprite.shapes) {
-        WebPlacement sub = at.sub({s.center.x * side, s.center.y}, s.size);
-        if (s.kind == ShapeKind::Text)
-            fittedText(sub, s.text, times(s.color, tint));
-        else
-            shape(s.kind, sub, times(s.color, tint));
-    }
+    auto shapes = [&](const std::vector<Shape>& list) {
+        for (const Shape& s : list) {
+            WebPlacement sub = at.sub({s.center.x * side, s.center.y}, s.size);
+            if (s.kind == ShapeKind::Text)
+                fittedText(sub, s.text, times(s.color, tint));
+            else
+                shape(s.kind, sub, times(s.color, tint));
+        }
+    };
+    if (sprite.picture)
+        picture(sprite.picture, flipX ? WebPlacement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
+    else
+        shapes(sprite.shapes);
+    shapes(sprite.overlay);  // over the shapes, as over the art where there is art
 }
 
 void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const WebPlacement& at, Color tint) {
