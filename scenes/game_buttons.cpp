@@ -55,7 +55,7 @@ void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
 
 GameObject& moreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& panel = ui::image(w, "panel_moreCoins", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = ui::image(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66));
+    auto& box = ui::dress(ui::image(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(34, 56, 110)));
     ui::label(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
     auto& coins = ui::label(w, "txt_moreCoins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
     auto& video =

@@ -14,6 +14,7 @@
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
+#include "scenes/art.hpp"
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
@@ -66,7 +67,9 @@ engine::Text& label(World& w, const std::string& name, GameObject& parent, Vec2 
 GameObject& button(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
                    const std::string& caption, std::function<void()> action, Color color = kButtonColor) {
     GameObject& o = node(w, name, parent, at, size);
-    o.addComponent<engine::Image>().color = color;
+    auto& img = o.addComponent<engine::Image>();
+    img.color = color;
+    img.sprite = art::image("button", engine::ShapeKind::Rect);
     o.addComponent<engine::Button>().onClick.push_back(std::move(action));
     label(w, "Text", o, {0, 0}, size, caption, 26.0f, Color::white()).bold = true;
     return o;
@@ -84,7 +87,9 @@ std::function<void()> call(T& component, void (T::*operation)()) {
 GameObject& screenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
-    GameObject& panel = image(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
+    auto& backdrop = image(w, panelName, root, {0, 0}, {1280, 720}, Color::white(), true);
+    backdrop.sprite = art::image("menu_backdrop", engine::ShapeKind::Rect, kPanelColor);
+    GameObject& panel = backdrop.gameObject();
     // Left of the banner advert, which sits in the middle of the top edge.
     label(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold = true;
     return panel;
@@ -275,8 +280,8 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
                              call(screen, &RegesterUserScreen::EditNameHanlder));
 
-    GameObject& box =
-        image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
+    GameObject& box = image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color::rgb(34, 56, 110), true).gameObject();
+    box.getComponent<engine::Image>()->sprite = art::image("card", engine::ShapeKind::Rect);
     label(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = node(w, "InputBox", box, {0, 0}, {0, 0});

@@ -28,6 +28,7 @@ engine::Template EntryTemplate(const MenuPanels& m, UserInput& primary) {
         auto& e = w.create("TopMatchEntry");
         e.size = {250, 170};
         e.addComponent<engine::Image>().color = kPanel;
+        ui::dress(e);
         e.addComponent<engine::Button>();
         ui::label(w, "Text", e, {0, 58}, {240, 34}, "", 20, Color::white()).bold = true;
         auto& t1 = ui::image(w, "T1", e, {-70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
@@ -107,7 +108,7 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
 
     // The detail panel sits outside the main panel: the next-match jump hides the main panel.
     GameObject& d = *m.detail;
-    auto& head = ui::image(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170));
+    auto& head = ui::dress(ui::image(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170)), "bar");
     ui::label(w, "txt_teams", head, {0, 0}, {740, 80}, "", 44, Color::white()).bold = true;
     ui::label(w, "txt_stadium", d, {0, 120}, {740, 44}, "", 30, kGold);
     noRaycast(ui::image(w, "img_team1", d, {-220, 20}, {130, 130}, Color::white(), ShapeKind::Circle));

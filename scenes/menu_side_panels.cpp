@@ -116,7 +116,7 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
 
 GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     // Right of the banner's place at the top centre, left of the top bar's buttons.
-    auto& coins = ui::image(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
+    auto& coins = ui::dress(ui::image(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel));
     noRaycast(coins);
     auto& icon = ui::image(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
     imageOf(icon).sprite = menu_art::coinIcon();
@@ -135,7 +135,7 @@ void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     if (GameObject* open = w.findByName("OpenSettings", true))
         onClick(*open, [veilRef] { menu::setActive(veilRef, true); });
     // Opaque: the mode screen under it would show through its title and buttons.
-    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
+    auto& panel = ui::dress(ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(34, 56, 110)));
     ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
     ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
@@ -155,7 +155,7 @@ void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
 
 void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& withAd = ui::image(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
+    auto& box = ui::dress(ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel));
     ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     // The medium rectangle shows in the middle of the screen: this slot frames it.
     noRaycast(ui::image(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
@@ -168,7 +168,7 @@ void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = ui::image(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& small = ui::image(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
+    auto& small = ui::dress(ui::image(w, "dialog", plain, {0, 0}, {600, 300}, kPanel));
     ui::label(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     ui::button(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
                handler(h, &UIHandler::ExitWithOutImageOkButton));

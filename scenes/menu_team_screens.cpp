@@ -23,7 +23,7 @@ void BuildIplScreen(engine::World& w, GameObject& s) {
     for (int i = 0; i < 8; ++i) {
         int team = i + 1;
         Vec2 pos{-420.0f + 280.0f * static_cast<float>(i % 4), 90.0f - 190.0f * static_cast<float>(i / 4)};
-        auto& b = ui::image(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel);
+        auto& b = ui::dress(ui::image(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel));
         b.addComponent<engine::Button>();
         hiddenLabel(w, "id", b, std::to_string(team));
         teamBadge(w, b, team, {0, 18}, 100);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "scenes/art.hpp"
 #include "scenes/teams.hpp"
 #include "scenes/ui_parts.hpp"
 
@@ -12,9 +13,12 @@ using engine::GameObject;
 using engine::ShapeKind;
 using engine::Vec2;
 
+engine::SpriteRef backdrop() { return art::image("menu_backdrop", ShapeKind::Rect, kBackground); }
+
 GameObject& screen(engine::World& w, const char* name, GameObject& parent, const char* title, bool active) {
-    auto& o = ui::image(w, name, parent, {0, 0}, {1280, 720}, kBackground);
-    ui::image(w, "stripe", o, {0, -80}, {1280, 260}, Color::rgb(20, 90, 56))
+    auto& o = ui::image(w, name, parent, {0, 0}, {1280, 720}, Color::white());
+    imageOf(o).sprite = backdrop();
+    ui::image(w, "stripe", o, {0, -80}, {1280, 260}, Color{0, 0, 0, 0.16f})
         .getComponent<engine::Image>()
         ->raycastTarget = false;
     if (title) ui::label(w, "title", o, {0, 230}, {900, 80}, title, 56, kGold).bold = true;

@@ -19,6 +19,8 @@ inline constexpr engine::Color kGold = engine::Color::rgb(250, 200, 40);
 inline constexpr engine::Color kBack = engine::Color::rgb(90, 95, 120);
 inline constexpr engine::Color kPlay = engine::Color::rgb(40, 170, 80);
 
+// The menus' floodlit backdrop (the plain background colour where there is no art).
+engine::SpriteRef backdrop();
 // A screen: a full-canvas backdrop that takes the clicks meant for the screens below it.
 engine::GameObject& screen(engine::World& w, const char* name, engine::GameObject& parent, const char* title,
                            bool active);

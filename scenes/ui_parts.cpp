@@ -22,6 +22,20 @@ engine::GameObject& image(engine::World& w, std::string name, engine::GameObject
     return o;
 }
 
+engine::GameObject& card(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                         engine::Vec2 size, engine::Color tint, const std::string& art, engine::Color fallback) {
+    auto& o = image(w, std::move(name), parent, pos, size, tint);
+    auto& img = *o.getComponent<engine::Image>();
+    img.sprite = art::image(art, engine::ShapeKind::Rect, fallback);
+    img.raycastTarget = false;
+    return o;
+}
+
+engine::GameObject& dress(engine::GameObject& o, const std::string& art) {
+    if (auto* img = o.getComponent<engine::Image>()) img->sprite = art::image(art, engine::ShapeKind::Rect);
+    return o;
+}
+
 engine::Text& label(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos, engine::Vec2 size,
                     std::string text, float fontSize, engine::Color color, engine::TextAlign align) {
     auto& o = w.create(std::move(name), &parent);

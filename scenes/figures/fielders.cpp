@@ -36,7 +36,7 @@ constexpr double kSetUntil = 2.2;
 
 // A ring for a right-hander: point, cover, mid-off and the deep fielders, with fine leg
 // behind square (he faces the other way).
-constexpr Vec2 kRing[] = {{-3.6f, -0.9f}, {-1.2f, 0.8f}, {3.6f, -0.4f}, {2.9f, 3.0f}, {7.2f, 3.4f}, {-8.6f, 2.9f}};
+constexpr Vec2 kRing[] = {{-3.6f, -0.9f}, {-1.2f, 0.8f}, {3.6f, -0.4f}, {2.9f, 3.0f}, {7.2f, 3.4f}, {-8.2f, 1.6f}};
 const char* const kRingNames[] = {"point", "cover", "midOff", "deepCover", "longOff", "fineLeg"};
 
 }  // namespace

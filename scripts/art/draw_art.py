@@ -46,9 +46,11 @@ class Svg:
         return "%.1f,%.1f" % (px, py)
 
     def gradient(self, gid, stops, vertical=True):
-        x2, y2 = ("0", "1") if vertical else ("1", "0")
+        # In percent: the window's rasteriser reads plain numbers as pixels, not as
+        # fractions of the shape's box.
+        x2, y2 = ("0%", "100%") if vertical else ("100%", "0%")
         s = "".join('<stop offset="%.2f" stop-color="%s" stop-opacity="%.2f"/>' % (o, rgb(c), a) for o, c, a in stops)
-        self.defs.append('<linearGradient id="%s" x1="0" y1="0" x2="%s" y2="%s">%s</linearGradient>' % (gid, x2, y2, s))
+        self.defs.append('<linearGradient id="%s" x1="0%%" y1="0%%" x2="%s" y2="%s">%s</linearGradient>' % (gid, x2, y2, s))
         return "url(#%s)" % gid
 
     def line(self, a, b, width, color, opacity=1.0):
@@ -696,7 +698,7 @@ def cards():
     # A card with a bevelled rim and a soft top light: panels, dialogs, team buttons.
     s = Svg(-2.0, -1.5, 2.0, 1.5)
     g = s.gradient("card", [(0, (255, 255, 255), 1), (0.5, (232, 232, 232), 1), (1, (196, 196, 196), 1)])
-    s.rect(-2.0, -1.5, 4.0, 3.0, "#ffffff", rx=0.16, opacity=0.55)
+    s.rect(-2.0, -1.5, 4.0, 3.0, "#a8a8a8", rx=0.16)
     s.rect(-1.95, -1.45, 3.9, 2.9, g, rx=0.13)
     s.rect(-1.85, 1.05, 3.7, 0.3, "#ffffff", rx=0.1, opacity=0.25)
     s.save("card")
@@ -715,6 +717,52 @@ def cards():
     s.save("menu_backdrop")
 
 
+def ui_svg(w, h):
+    """A drawing for the canvas, `w` x `h` reference pixels, in pixels from its centre
+    (y up): drawn at the size it was made for, it is copied straight to the screen."""
+    return Svg(-w / 2 / PX, -h / 2 / PX, w / 2 / PX, h / 2 / PX)
+
+
+def px(*v):
+    return tuple(x / PX for x in v)
+
+
+def scoreboard():
+    """The match's scoreboard: a plate for the side's badge at the left, the side's name,
+    score and overs on a dark glass body with a gold rule, and a tab under it for the
+    wicket scores."""
+    s = ui_svg(420, 110)
+    body = s.gradient("body", [(0, (40, 58, 104), 1), (0.5, (18, 28, 60), 1), (1, (10, 16, 36), 1)])
+    s.rect(*px(-210, -55, 420, 110), "#000000", rx=16 / PX, opacity=0.35)
+    s.rect(*px(-208, -53, 416, 106), body, rx=14 / PX)
+    plate = s.gradient("plate", [(0, (255, 222, 110), 1), (1, (214, 150, 24), 1)])
+    s.rect(*px(-208, -53, 90, 106), plate, rx=14 / PX)
+    s.rect(*px(-140, -53, 22, 106), plate)
+    s.circle(px(-165, 0), 42 / PX, col((120, 80, 10)), 0.45)
+    s.rect(*px(-118, -53, 4, 106), col((255, 240, 190)), opacity=0.7)
+    s.rect(*px(102, -40, 2, 80), "#ffffff", opacity=0.18)  # before the overs
+    s.rect(*px(-114, 8, 216, 2), "#ffffff", opacity=0.12)  # under the side's name
+    s.rect(*px(-114, -53, 322, 5), col((250, 200, 40)))
+    s.rect(*px(-200, 20, 400, 30), "#ffffff", rx=12 / PX, opacity=0.07)
+    s.save("scoreboard")
+    s = ui_svg(400, 62)
+    tab = s.gradient("tab", [(0, (16, 24, 52), 1), (1, (8, 12, 30), 1)])
+    s.rect(*px(-200, -31, 400, 62), "#000000", rx=12 / PX, opacity=0.3)
+    s.rect(*px(-198, -29, 396, 60), tab, rx=10 / PX, opacity=0.92)
+    s.rect(*px(-198, 26, 396, 5), col((18, 28, 60)))
+    s.rect(*px(-186, -1, 372, 1.5), "#ffffff", opacity=0.12)
+    s.save("scoreboard_tab")
+    # The over display under the pitch: six slots for the balls of the over.
+    s = ui_svg(420, 64)
+    s.rect(*px(-210, -32, 420, 64), "#000000", rx=32 / PX, opacity=0.35)
+    s.rect(*px(-207, -29, 414, 58), body, rx=29 / PX)
+    for i in range(6):
+        s.circle(px(-175 + 70 * i, 0), 25 / PX, "#000000", 0.35)
+        s.circle(px(-175 + 70 * i, 0), 22 / PX, "#ffffff", 0.08)
+    s.rect(*px(-190, 8, 380, 14), "#ffffff", rx=7 / PX, opacity=0.08)
+    s.save("over_bar")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     hands = figures()
@@ -725,6 +773,7 @@ if __name__ == "__main__":
     logos()
     icons()
     cards()
+    scoreboard()
     # The bowler's hand in each frame, relative to the centre of the frame's box.
     cx = (BOWLER_BOX[0] + BOWLER_BOX[2]) / 2
     cy = (BOWLER_BOX[1] + BOWLER_BOX[3]) / 2
