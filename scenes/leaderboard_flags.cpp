@@ -5,7 +5,7 @@
 
 #include "scenes/teams.hpp"
 
-namespace game::scenes {
+namespace game {
 
 namespace {
 using engine::Color;
@@ -88,4 +88,4 @@ engine::SpriteRef flagSprite(const TeamFlag& flag, engine::Vec2 rowSize) {
     return sprite;
 }
 
-}  // namespace game::scenes
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "scenes/teams.hpp"
 
-namespace game::menu_art {
+namespace game::art {
 
 namespace {
 
@@ -159,4 +159,4 @@ engine::AudioClipRef crowdLoop() {
     return c;
 }
 
-}  // namespace game::menu_art
+}  // namespace game::art

@@ -16,7 +16,7 @@
 #include "engine/world.hpp"
 #include "match/BallBehaviour.hpp"
 
-namespace game::figures {
+namespace game {
 
 class Bowler : public engine::Component {
 public:
@@ -52,6 +52,6 @@ private:
 };
 
 // The bowler's object, waiting off the field at the top of his mark.
-engine::GameObject& buildBowler(engine::World& w, BallBehaviour& bowling);
+engine::GameObject& makeBowler(engine::World& w, BallBehaviour& bowling);
 
-}  // namespace game::figures
+}  // namespace game

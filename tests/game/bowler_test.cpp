@@ -11,8 +11,8 @@
 
 #include "match_world.hpp"
 
-using namespace gametest;
-using game::figures::Bowler;
+using namespace game_test;
+using game::Bowler;
 
 namespace {
 
