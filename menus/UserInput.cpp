@@ -56,8 +56,8 @@ void UserInput::OpenMatch() {
     }
     FillMatchDetail(state.list[static_cast<std::size_t>(*matchId - 1)]);
     lastOpenedMatch = *matchId;
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mode2, false);
+    engine::setActive(panel_matchDetail, true);
+    engine::setActive(panel_mode2, false);
     state.isCWC = false;
 }
 
@@ -77,14 +77,14 @@ void UserInput::FillMatchDetail(const HistoryData& row) {
 
 void UserInput::PlayMatch() {
     Singleton& state = *Singleton::instance;
-    menu::setActive(loadingText, true);
+    engine::setActive(loadingText, true);
     engine::GameObject* detail = gameObject().parent();
     auto* idLabel = menu::childLabel(detail, "matchId");
     auto matchId = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
     // A detail whose id has no catalogue row sends the player back to the schedule
     // instead of reading past the end of the catalogue.
     if (!matchId || !TopMatchSetUp(state, *matchId - 1)) {
-        menu::setActive(loadingText, false);
+        engine::setActive(loadingText, false);
         OpenSchedule();
         return;
     }
@@ -122,20 +122,20 @@ void UserInput::OpenNextMatchDetail() {
         OpenSchedule();
         return;
     }
-    menu::setActive(coinPanel, false);
-    menu::setActive(state.userNamePanel, false);
+    engine::setActive(coinPanel, false);
+    engine::setActive(state.userNamePanel, false);
     FillMatchDetail(state.list[static_cast<std::size_t>(position)]);
     lastOpenedMatch = position + 1;
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mainMenu, false);
+    engine::setActive(panel_matchDetail, true);
+    engine::setActive(panel_mainMenu, false);
 }
 
 void UserInput::OpenSchedule() {
-    menu::setActive(Singleton::instance->userNamePanel, true);
-    menu::setActive(coinPanel, true);
-    menu::setActive(panel_matchDetail, false);
-    menu::setActive(panel_mainMenu, true);
-    menu::setActive(panel_mode2, true);
+    engine::setActive(Singleton::instance->userNamePanel, true);
+    engine::setActive(coinPanel, true);
+    engine::setActive(panel_matchDetail, false);
+    engine::setActive(panel_mainMenu, true);
+    engine::setActive(panel_mode2, true);
 }
 
 }  // namespace game

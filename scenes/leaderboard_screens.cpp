@@ -72,14 +72,6 @@ GameObject& button(World& w, const std::string& name, GameObject& parent, Vec2 a
     return o;
 }
 
-// Runs an operation of a component if it is still there when the button is pressed.
-template <class T>
-std::function<void()> call(T& component, void (T::*operation)()) {
-    return [ref = engine::Ref<T>(component), operation] {
-        if (auto* c = ref.get()) (c->*operation)();
-    };
-}
-
 // The canvas root and the full-screen panel of one board screen.
 GameObject& screenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
@@ -143,12 +135,13 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
     for (int i = 0; i < layout.rows && i < static_cast<int>(flags.size()); ++i)
         screen.dummyTeamSequences.push_back(flags[static_cast<std::size_t>(i)].name);
 
-    screen.btnClose = button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-                             call(screen, &TeamLeaderboardScreen::CloseButtonClick), Color::rgb(200, 40, 40));
+    screen.btnClose =
+        button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
+               engine::callIfAlive(screen, &TeamLeaderboardScreen::CloseButtonClick), Color::rgb(200, 40, 40));
     screen.btnHome = button(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home",
-                            call(screen, &TeamLeaderboardScreen::HomeButtonClick));
+                            engine::callIfAlive(screen, &TeamLeaderboardScreen::HomeButtonClick));
     screen.btnRetry = button(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry",
-                             call(screen, &TeamLeaderboardScreen::RestartButtonClick));
+                             engine::callIfAlive(screen, &TeamLeaderboardScreen::RestartButtonClick));
     GameObject& loading = image(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f}, true).gameObject();
     label(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
     loading.setActive(false);
@@ -179,9 +172,9 @@ void buildPersonalScreen(World& w) {
 
     // The two period tabs; each tab's black patch covers it while the other is selected.
     GameObject& daily = button(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily",
-                               call(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
+                               engine::callIfAlive(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
     GameObject& allTime = button(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time",
-                                 call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
+                                 engine::callIfAlive(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
     screen.dailyBlackPatch =
         image(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
     screen.allTimeBlackPatch =
@@ -191,8 +184,8 @@ void buildPersonalScreen(World& w) {
     // The three levels, each button in its level's row colour.
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
-        GameObject& b =
-            button(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
+        GameObject& b = button(w, name, panel, {x, 185}, {220, 50}, caption, engine::callIfAlive(screen, op),
+                               Color{0.1f, 0.2f, 0.35f, 1});
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -224,7 +217,7 @@ void buildPersonalScreen(World& w) {
         screen.RunsLabel.push_back(label(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
     button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-           call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
+           engine::callIfAlive(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
 }
 
 }  // namespace
@@ -273,7 +266,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.WelcomeText = welcome.gameObject();
     screen.dataGame = &DataGame::shared();
     screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
-                             call(screen, &RegesterUserScreen::EditNameHanlder));
+                             engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder));
 
     GameObject& box =
         image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
@@ -300,10 +293,11 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     input.requiredText = required.gameObject();
     // Continue and Later on one row, the same height, Later at the right.
     GameObject& proceed = button(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
-                                 call(screen, &RegesterUserScreen::m_RegisterGamer));
+                                 engine::callIfAlive(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
-    button(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
+    button(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later",
+           engine::callIfAlive(screen, &RegesterUserScreen::RegisterLater));
 }
 
 }  // namespace game::scenes

@@ -71,7 +71,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     ui::label(w, "title", *m.intro, {0, 150}, {1100, 130}, "SIX HITTER CRICKET", 86, kGold).bold = true;
     ui::label(w, "tagline", *m.intro, {0, 60}, {900, 50}, "Time your shots. Chase the target.", 32, Color::white());
     auto& play = ui::button(w, "OpenModeSelection", *m.intro, {0, -110}, {360, 120}, "PLAY", kPlay, [hr, intro] {
-        menu::setActive(intro, false);
+        engine::setActive(intro, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     play.getComponentInChildren<engine::Text>(true)->fontSize = 56;
@@ -110,8 +110,8 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         x->DeactivateAllIPL();
         if (GameObject* s = ipl.get())
             if (auto* marker = s->find("Team1/selected")) marker->setActive(true);
-        menu::setActive(modes, false);
-        menu::setActive(ipl, true);
+        engine::setActive(modes, false);
+        engine::setActive(ipl, true);
         x->DeactivateTeamSelection();
     });
     onClick(*modeObjects[1], [hr, modes, wc] {
@@ -121,43 +121,43 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         x->DeactivateAllWC();
         if (GameObject* s = wc.get())
             if (auto* marker = s->find("Panel/panel/WCTeam12/selected")) marker->setActive(true);
-        menu::setActive(modes, false);
-        menu::setActive(wc, true);
+        engine::setActive(modes, false);
+        engine::setActive(wc, true);
     });
     onClick(*modeObjects[2], [hr] {
         if (auto* x = hr.get()) x->OpenMode3();
     });
     onClick(*modeObjects[3], [modes, list] {
-        menu::setActive(modes, false);
-        menu::setActive(list, true);
+        engine::setActive(modes, false);
+        engine::setActive(list, true);
     });
     ui::button(w, "btn_modes_back", *m.modes, {-520, -290}, {200, 64}, "Back", kBack, [modes, intro] {
-        menu::setActive(modes, false);
-        menu::setActive(intro, true);
+        engine::setActive(modes, false);
+        engine::setActive(intro, true);
     });
 
     // League sides.
     BuildIplScreen(w, *m.ipl);
     ui::label(w, "title", *m.ipl, {0, 260}, {900, 70}, "CHOOSE YOUR LEAGUE SIDE", 48, kGold).bold = true;
     ui::button(w, "btn_ipl_back", *m.ipl, {-520, -290}, {200, 64}, "Back", kBack, [hr, ipl] {
-        menu::setActive(ipl, false);
+        engine::setActive(ipl, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     ui::button(w, "btn_ipl_next", *m.ipl, {520, -290}, {200, 64}, "Next", kPlay, [ipl, wicket] {
-        menu::setActive(ipl, false);
-        menu::setActive(wicket, true);
+        engine::setActive(ipl, false);
+        engine::setActive(wicket, true);
     });
 
     // World-cup sides.
     BuildWorldCupScreen(w, *m.wc);
     ui::label(w, "title", *m.wc, {0, 245}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
     ui::button(w, "btn_wc_back", *m.wc, {-520, -300}, {200, 60}, "Back", kBack, [hr, wc] {
-        menu::setActive(wc, false);
+        engine::setActive(wc, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     ui::button(w, "btn_wc_next", *m.wc, {520, -300}, {200, 60}, "Next", kPlay, [wc, wicket] {
-        menu::setActive(wc, false);
-        menu::setActive(wicket, true);
+        engine::setActive(wc, false);
+        engine::setActive(wicket, true);
     });
 
     // Wicket budget.
@@ -172,14 +172,12 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         auto op = wickets == 1   ? &UIHandler::OpenWicket1
                   : wickets == 3 ? &UIHandler::OpenWicket3
                                  : &UIHandler::OpenWicket5;
-        onClick(b, [hr, op] {
-            if (auto* x = hr.get()) (x->*op)();
-        });
+        onClick(b, engine::callIfAlive(hr, op));
     }
     ui::button(w, "btn_wicket_back", *m.wicket, {-520, -290}, {200, 64}, "Back", kBack, [wicket, ipl, wc] {
-        menu::setActive(wicket, false);
+        engine::setActive(wicket, false);
         bool worldCup = Singleton::instance->isCWC;
-        menu::setActive(worldCup ? wc : ipl, true);
+        engine::setActive(worldCup ? wc : ipl, true);
     });
 
     h.screen_modeSelection = m.modes;

@@ -101,7 +101,7 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     engine::Ref<UIHandler> hr(&h);
     engine::Ref<GameObject> listRef(&list), modesRef(m.modes);
     ui::button(w, "btn_topmatch_back", list, {-520, -290}, {200, 64}, "Back", kBack, [hr, listRef, modesRef] {
-        menu::setActive(listRef, false);
+        engine::setActive(listRef, false);
         if (auto* h2 = hr.get()) h2->OpenModeSelection();
     });
 

@@ -135,8 +135,8 @@ void buildServiceObjects(engine::World& w) {
     popup.closeEvent.push_back([&w] {
         auto* h = w.findObjectOfType<UIHandler>();
         if (!h || !h->isPrimary()) return;
-        if (auto* p = h->UIExitWithImagePanel.get()) p->setActive(false);
-        if (auto* p = h->UIExitWithOutImagePanel.get()) p->setActive(false);
+        engine::setActive(h->UIExitWithImagePanel, false);
+        engine::setActive(h->UIExitWithOutImagePanel, false);
     });
 }
 

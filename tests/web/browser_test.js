@@ -239,7 +239,8 @@ async function run(browser, base, pageDir, outDir) {
   await ok(page, "run 0.1");
   const boxShown = await page.evaluate(() => document.activeElement && document.activeElement.tagName === "INPUT");
   check(boxShown, "a touch on the name field opens a text box for the keyboard");
-  await page.keyboard.type("ravi kumar");
+  // Typed with capitals: the browser's own lower casing gives the name that registers.
+  await page.keyboard.type("Ravi KUMAR");
   await ok(page, "run 0.1");
   await touch(page, "continueButn");
   const registered = await until(page, async () => (await ok(page, "prefs")).prefs.m_pname === "ravi kumar", 10);
