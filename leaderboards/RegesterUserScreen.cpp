@@ -39,7 +39,7 @@ void RegesterUserScreen::registerSettings(platform::Config& config) {
 
 void RegesterUserScreen::awake() {
     platform::Services::get().config().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
-    if (!dataGame) dataGame = &DataGame::shared();
+    if (!dataGame) dataGame = &DataGame::shared(world());
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& scene) { onSceneLoaded(scene); });
     SetUp();
 }

@@ -23,14 +23,14 @@ void InputBox::onClickedInputBox(const engine::InputField* /*field*/) {
     bool longEnough = engine::utf8::length(name) > 2;
     engine::setActive(continueButn, longEnough);
     engine::setActive(requiredText, !longEnough);
-    DataGame& record = dataGame ? *dataGame : DataGame::shared();
+    DataGame& record = dataGame ? *dataGame : DataGame::shared(world());
     record.m_userName = name;
 }
 
 void InputBox::ShowUserName(const std::string& name) {
     if (world().activeScene() != "MenuScene") return;
     std::string shown = FirstCharToUpper(name);
-    int limit = (dataGame ? *dataGame : DataGame::shared()).maxNameLength;
+    int limit = (dataGame ? *dataGame : DataGame::shared(world())).maxNameLength;
     if (limit >= 0) shown = shortName(shown, limit);
     if (auto* label = welcometext.get()) label->text = shown;
 }

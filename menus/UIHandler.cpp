@@ -339,7 +339,7 @@ void UIHandler::CloseSettings() {
 void UIHandler::SettingsScreenLorietLog() { menu::setActiveScreen("Settings Screen"); }
 
 void UIHandler::InGameClickHandler() {
-    const DataGame& record = dataGame ? *dataGame : DataGame::shared();
+    const DataGame& record = dataGame ? *dataGame : DataGame::shared(world());
     menu::openUrl(menu::runningOnIOS() ? record.inGameLinkToBeopenedInIOS : record.inGameLinkToBeopenedInAndroid);
 }
 

@@ -13,13 +13,18 @@
 namespace game {
 
 namespace {
-struct PendingSchedule {
-    bool open = false;
+struct ScheduleHandOffs {
+    bool openSchedule = false;
+    bool openNextTopMatch = false;
+    int lastOpenedMatch = 0;
 };
+ScheduleHandOffs& handOffs(engine::World& world) { return world.state<ScheduleHandOffs>(); }
 }  // namespace
 
-void UserInput::requestSchedule(engine::World& world) { world.state<PendingSchedule>().open = true; }
-bool UserInput::scheduleRequested(engine::World& world) { return world.state<PendingSchedule>().open; }
+bool& UserInput::openNextTopMatch(engine::World& world) { return handOffs(world).openNextTopMatch; }
+void UserInput::requestSchedule(engine::World& world) { handOffs(world).openSchedule = true; }
+bool UserInput::scheduleRequested(engine::World& world) { return handOffs(world).openSchedule; }
+int UserInput::lastOpenedMatch(engine::World& world) { return handOffs(world).lastOpenedMatch; }
 
 UserInput::UserInput() {
     defineOperation("OpenMatch", [this] { OpenMatch(); });
@@ -55,7 +60,7 @@ void UserInput::OpenMatch() {
         return;
     }
     FillMatchDetail(state.list[static_cast<std::size_t>(*matchId - 1)]);
-    lastOpenedMatch = *matchId;
+    handOffs(world()).lastOpenedMatch = *matchId;
     engine::setActive(panel_matchDetail, true);
     engine::setActive(panel_mode2, false);
     state.isCWC = false;
@@ -96,18 +101,19 @@ void UserInput::NextMatch() {
     Singleton& state = *Singleton::instance;
     state.game_over = false;
     state.score_list.clear();
-    openNextTopMatch = true;
+    handOffs(world()).openNextTopMatch = true;
     world().loadScene("MenuScene");
 }
 
 void UserInput::update() {
     if (gameObject().name() != "UIHandler") return;
-    if (bool& open = world().state<PendingSchedule>().open) {
-        open = false;
+    ScheduleHandOffs& pending = handOffs(world());
+    if (pending.openSchedule) {
+        pending.openSchedule = false;
         OpenSchedule();
     }
-    if (openNextTopMatch) {
-        openNextTopMatch = false;
+    if (pending.openNextTopMatch) {
+        pending.openNextTopMatch = false;
         OpenNextMatchDetail();
     }
 }
@@ -125,7 +131,7 @@ void UserInput::OpenNextMatchDetail() {
     engine::setActive(coinPanel, false);
     engine::setActive(state.userNamePanel, false);
     FillMatchDetail(state.list[static_cast<std::size_t>(position)]);
-    lastOpenedMatch = position + 1;
+    handOffs(world()).lastOpenedMatch = position + 1;
     engine::setActive(panel_matchDetail, true);
     engine::setActive(panel_mainMenu, false);
 }

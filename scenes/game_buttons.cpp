@@ -75,7 +75,7 @@ void BuildGameButtons(engine::World& w) {
     crowd.loop = true;
     crowd.playOnAwake = true;
     h.aud = &crowd;
-    h.dataGame = &DataGame::shared();
+    h.dataGame = &DataGame::shared(w);
     h.soundOn = menu_art::soundOnIcon();
     h.soundOff = menu_art::soundOffIcon();
 

@@ -29,7 +29,7 @@ void install(engine::World& world) {
     world.registerTemplate("Empty1", templates::Empty1);
     addMenuState(world);
     scenes::addLeaderboardState();
-    scenes::addServiceState();
+    scenes::addServiceState(world);
     world.registerScene("MenuScene", BuildMainMenuScene);
     world.registerScene("GameScene", BuildGameScene);
     registerMatchCommands(world);

@@ -264,7 +264,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     auto& screen = panel.addComponent<RegesterUserScreen>();
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
-    screen.dataGame = &DataGame::shared();
+    screen.dataGame = &DataGame::shared(w);
     screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
                              engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder));
 
@@ -274,7 +274,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
 
     GameObject& nameBox = node(w, "InputBox", box, {0, 0}, {0, 0});
     auto& input = nameBox.addComponent<InputBox>();
-    input.dataGame = &DataGame::shared();
+    input.dataGame = &DataGame::shared(w);
     input.welcometext = welcome;
 
     GameObject& field = image(w, "ipText", box, {0, 30}, {560, 64}, Color::white(), true).gameObject();

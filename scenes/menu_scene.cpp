@@ -216,7 +216,7 @@ void BuildMainMenuScene(engine::World& w) {
     music.loop = true;
     music.playOnAwake = true;
     h.aud = &music;
-    h.dataGame = &DataGame::shared();
+    h.dataGame = &DataGame::shared(w);
     h.soundOn = menu_art::soundOnIcon();
     h.soundOff = menu_art::soundOffIcon();
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";

@@ -89,7 +89,10 @@ void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
         if (auto* p = pagerRef.get()) p->NextPage();
     });
     // The list reopens on the page of the match opened last (pages of 8).
-    pager.startPage = [] { return UserInput::lastOpenedMatch > 0 ? (UserInput::lastOpenedMatch - 1) / 8 : 0; };
+    pager.startPage = [&w] {
+        int last = UserInput::lastOpenedMatch(w);
+        return last > 0 ? (last - 1) / 8 : 0;
+    };
     // A tap on a locked match says so under the list for a moment.
     auto& lockedNote = ui::image(w, "txt_lockedNote", list, {0, 10}, {720, 70}, Color{0, 0, 0, 0.85f});
     noRaycast(lockedNote);
