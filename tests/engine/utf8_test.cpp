@@ -14,15 +14,15 @@ TEST(Utf8, CountsAndCutsByCharacters) {
     struct Case {
         std::string text;
         std::size_t length;
-        std::size_t cutAt;    // characters kept by prefix
-        std::string kept;     // prefix(text, cutAt)
+        std::size_t cutAt;  // characters kept by prefix
+        std::string kept;   // prefix(text, cutAt)
         std::size_t lastStart;
     };
     const Case cases[] = {
         {"", 0, 3, "", 0},
         {"Ravi", 4, 2, "Ra", 3},
         {"Ravi", 4, 9, "Ravi", 3},
-        {"\xC3\xA9t\xC3\xA9", 3, 1, "\xC3\xA9", 3},            // é: two bytes
+        {"\xC3\xA9t\xC3\xA9", 3, 1, "\xC3\xA9", 3},             // é: two bytes
         {"\xE0\xA4\xA6\xE0\xA4\xBF", 2, 1, "\xE0\xA4\xA6", 3},  // Devanagari: three bytes
         {"a\xF0\x9F\x8F\x8F", 2, 1, "a", 1},                    // a cricket bat: four bytes
         {"\xF0\x9F\x8F\x8F", 1, 0, "", 0},
@@ -38,7 +38,7 @@ TEST(Utf8, CountsAndCutsByCharacters) {
         {"\xED\xA0\x80", 3, 1, "\xED", 2},
         {"\xF4\x90\x80\x80", 4, 1, "\xF4", 3},
         // A broken lead does not swallow the letter after it.
-        {"\xE0" "b\xC3\xA9", 3, 2, "\xE0" "b", 2},
+        {"\xE0"s + "b\xC3\xA9", 3, 2, "\xE0"s + "b", 2},
         {"A\0B"s, 3, 2, "A\0"s, 2},
     };
     for (const auto& c : cases) {
