@@ -9,9 +9,11 @@
 #include "match/GameData.hpp"
 #include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/service_objects.hpp"
-#include "scenes/ui_parts.hpp"
 #include "services/DataGame.hpp"
 
 namespace game {
@@ -39,8 +41,8 @@ void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     GameObject* caption = button.child(0);
     if (caption) caption->setParent(nullptr);
     auto& picture = addImage(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
-    picture.getComponent<engine::Image>()->sprite = std::move(icon);
-    picture.getComponent<engine::Image>()->raycastTarget = false;
+    imageOf(picture).sprite = std::move(icon);
+    noRaycast(picture);
     if (caption) {
         caption->setParent(&button);
         caption->setActive(false);
