@@ -37,7 +37,7 @@ void wire(GameObject* button, std::function<void()> fn, const char* what) {
 }
 
 // The sound button's icon must be its child 0: the caption moves behind a new icon.
-void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
+GameObject& addIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     GameObject* caption = button.child(0);
     if (caption) caption->setParent(nullptr);
     auto& picture = addImage(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
@@ -47,6 +47,7 @@ void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
         caption->setParent(&button);
         caption->setActive(false);
     }
+    return picture;
 }
 
 GameObject& addMoreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
@@ -95,12 +96,12 @@ void buildGameButtons(engine::World& w) {
         // A second sound button on the pause panel.
         auto& sound2 = addButton(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
                                  engine::ShapeKind::Circle);
-        giveIcon(w, sound2, h.soundOn);
+        addIcon(w, sound2, h.soundOn);
         wire(&sound2, engine::callIfAlive(h, &UIHandler::Soundhandler), "soundBtn2");
         h.soundBtn2 = sound2;
     }
     if (GameObject* sound = findAny(w, "soundBtn")) {
-        giveIcon(w, *sound, h.soundOn);
+        addIcon(w, *sound, h.soundOn);
         wire(sound, engine::callIfAlive(h, &UIHandler::Soundhandler), "soundBtn");
         h.soundBtn = sound;
     }
