@@ -12,6 +12,7 @@
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
 #include "scenes/canvas/palette.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/menu_art.hpp"
 
 namespace game {
@@ -29,6 +30,7 @@ engine::Template makeEntryTemplate(const MenuPanels& m, UserInput& primary) {
         auto& e = w.create("TopMatchEntry");
         e.size = {250, 170};
         e.addComponent<engine::Image>().color = kPanel;
+        dressImage(e);
         e.addComponent<engine::Button>();
         addLabel(w, "Text", e, {0, 58}, {240, 34}, "", 20, Color::white()).bold = true;
         auto& t1 = addImage(w, "T1", e, {-70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
@@ -90,7 +92,10 @@ void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
         if (auto* p = pagerRef.get()) p->NextPage();
     });
     // The list reopens on the page of the match opened last (pages of 8).
-    pager.startPage = [] { return UserInput::lastOpenedMatch > 0 ? (UserInput::lastOpenedMatch - 1) / 8 : 0; };
+    pager.startPage = [&w] {
+        int last = UserInput::lastOpenedMatch(w);
+        return last > 0 ? (last - 1) / 8 : 0;
+    };
     // A tap on a locked match says so under the list for a moment.
     auto& lockedNote = addImage(w, "txt_lockedNote", list, {0, 10}, {720, 70}, Color{0, 0, 0, 0.85f});
     noRaycast(lockedNote);
@@ -102,13 +107,13 @@ void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     engine::Ref<UIHandler> hr(&h);
     engine::Ref<GameObject> listRef(&list), modesRef(m.modes);
     addButton(w, "btn_topmatch_back", list, {-520, -290}, {200, 64}, "Back", kBack, [hr, listRef, modesRef] {
-        menu::setActive(listRef, false);
+        engine::setActive(listRef, false);
         if (auto* h2 = hr.get()) h2->OpenModeSelection();
     });
 
     // The detail panel sits outside the main panel: the next-match jump hides the main panel.
     GameObject& d = *m.detail;
-    auto& head = addImage(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170));
+    auto& head = dressImage(addImage(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170)), "bar");
     addLabel(w, "txt_teams", head, {0, 0}, {740, 80}, "", 44, Color::white()).bold = true;
     addLabel(w, "txt_stadium", d, {0, 120}, {740, 44}, "", 30, kGold);
     noRaycast(addImage(w, "img_team1", d, {-220, 20}, {130, 130}, Color::white(), ShapeKind::Circle));
