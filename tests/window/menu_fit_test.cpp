@@ -17,8 +17,7 @@ struct Box {
 };
 
 Box boxOf(const engine::CanvasRect& r) {
-    return {r.center.x - r.size.x / 2, r.center.x + r.size.x / 2, r.center.y - r.size.y / 2,
-            r.center.y + r.size.y / 2};
+    return {r.center.x - r.size.x / 2, r.center.x + r.size.x / 2, r.center.y - r.size.y / 2, r.center.y + r.size.y / 2};
 }
 
 // Where a label's text is inked, from its measured size and its alignment.
