@@ -511,6 +511,21 @@ async function portrait(browser, base, outDir) {
     const after = (await ok(page, "find EnterNameBox")).on_screen;
     check(before && !after, "upright, a touch lands on the button drawn under it (the name box's Later)",
           "on screen " + before + " -> " + after);
+
+    // Turned sideways: the hint goes, and the art is rasterised again for the larger view.
+    const upright = await ok(page, "art");
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                            isLandscape: true});
+    const redrawn = await until(page, async () => {
+      const a = await ok(page, "art");
+      return a.generation > upright.generation && !a.pending;
+    }, 10, 0.1);
+    const turned = await ok(page, "art");
+    const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+    check(redrawn && Math.abs(turned.scale - 1170 / 720) < 0.01 && turned.images.length === upright.images.length,
+          "turned sideways, the art is rasterised again at the new scale",
+          upright.scale.toFixed(3) + " -> " + turned.scale.toFixed(3) + ", " + turned.images.length + " drawings");
+    check(hint === "none", "turned sideways, the hint to turn goes", hint);
   } finally {
     await context.close();
   }
