@@ -52,6 +52,7 @@ function startService(bin, pageDir, dataDir) {
 
 const failures = [];
 let artDir = null, windowBin = null, browserPid = 0;
+const pageErrors = [];
 function check(condition, what, detail) {
   console.log((condition ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
   if (!condition) failures.push(what);
@@ -153,7 +154,12 @@ async function openPage(browser, base) {
     userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36",
     viewport: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
   });
-  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  // An uncaught error or an unhandled rejection (a refused full screen or orientation
+  // lock, say) is a failure of the page.
+  page.on("pageerror", (e) => {
+    console.log("page error: " + e.message);
+    pageErrors.push(e.message);
+  });
   return page;
 }
 
@@ -356,6 +362,7 @@ async function run(browser, base, pageDir, outDir) {
   await portrait(browser, base, outDir);
   await compareArt(browser, base, outDir);
   await compareRenderers(browser, base, outDir);
+  check(pageErrors.length === 0, "no page threw or left a promise rejected", pageErrors.join(" | "));
   console.log("screenshots in " + outDir);
 }
 
