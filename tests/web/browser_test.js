@@ -316,17 +316,18 @@ async function run(browser, base, pageDir, outDir) {
   check(box && box.inputmode === "text" && box.capitals === "words" && box.enter === "done" && box.maxLength === limit,
         "a touch on the name field focuses a text box for the phone's keyboard, as long as the game allows",
         JSON.stringify(box) + ", the game's limit " + limit);
-  await page.keyboard.type("ravi kumar");
+  // Typed with capitals: the browser's own lower casing gives the name that registers.
+  await page.keyboard.type("Ravi KUMAR");
   await ok(page, "run 0.1");
   const typed = await ok(page, "field ipText");
-  check(typed.text === "ravi kumar" && typed.focused, "the typed text reaches the game's name field", JSON.stringify(typed));
+  check(typed.text === "Ravi KUMAR" && typed.focused, "the typed text reaches the game's name field", JSON.stringify(typed));
   // Done (Enter) ends the edit: the keyboard's box goes, the field keeps the name.
   await page.keyboard.press("Enter");
   await ok(page, "run 0.1");
   const done = await ok(page, "field ipText");
   const boxGone = await page.evaluate(() => document.getElementById("cricket-field").style.display === "none" &&
                                             document.activeElement.tagName !== "INPUT");
-  check(!done.focused && done.text === "ravi kumar" && boxGone, "Enter ends the edit and keeps the name",
+  check(!done.focused && done.text === "Ravi KUMAR" && boxGone, "Enter ends the edit and keeps the name",
         JSON.stringify(done));
   await touch(page, "continueButn");
   const registered = await until(page, async () => (await ok(page, "prefs")).prefs.m_pname === "ravi kumar", 10);
