@@ -10,6 +10,8 @@
 # BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
 # build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
+# On a shared machine pin the pieces apart (taskset CPU lists; empty: not pinned), e.g.
+#   SERVICE_CPUS=0-5 WRK_CPUS=6-9 REDIS_CPUS=10 bench/leaderboard/run.sh build/release
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
@@ -26,6 +28,11 @@ PLAYERS=256
 BIG=1000000
 
 LUA="$PWD/bench/leaderboard/requests.lua"
+pinned() {  # pinned CPUS COMMAND...: runs COMMAND on those CPUs (or anywhere when CPUS is empty)
+  local cpus="$1"
+  shift
+  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
+}
 # A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
 LIMITS=""
 if [ -z "${OLD:-}" ]; then
@@ -53,7 +60,7 @@ free_port() {
 start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
   # Caps high enough never to refuse, but still checked, so their cost is in the figures.
-  "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
+  pinned "${SERVICE_CPUS:-}" "$SERVICE" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
     $LIMITS ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
@@ -92,7 +99,7 @@ make_reads() {
 # One wrk run; prints "requests/s p99 accepted N refused M".
 wrk_once() {
   local out
-  out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
+  out="$(pinned "${WRK_CPUS:-}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
   printf '%s %s %s\n' "$(awk '/^Requests\/sec/ {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")" \
     "$(grep -E '^accepted' <<<"$out" || echo "-")"
 }
@@ -159,7 +166,7 @@ start_redis() {
   local port
   port="$(free_port)"
   mkdir -p "$WORK/redis-$port"
-  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+  pinned "${REDIS_CPUS:-}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
     --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
