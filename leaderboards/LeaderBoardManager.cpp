@@ -36,7 +36,7 @@ void showTeamReply(bool worldCup, const ServiceReply& reply, int rows, const std
                    const std::string& currentCountry, bool isFromGetLeaderBoard) {
     TeamLeaderboardScreen* screen = teamScreen(worldCup);
     if (!screen) return;
-    if (reply.failed || !envelope::resultIsTrue(reply.json)) {
+    if (reply.failed || !resultIsTrue(reply.json)) {
         screen->dummyLeaderBoardData();
         return;
     }
@@ -114,7 +114,7 @@ void LeaderBoardManager::m_GetLeaderBoard_Personal() { startRoutine(GetLeaderBoa
 
 engine::Routine LeaderBoardManager::SubmitScore(Board board, std::string myScore, std::string myTeam) {
     bool worldCup = board == Board::worldcup;
-    std::string body = envelope::requestBody({
+    std::string body = requestBody({
         {"dId", prefs().getString("m_did")},
         {"hash", GetHashKey(myScore, prefs().getSecret("m_key"))},
         {"score", myScore},
@@ -131,7 +131,7 @@ engine::Routine LeaderBoardManager::SubmitScore(Board board, std::string myScore
 
 engine::Routine LeaderBoardManager::GetLeaderBoard(Board board) {
     bool worldCup = board == Board::worldcup;
-    std::string body = envelope::requestBody({
+    std::string body = requestBody({
         {"dId", prefs().getString("m_did")},
         {"hash", GetHashKeyForGetLB(prefs().getSecret("m_key"))},
         {"pName", prefs().getString("m_pname")},
@@ -145,7 +145,7 @@ engine::Routine LeaderBoardManager::GetLeaderBoard(Board board) {
 
 engine::Routine LeaderBoardManager::SubmitScore_Personal(std::string totalScore, std::string totalBalls,
                                                          std::string currentLevel) {
-    std::string body = envelope::requestBody({
+    std::string body = requestBody({
         {"dId", prefs().getString("m_did")},
         {"hash", GetHashKey(totalScore, prefs().getSecret("m_key"))},
         {"pName", prefs().getString("m_pname")},
@@ -160,7 +160,7 @@ engine::Routine LeaderBoardManager::SubmitScore_Personal(std::string totalScore,
 }
 
 engine::Routine LeaderBoardManager::GetLeaderBoard_Personal() {
-    std::string body = envelope::requestBody({{"dId", prefs().getString("m_did")}});
+    std::string body = requestBody({{"dId", prefs().getString("m_did")}});
     platform::HttpReply http = co_await postToService(kPersonalLog, link_get_leaderboard_personal, std::move(body));
 
     ServiceReply reply = readServiceReply(kPersonalLog, http, ReplyLog::whole);
@@ -171,7 +171,7 @@ engine::Routine LeaderBoardManager::GetLeaderBoard_Personal() {
         co_return;
     }
     // A refused reply leaves the screen with the rows the menu put up.
-    if (!envelope::resultIsTrue(reply.json)) co_return;
+    if (!resultIsTrue(reply.json)) co_return;
     platform::JsonReader data = reply.json["data"];
     if (data.isObject()) {
         PersonalBoards boards = personalBoards(data, screen->setDummyData());

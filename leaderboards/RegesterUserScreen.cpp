@@ -120,7 +120,7 @@ void RegesterUserScreen::RegisterLater() {
 
 engine::Routine RegesterUserScreen::RegisterUser() {
     m_uID = platform::Services::get().device().uniqueId();
-    std::string body = envelope::requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});
+    std::string body = requestBody({{"uid", m_uID}, {"pName", dataGame->m_userName}});
     // The uid lets whoever knows it take the account over: the log gets only its start.
     std::string logged =
         platform::JsonWriter().add("uid", maskedId(m_uID)).add("pName", platform::toAscii(dataGame->m_userName)).str();
@@ -128,7 +128,7 @@ engine::Routine RegesterUserScreen::RegisterUser() {
 
     ServiceReply reply = readServiceReply(filterStr, http, ReplyLog::maskSigningKey);
     if (reply.failed) co_return;
-    if (!envelope::resultIsTrue(reply.json)) {
+    if (!resultIsTrue(reply.json)) {
         engine::log::warning(filterStr +
                              ": registration refused: " + engine::log::outside(reply.json["message"].text()));
         co_return;

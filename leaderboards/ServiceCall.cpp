@@ -44,7 +44,7 @@ std::string maskedId(std::string_view id) {
 engine::Completion<platform::HttpReply> postToService(std::string_view logPrefix, const std::string& link,
                                                       std::string body, std::string_view loggedBody) {
     auto& services = platform::Services::get();
-    std::string address = envelope::requestAddress(link, services.device().clockStamp());
+    std::string address = requestAddress(link, services.device().clockStamp());
     engine::log::info(prefixed(
         logPrefix,
         "POST " + address + " " + engine::log::outside(loggedBody.empty() ? body : loggedBody, kLoggedReplyBytes)));
@@ -59,7 +59,7 @@ ServiceReply readServiceReply(std::string_view logPrefix, const platform::HttpRe
         return reply;
     }
     std::string why;
-    reply.json = envelope::parseObject(http.body, &why);
+    reply.json = parseObject(http.body, &why);
     engine::log::info(
         prefixed(logPrefix, "reply: " + (mode == ReplyLog::whole ? engine::log::outside(http.body, kLoggedReplyBytes)
                                                                  : maskedReply(reply.json, http.body.size()))));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace game::envelope {
+namespace game {
 
 std::string requestAddress(std::string_view link, std::string_view stamp) {
     std::string address(link);
@@ -32,4 +32,4 @@ bool resultIsTrue(const platform::JsonReader& reply) {
     return flag != "false";
 }
 
-}  // namespace game::envelope
+}  // namespace game

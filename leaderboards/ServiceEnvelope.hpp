@@ -10,7 +10,7 @@
 
 #include "platform/json.hpp"
 
-namespace game::envelope {
+namespace game {
 
 // The endpoint address followed by "?unq=" and the local clock stamp.
 std::string requestAddress(std::string_view link, std::string_view stamp);
@@ -27,4 +27,4 @@ platform::JsonReader parseObject(std::string_view body, std::string* error = nul
 // or is empty, null or missing; any other text counts as true.
 bool resultIsTrue(const platform::JsonReader& reply);
 
-}  // namespace game::envelope
+}  // namespace game

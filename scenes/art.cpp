@@ -29,9 +29,9 @@ engine::SpriteRef image(const std::string& name, engine::ShapeKind kind, engine:
     return image(name, {{kind, {0, 0}, {1, 1}, fallback, {}}});
 }
 
-engine::GameObject& drawing(engine::World& w, std::string objectName, engine::GameObject* parent,
-                            engine::SpriteRef sprite, engine::Vec2 local, engine::Vec2 size, int order,
-                            engine::Color tint) {
+engine::GameObject& addDrawing(engine::World& w, std::string objectName, engine::GameObject* parent,
+                               engine::SpriteRef sprite, engine::Vec2 local, engine::Vec2 size, int order,
+                               engine::Color tint) {
     auto& o = w.create(std::move(objectName), parent);
     o.localPosition = local;
     auto& r = o.addComponent<engine::SpriteRenderer>();

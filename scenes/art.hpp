@@ -20,8 +20,8 @@ engine::SpriteRef image(const std::string& name, engine::ShapeKind kind = engine
                         engine::Color fallback = engine::Color::white());
 
 // A child object drawing `sprite` over `size` world units at `local`, tinted by `tint`.
-engine::GameObject& drawing(engine::World& w, std::string objectName, engine::GameObject* parent,
-                            engine::SpriteRef sprite, engine::Vec2 local, engine::Vec2 size, int order,
-                            engine::Color tint = engine::Color::white());
+engine::GameObject& addDrawing(engine::World& w, std::string objectName, engine::GameObject* parent,
+                               engine::SpriteRef sprite, engine::Vec2 local, engine::Vec2 size, int order,
+                               engine::Color tint = engine::Color::white());
 
 }  // namespace game::art

@@ -19,7 +19,7 @@ void AutoPlay::update() {
     if (!enabled(world())) return;
     BallMotion* ball = BallMotion::latest(world());
     if (!ball || ball == pressedFor_.get() || ball->gameObject().isDestroyed()) return;
-    if (ball->timeToContact() > timing::kPressLead) return;
+    if (ball->timeToContact() > kPressLead) return;
     pressedFor_ = ball;
     if (auto* player = GameData::Player.get())
         if (auto* hitter = player->getComponent<Hitter>()) hitter->Hit();

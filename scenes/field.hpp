@@ -13,6 +13,6 @@ namespace game {
 inline constexpr engine::Vec2 kViewCentre{0.8f, 0.0f};
 inline constexpr float kViewHalfHeight = 6.8f;
 
-engine::GameObject& buildField(engine::World& w);
+engine::GameObject& makeField(engine::World& w);
 
 }  // namespace game

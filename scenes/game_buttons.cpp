@@ -44,7 +44,7 @@ std::function<void()> call(UIHandler& h, void (UIHandler::*fn)()) {
 void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     GameObject* caption = button.child(0);
     if (caption) caption->setParent(nullptr);
-    auto& picture = ui::image(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
+    auto& picture = addImage(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
     picture.getComponent<engine::Image>()->sprite = std::move(icon);
     picture.getComponent<engine::Image>()->raycastTarget = false;
     if (caption) {
@@ -53,37 +53,37 @@ void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     }
 }
 
-GameObject& moreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
-    auto& panel = ui::image(w, "panel_moreCoins", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = ui::image(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66));
-    ui::label(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
-    auto& coins = ui::label(w, "txt_moreCoins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
+GameObject& addMoreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
+    auto& panel = addImage(w, "panel_moreCoins", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& box = addImage(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66));
+    addLabel(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
+    auto& coins = addLabel(w, "txt_moreCoins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
     auto& video =
-        ui::button(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20", Color::rgb(40, 160, 70));
-    scenes::attachRewardedVideo(video, /*isInapp=*/true, &coins);
+        addButton(w, "btn_watch_video_coins", box, {0, -30}, {380, 80}, "Watch a video: +20", Color::rgb(40, 160, 70));
+    attachRewardedVideo(video, /*isInapp=*/true, &coins);
     engine::Ref<GameObject> panelRef(&panel);
-    ui::button(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
-               [panelRef, hr = engine::Ref<UIHandler>(&h)] {
-                   if (auto* p = panelRef.get()) p->setActive(false);
-                   if (auto* x = hr.get()) x->CloseMoreCoins();
-               });
+    addButton(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
+              [panelRef, hr = engine::Ref<UIHandler>(&h)] {
+                  if (auto* p = panelRef.get()) p->setActive(false);
+                  if (auto* x = hr.get()) x->CloseMoreCoins();
+              });
     panel.setActive(false);
     return panel;
 }
 
 }  // namespace
 
-void BuildGameButtons(engine::World& w) {
+void buildGameButtons(engine::World& w) {
     auto& object = w.create("GameUIHandler");
     auto& h = object.addComponent<UIHandler>();
     auto& crowd = object.addComponent<engine::AudioSource>();
-    crowd.clip = menu_art::crowdLoop();
+    crowd.clip = art::crowdLoop();
     crowd.loop = true;
     crowd.playOnAwake = true;
     h.aud = &crowd;
     h.dataGame = &DataGame::shared();
-    h.soundOn = menu_art::soundOnIcon();
-    h.soundOff = menu_art::soundOffIcon();
+    h.soundOn = art::soundOnIcon();
+    h.soundOff = art::soundOffIcon();
 
     h.btn_hit = findAny(w, "btn_hit");
     h.panel_pause = findAny(w, "panel_pause");
@@ -97,8 +97,8 @@ void BuildGameButtons(engine::World& w) {
         wire(pause->find("Resume"), call(h, &UIHandler::Resume), "Resume");
         wire(pause->find("GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "pause GoToMainMenu");
         // A second sound button on the pause panel.
-        auto& sound2 = ui::button(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
-                                  engine::ShapeKind::Circle);
+        auto& sound2 = addButton(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
+                                 engine::ShapeKind::Circle);
         giveIcon(w, sound2, h.soundOn);
         wire(&sound2, call(h, &UIHandler::Soundhandler), "soundBtn2");
         h.soundBtn2 = sound2;
@@ -127,7 +127,7 @@ void BuildGameButtons(engine::World& w) {
         // The rewarded video: a finished one continues through this scene's UIHandler.
         if (GameObject* video = support->find("panel/WatchVideoAdd")) {
             video->getComponent<engine::Button>()->onClick.clear();
-            scenes::attachRewardedVideo(*video, /*isInapp=*/false);
+            attachRewardedVideo(*video, /*isInapp=*/false);
         }
         wire(support->find("panel/panel_gameOverteamSupport_btnHome"), call(h, &UIHandler::GoToMainMenu), "btnHome");
         wire(support->find("panel/panel_gameOverteamSupport_btnRestart"), call(h, &UIHandler::Restart), "btnRestart");
@@ -137,7 +137,7 @@ void BuildGameButtons(engine::World& w) {
 
     if (GameObject* coinsButton = h.btn_more_coins.get()) {
         GameObject* canvas = coinsButton->parent();
-        GameObject& panel = moreCoinsPanel(w, *canvas, h);
+        GameObject& panel = addMoreCoinsPanel(w, *canvas, h);
         engine::Ref<GameObject> panelRef(&panel);
         wire(
             coinsButton,

@@ -8,6 +8,6 @@ namespace game {
 // toggle, the more-coins panel, the result panels' next, restart, home and close, and the
 // two continues (100 coins, or a rewarded video). Called at the end of the game scene's
 // build, once the buttons exist.
-void BuildGameButtons(engine::World& w);
+void buildGameButtons(engine::World& w);
 
 }  // namespace game

@@ -34,7 +34,6 @@ using engine::Color;
 using engine::GameObject;
 using engine::ShapeKind;
 using engine::Vec2;
-using shapes::shape;
 
 constexpr Color kPanel{0.05f, 0.1f, 0.2f, 0.85f};
 // Cards of the panels that cover the game: opaque, so nothing behind shows through.
@@ -44,20 +43,20 @@ constexpr Color kGold = Color::rgb(250, 200, 40);
 
 // ---------------------------------------------------------------- the wickets
 
-GameObject& buildStumps(engine::World& w) {
+GameObject& makeStumps(engine::World& w) {
     auto& stumps = w.create("Stumps");
-    stumps.localPosition = timing::kStumpsPos;
-    const float h = timing::kStumpsSize.y;
+    stumps.localPosition = kStumpsPos;
+    const float h = kStumpsSize.y;
     // The trigger is the lower part of the drawn stumps: a ball that carries to the keeper
     // clears the drawing too.
     const float drawn = 1.4f;
     const float top = -h / 2 + drawn;
     for (int i = 0; i < 3; ++i)
-        art::drawing(w, "stump" + std::to_string(i + 1), &stumps,
-                     art::image("stump", ShapeKind::Rect, Color::rgb(245, 235, 205)),
-                     {-0.12f + 0.12f * i, top - drawn / 2}, {0.1f, drawn}, 20);
-    art::drawing(w, "bails", &stumps, art::image("bail", ShapeKind::Rect, Color::rgb(245, 235, 205)), {0, top + 0.03f},
-                 {0.34f, 0.06f}, 21);
+        art::addDrawing(w, "stump" + std::to_string(i + 1), &stumps,
+                        art::image("stump", ShapeKind::Rect, Color::rgb(245, 235, 205)),
+                        {-0.12f + 0.12f * i, top - drawn / 2}, {0.1f, drawn}, 20);
+    art::addDrawing(w, "bails", &stumps, art::image("bail", ShapeKind::Rect, Color::rgb(245, 235, 205)),
+                    {0, top + 0.03f}, {0.34f, 0.06f}, 21);
 
     auto standing = std::make_shared<engine::AnimationClip>();
     standing->name = "standing";
@@ -78,17 +77,17 @@ GameObject& buildStumps(engine::World& w) {
     anim.transitions.push_back({"standing", "broken", {{"out", true}}, false});
     anim.transitions.push_back({"broken", "standing", {{"out", false}}, false});
 
-    stumps.addComponent<engine::BoxCollider2D>().size = timing::kStumpsSize;
-    stumps.addComponent<engine::AudioSource>().clip = sounds::wicket();
+    stumps.addComponent<engine::BoxCollider2D>().size = kStumpsSize;
+    stumps.addComponent<engine::AudioSource>().clip = art::wicket();
     return stumps;
 }
 
-GameObject& buildKeeper(engine::World& w) {
+GameObject& makeKeeper(engine::World& w) {
     // The trigger covers everything behind the wicket, so no ball that passes the bat
     // can leave the field unsettled.
     auto& keeper = w.create("BehindWicket");
-    keeper.localPosition = timing::kKeeperZonePos;
-    keeper.addComponent<engine::BoxCollider2D>().size = timing::kKeeperZoneSize;
+    keeper.localPosition = kKeeperZonePos;
+    keeper.addComponent<engine::BoxCollider2D>().size = kKeeperZoneSize;
     return keeper;
 }
 
@@ -106,10 +105,10 @@ struct Hud {
     engine::Text* timingText;
 };
 
-GameObject& popup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
-    auto& o = ui::image(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
+GameObject& addPopup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
+    auto& o = addImage(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
     o.getComponent<engine::Image>()->raycastTarget = false;
-    auto& t = ui::label(w, "Text", o, {0, 0}, {360, 110}, text, 72, color);
+    auto& t = addLabel(w, "Text", o, {0, 0}, {360, 110}, text, 72, color);
     t.bold = true;
     o.setActive(false);
     return o;
@@ -117,56 +116,56 @@ GameObject& popup(engine::World& w, const char* name, GameObject& canvas, const 
 
 Hud buildHud(engine::World& w) {
     Hud h{};
-    auto& canvas = ui::canvas(w, "Canvas", 0);
+    auto& canvas = makeCanvas(w, "Canvas", 0);
 
     // Scoreboard, top left: logo, side, score/wickets, overs. Each figure has room for
     // its widest value ("1234/", "10", "19.6") beside the next one.
-    auto& board = ui::image(w, "scoreboard", canvas, {-420, 300}, {420, 110}, kPanel);
+    auto& board = addImage(w, "scoreboard", canvas, {-420, 300}, {420, 110}, kPanel);
     board.getComponent<engine::Image>()->raycastTarget = false;
-    auto& logo = ui::image(w, "img_teamLogo", board, {-165, 0}, {76, 76}, Color::white(), ShapeKind::Circle);
+    auto& logo = addImage(w, "img_teamLogo", board, {-165, 0}, {76, 76}, Color::white(), ShapeKind::Circle);
     logo.getComponent<engine::Image>()->raycastTarget = false;
     h.img_teamLogo = logo.getComponent<engine::Image>();
-    h.txt_teamName = &ui::label(w, "txt_teamName", board, {-5, 30}, {200, 36}, "", 24, kGold, engine::TextAlign::Left);
+    h.txt_teamName = &addLabel(w, "txt_teamName", board, {-5, 30}, {200, 36}, "", 24, kGold, engine::TextAlign::Left);
     h.txt_score =
-        &ui::label(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
+        &addLabel(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
     h.txt_wicket =
-        &ui::label(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
-    ui::label(w, "oversCaption", board, {155, 30}, {100, 30}, "Overs", 22, Color::white());
-    h.txt_balls = &ui::label(w, "txt_balls", board, {155, -18}, {100, 44}, "0.0", 34, Color::white());
-    h.txt_lastWicketScore = &ui::label(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(),
-                                       engine::TextAlign::Left);
-    h.currWicket_score = &ui::label(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(),
-                                    engine::TextAlign::Left);
+        &addLabel(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
+    addLabel(w, "oversCaption", board, {155, 30}, {100, 30}, "Overs", 22, Color::white());
+    h.txt_balls = &addLabel(w, "txt_balls", board, {155, -18}, {100, 44}, "0.0", 34, Color::white());
+    h.txt_lastWicketScore = &addLabel(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(),
+                                      engine::TextAlign::Left);
+    h.currWicket_score = &addLabel(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(),
+                                   engine::TextAlign::Left);
 
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
     // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
     // coins; coins, top right.
-    h.txt_toWin = &ui::label(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
+    h.txt_toWin = &addLabel(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
-    auto& coin = ui::image(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
+    auto& coin = addImage(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
     coin.getComponent<engine::Image>()->raycastTarget = false;
     coin.getComponent<engine::Image>()->sprite = art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
     h.txt_coins =
-        &ui::label(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
-    ui::button(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
-    ui::button(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);
-    ui::button(w, "soundBtn", canvas, {520, 250}, {64, 64}, "S", kButton, {}, ShapeKind::Circle);
+        &addLabel(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
+    addButton(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
+    addButton(w, "Pause", canvas, {600, 250}, {64, 64}, "II", kButton, {}, ShapeKind::Circle);
+    addButton(w, "soundBtn", canvas, {520, 250}, {64, 64}, "S", kButton, {}, ShapeKind::Circle);
 
     // The over display: six balls, bottom centre.
-    auto& over = ui::image(w, "overDisplay", canvas, {0, -320}, {420, 64}, kPanel);
+    auto& over = addImage(w, "overDisplay", canvas, {0, -320}, {420, 64}, kPanel);
     over.getComponent<engine::Image>()->raycastTarget = false;
     for (int i = 0; i < 6; ++i) {
-        auto& slot = ui::image(w, "scoreText_list" + std::to_string(i + 1), over, {-175.0f + 70.0f * i, 0}, {54, 54},
-                               Color::white(), ShapeKind::Circle);
+        auto& slot = addImage(w, "scoreText_list" + std::to_string(i + 1), over, {-175.0f + 70.0f * i, 0}, {54, 54},
+                              Color::white(), ShapeKind::Circle);
         slot.getComponent<engine::Image>()->raycastTarget = false;
-        ui::label(w, "Text", slot, {0, 0}, {54, 54}, "", 28, Color::black()).bold = true;
+        addLabel(w, "Text", slot, {0, 0}, {54, 54}, "", 28, Color::black()).bold = true;
         slot.setActive(false);
         h.scoreText_list[static_cast<std::size_t>(i)] = slot.ref();
     }
 
     // The hit button, bottom right below the pitch: clear of the far stumps and the
     // bowler's feet.
-    h.btn_hit = &ui::button(
+    h.btn_hit = &addButton(
         w, "btn_hit", canvas, {548, -292}, {132, 132}, "HIT", Color::rgb(220, 60, 40),
         [] {
             if (auto* p = GameData::Player.get())
@@ -176,78 +175,78 @@ Hud buildHud(engine::World& w) {
     h.btn_hit->getComponentInChildren<engine::Text>()->fontSize = 40;
 
     // The timing word, over the batsman's head.
-    h.timingText = &ui::label(w, "timingText", canvas, {-300, 95}, {320, 70}, "", 48, kGold);
+    h.timingText = &addLabel(w, "timingText", canvas, {-300, 95}, {320, 70}, "", 48, kGold);
     h.timingText->bold = true;
     h.timingText->gameObject().setActive(false);
 
-    h.scr1 = &popup(w, "scr1", canvas, "1 RUN", Color::white());
-    h.scr2 = &popup(w, "scr2", canvas, "2 RUNS", Color::white());
-    h.scr3 = &popup(w, "scr3", canvas, "3 RUNS", Color::white());
-    h.scr4 = &popup(w, "scr4", canvas, "FOUR!", kGold);
-    h.scr6 = &popup(w, "scr6", canvas, "SIX!", kGold);
-    h.scrOut = &popup(w, "scrOut", canvas, "OUT!", Color::rgb(255, 80, 60));
+    h.scr1 = &addPopup(w, "scr1", canvas, "1 RUN", Color::white());
+    h.scr2 = &addPopup(w, "scr2", canvas, "2 RUNS", Color::white());
+    h.scr3 = &addPopup(w, "scr3", canvas, "3 RUNS", Color::white());
+    h.scr4 = &addPopup(w, "scr4", canvas, "FOUR!", kGold);
+    h.scr6 = &addPopup(w, "scr6", canvas, "SIX!", kGold);
+    h.scrOut = &addPopup(w, "scrOut", canvas, "OUT!", Color::rgb(255, 80, 60));
 
     // Pause panel (its buttons are handled by the in-game controller).
-    auto& pause = ui::image(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& pause = addImage(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     // An opaque card under the title and buttons, so a pop-up behind does not show through.
-    ui::image(w, "card", pause, {0, 0}, {520, 500}, kCard);
-    ui::label(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
-    ui::button(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
-    ui::button(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
+    addImage(w, "card", pause, {0, 0}, {520, 500}, kCard);
+    addLabel(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
+    addButton(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
+    addButton(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
     pause.setActive(false);
 
     // Top-match result panel.
-    auto& topOver = ui::image(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& topPanel = ui::image(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
-    ui::label(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
-    ui::label(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
-    ui::label(w, "txt_innings", topPanel, {0, 55}, {580, 40}, "", 28, Color::white());
-    ui::button(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
-    ui::button(w, "btn_restart", topPanel, {0, -20}, {300, 80}, "Restart", kButton);
-    auto& complete = ui::label(w, "txt_scheduleComplete", topPanel, {0, -20}, {580, 80},
-                               "Schedule complete: every match won!", 30, kGold);
+    auto& topOver = addImage(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& topPanel = addImage(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
+    addLabel(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
+    addLabel(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
+    addLabel(w, "txt_innings", topPanel, {0, 55}, {580, 40}, "", 28, Color::white());
+    addButton(w, "btn_next", topPanel, {0, -20}, {300, 80}, "Next Match", kButton);
+    addButton(w, "btn_restart", topPanel, {0, -20}, {300, 80}, "Restart", kButton);
+    auto& complete = addLabel(w, "txt_scheduleComplete", topPanel, {0, -20}, {580, 80},
+                              "Schedule complete: every match won!", 30, kGold);
     complete.bold = true;
     complete.gameObject().setActive(false);
-    ui::button(w, "GoToMainMenu", topPanel, {0, -130}, {300, 80}, "Home", kButton);
+    addButton(w, "GoToMainMenu", topPanel, {0, -130}, {300, 80}, "Home", kButton);
     topOver.setActive(false);
     h.panel_gameOverTopMatch = &topOver;
 
     // Challenge game-over panel.
-    auto& support = ui::image(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& supportPanel = ui::image(w, "panel", support, {0, 0}, {680, 420}, kCard);
-    ui::label(w, "title", supportPanel, {0, 160}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
-    ui::label(w, "txt_innings", supportPanel, {0, 100}, {640, 40}, "", 28, Color::white());
-    auto& pay = ui::button(w, "PayCoins", supportPanel, {-150, 20}, {260, 90}, "Continue: 100 coins", kButton);
+    auto& support = addImage(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& supportPanel = addImage(w, "panel", support, {0, 0}, {680, 420}, kCard);
+    addLabel(w, "title", supportPanel, {0, 160}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
+    addLabel(w, "txt_innings", supportPanel, {0, 100}, {640, 40}, "", 28, Color::white());
+    auto& pay = addButton(w, "PayCoins", supportPanel, {-150, 20}, {260, 90}, "Continue: 100 coins", kButton);
     pay.getComponentInChildren<engine::Text>()->fontSize = 22;
     // Covers the pay button when the balance is below the cost: it takes the click (a
     // button that does nothing), so the pay button under it does not run.
-    ui::image(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f})
+    addImage(w, "Disable", pay, {0, 0}, {260, 90}, Color{0.2f, 0.2f, 0.2f, 0.75f})
         .addComponent<engine::Button>()
         .interactable = false;
-    auto& video = ui::button(w, "WatchVideoAdd", supportPanel, {150, 20}, {260, 90}, "Continue: watch video", kButton);
+    auto& video = addButton(w, "WatchVideoAdd", supportPanel, {150, 20}, {260, 90}, "Continue: watch video", kButton);
     video.getComponentInChildren<engine::Text>()->fontSize = 22;
     h.btnHome =
-        &ui::button(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -130}, {240, 80}, "Home", kButton);
-    h.btnRestart = &ui::button(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -130}, {240, 80},
-                               "Restart", kButton);
+        &addButton(w, "panel_gameOverteamSupport_btnHome", supportPanel, {-150, -130}, {240, 80}, "Home", kButton);
+    h.btnRestart =
+        &addButton(w, "panel_gameOverteamSupport_btnRestart", supportPanel, {150, -130}, {240, 80}, "Restart", kButton);
     h.btnClose =
-        &ui::button(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -130}, {240, 80}, "Close", kButton);
+        &addButton(w, "panel_gameOverteamSupport_btnClose", supportPanel, {0, -130}, {240, 80}, "Close", kButton);
     support.setActive(false);
     h.panel_gameOverteamSupport = &support;
 
-    auto& loading = ui::label(w, "loadingText", canvas, {0, 0}, {400, 60}, "Loading...", 40);
+    auto& loading = addLabel(w, "loadingText", canvas, {0, 0}, {400, 60}, "Loading...", 40);
     loading.gameObject().setActive(false);
     return h;
 }
 
 }  // namespace
 
-void BuildGameScene(engine::World& w) {
+void buildGameScene(engine::World& w) {
     w.camera().center = kViewCentre;
     w.camera().halfHeight = kViewHalfHeight;
-    buildField(w);
-    GameObject& stumpsObject = buildStumps(w);
-    GameObject& keeperObject = buildKeeper(w);
+    makeField(w);
+    GameObject& stumpsObject = makeStumps(w);
+    GameObject& keeperObject = makeKeeper(w);
     Hud hud = buildHud(w);
 
     // The match director.
@@ -266,7 +265,7 @@ void BuildGameScene(engine::World& w) {
     director.run4 = {Vec2{0.0f, 4.45f}, Vec2{5.2f, 4.45f}, Vec2{-1.0f, 4.45f}};
     director.run6 = {Vec2{-1.0f, 6.2f}, Vec2{3.0f, 6.2f}, Vec2{7.0f, 6.2f}};
     director.behindRun = {-12.5f, 2.6f};
-    director.player_pos = timing::kPlayerPos;
+    director.player_pos = kPlayerPos;
     director.txt_score = hud.txt_score;
     director.txt_toWin = hud.txt_toWin;
     director.txt_coins = hud.txt_coins;
@@ -279,17 +278,17 @@ void BuildGameScene(engine::World& w) {
     director.scr3 = hud.scr3;
     director.scr4 = hud.scr4;
     director.scr6 = hud.scr6;
-    director.clip1 = sounds::batKnock();
-    director.clip2 = sounds::cheer();
+    director.clip1 = art::batKnock();
+    director.clip2 = art::cheer();
     applyTeams(director);
 
     // The bowler's end.
     auto& bowling = w.create("BallBehaviour").addComponent<BallBehaviour>();
     for (int c = 0; c < 8; ++c) {
-        bowling.ballTemplates[static_cast<std::size_t>(c)] = templates::BallTemplate(c);
-        bowling.marker_pos[static_cast<std::size_t>(c)] = templates::deliveries()[static_cast<std::size_t>(c)].markerX;
+        bowling.ballTemplates[static_cast<std::size_t>(c)] = makeBallTemplate(c);
+        bowling.marker_pos[static_cast<std::size_t>(c)] = deliveries()[static_cast<std::size_t>(c)].markerX;
     }
-    bowling.markerTemplate = templates::Marker;
+    bowling.markerTemplate = makeMarker;
     bowling.stump_anim = stumpsObject.getComponent<engine::Animator>();
     bowling.panel_gameOver = hud.panel_gameOverTopMatch;
     bowling.txt_balls = hud.txt_balls;
@@ -301,7 +300,7 @@ void BuildGameScene(engine::World& w) {
         auto& zone = w.create(name);
         zone.localPosition = pos;
         zone.addComponent<engine::BoxCollider2D>().size = size;
-        zone.addComponent<engine::AudioSource>().clip = sounds::cheer();
+        zone.addComponent<engine::AudioSource>().clip = art::cheer();
         auto& scorer = zone.addComponent<Scorer>();
         scorer.scr1 = hud.scr1;
         scorer.scr2 = hud.scr2;
@@ -328,12 +327,12 @@ void BuildGameScene(engine::World& w) {
     stumps.scoreText_list = hud.scoreText_list;
 
     // The players round the batsman: bowler, non-striker, fielders and keeper.
-    figures::buildBowler(w, bowling);
-    figures::buildRunners(w, timing::kPlayerPos);
-    figures::buildFielders(w, keeperObject);
+    makeBowler(w, bowling);
+    buildRunners(w, kPlayerPos);
+    buildFielders(w, keeperObject);
 
     w.create("AutoPlay").addComponent<AutoPlay>();
-    BuildGameButtons(w);
+    buildGameButtons(w);
     // After the autoplay bot, so that it sees a bot's press in the frame it is made.
     w.create("TimingFeedback").addComponent<TimingFeedback>().label = hud.timingText;
 }

@@ -18,20 +18,20 @@ void registerSettings(platform::Config& config) {
         LoadXml::fields(f, scratch);
     });
     registerMenuSettings(config);
-    scenes::registerLeaderboardSettings(config);
-    scenes::registerServiceSettings(config);
+    registerLeaderboardSettings(config);
+    registerServiceSettings(config);
 }
 
 void install(engine::World& world) {
     // The swing: the space bar or the up arrow does what a tap on the hit button does.
     world.input().mapKey("Frontfoot", engine::Key::Space);
     world.input().mapKey("Frontfoot", engine::Key::Up);
-    world.registerTemplate("Empty1", templates::Empty1);
+    world.registerTemplate("Empty1", makeEmpty1);
     addMenuState(world);
-    scenes::addLeaderboardState();
-    scenes::addServiceState();
-    world.registerScene("MenuScene", BuildMainMenuScene);
-    world.registerScene("GameScene", BuildGameScene);
+    addLeaderboardState();
+    addServiceState();
+    world.registerScene("MenuScene", buildMainMenuScene);
+    world.registerScene("GameScene", buildGameScene);
     registerMatchCommands(world);
     installBackKey(world);
 }

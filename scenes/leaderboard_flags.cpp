@@ -2,7 +2,7 @@
 
 #include <memory>
 
-namespace game::scenes {
+namespace game {
 
 namespace {
 using engine::Color;
@@ -75,4 +75,4 @@ engine::SpriteRef flagSprite(const TeamFlag& flag) {
     return sprite;
 }
 
-}  // namespace game::scenes
+}  // namespace game

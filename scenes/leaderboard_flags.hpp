@@ -11,7 +11,7 @@
 #include "engine/color.hpp"
 #include "engine/render/sprite.hpp"
 
-namespace game::scenes {
+namespace game {
 
 struct TeamFlag {
     std::string name;                  // as the service spells it
@@ -26,4 +26,4 @@ const std::vector<TeamFlag>& worldCupFlags();
 // The flag (left) and the name (right) in one sprite, for an image about 6:1 wide.
 engine::SpriteRef flagSprite(const TeamFlag& flag);
 
-}  // namespace game::scenes
+}  // namespace game

@@ -17,7 +17,7 @@
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
-namespace game::scenes {
+namespace game {
 
 namespace {
 
@@ -36,25 +36,25 @@ const Color kButtonColor = Color::rgb(0, 120, 200);
 const Color kMarkerColor = Color::rgb(255, 200, 0);
 const Color kOwnRowColor = Color::rgb(255, 150, 60);
 
-GameObject& node(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size) {
+GameObject& addNode(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size) {
     GameObject& o = w.create(name, &parent);
     o.localPosition = at;
     o.size = size;
     return o;
 }
 
-engine::Image& image(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, Color color,
-                     bool raycast = false) {
-    auto& img = node(w, name, parent, at, size).addComponent<engine::Image>();
+engine::Image& addImage(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, Color color,
+                        bool raycast = false) {
+    auto& img = addNode(w, name, parent, at, size).addComponent<engine::Image>();
     img.color = color;
     img.raycastTarget = raycast;
     return img;
 }
 
-engine::Text& label(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, std::string text,
-                    float fontSize = 24.0f, Color color = Color::white(),
-                    engine::TextAlign align = engine::TextAlign::Center) {
-    auto& t = node(w, name, parent, at, size).addComponent<engine::Text>();
+engine::Text& addLabel(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, std::string text,
+                       float fontSize = 24.0f, Color color = Color::white(),
+                       engine::TextAlign align = engine::TextAlign::Center) {
+    auto& t = addNode(w, name, parent, at, size).addComponent<engine::Text>();
     t.text = std::move(text);
     t.fontSize = fontSize;
     t.color = color;
@@ -63,12 +63,12 @@ engine::Text& label(World& w, const std::string& name, GameObject& parent, Vec2 
 }
 
 // A button named after what it does, with its caption as a child label.
-GameObject& button(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
-                   const std::string& caption, std::function<void()> action, Color color = kButtonColor) {
-    GameObject& o = node(w, name, parent, at, size);
+GameObject& addButton(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                      const std::string& caption, std::function<void()> action, Color color = kButtonColor) {
+    GameObject& o = addNode(w, name, parent, at, size);
     o.addComponent<engine::Image>().color = color;
     o.addComponent<engine::Button>().onClick.push_back(std::move(action));
-    label(w, "Text", o, {0, 0}, size, caption, 26.0f, Color::white()).bold = true;
+    addLabel(w, "Text", o, {0, 0}, size, caption, 26.0f, Color::white()).bold = true;
     return o;
 }
 
@@ -81,12 +81,13 @@ std::function<void()> call(T& component, void (T::*operation)()) {
 }
 
 // The canvas root and the full-screen panel of one board screen.
-GameObject& screenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
+GameObject& addScreenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
-    GameObject& panel = image(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
+    GameObject& panel = addImage(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
     // Left of the banner advert, which sits in the middle of the top edge.
-    label(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold = true;
+    addLabel(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold =
+        true;
     return panel;
 }
 
@@ -100,9 +101,9 @@ struct TeamLayout {
     float columnWidth;
 };
 
-void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, const std::string& panelName,
-                     const std::string& title, const std::vector<TeamFlag>& flags, const TeamLayout& layout) {
-    GameObject& panel = screenPanel(w, root, panelName, title);
+void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, const std::string& panelName,
+                    const std::string& title, const std::vector<TeamFlag>& flags, const TeamLayout& layout) {
+    GameObject& panel = addScreenPanel(w, root, panelName, title);
     screen.panel = panel;
 
     int perColumn = (layout.rows + layout.columns - 1) / layout.columns;
@@ -110,32 +111,35 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
     for (int c = 0; c < layout.columns; ++c) {
         float cx = layout.columns == 1 ? 0.0f : (c == 0 ? -width / 2 - 10 : width / 2 + 10);
         GameObject& header =
-            node(w, "Header" + std::to_string(c + 1), panel, {cx, layout.topRow + layout.rowHeight}, {width, 30});
-        label(w, "Rank", header, {-width / 2 + 30, 0}, {60, 30}, "#", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
-        label(w, "Team", header, {-width * 0.18f, 0}, {width * 0.42f, 30}, "Team", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
-        label(w, "Score", header, {width * 0.14f, 0}, {width * 0.18f, 30}, "Score", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
+            addNode(w, "Header" + std::to_string(c + 1), panel, {cx, layout.topRow + layout.rowHeight}, {width, 30});
+        addLabel(w, "Rank", header, {-width / 2 + 30, 0}, {60, 30}, "#", 20.0f, Color{0.7f, 0.8f, 0.9f, 1});
+        addLabel(w, "Team", header, {-width * 0.18f, 0}, {width * 0.42f, 30}, "Team", 20.0f,
+                 Color{0.7f, 0.8f, 0.9f, 1});
+        addLabel(w, "Score", header, {width * 0.14f, 0}, {width * 0.18f, 30}, "Score", 20.0f,
+                 Color{0.7f, 0.8f, 0.9f, 1});
     }
     for (int i = 0; i < layout.rows; ++i) {
         int column = i / perColumn;
         float cx = layout.columns == 1 ? 0.0f : (column == 0 ? -width / 2 - 10 : width / 2 + 10);
         float y = layout.topRow - layout.rowHeight * static_cast<float>(i % perColumn);
         float h = layout.rowHeight - 6;
-        GameObject& row = image(w, "Row" + std::to_string(i + 1), panel, {cx, y}, {width, h}, kRowColor).gameObject();
-        label(w, "Rank", row, {-width / 2 + 30, 0}, {60, h}, std::to_string(i + 1), 24.0f).bold = true;
+        GameObject& row =
+            addImage(w, "Row" + std::to_string(i + 1), panel, {cx, y}, {width, h}, kRowColor).gameObject();
+        addLabel(w, "Rank", row, {-width / 2 + 30, 0}, {60, h}, std::to_string(i + 1), 24.0f).bold = true;
         screen.TeamFlagImages.push_back(
-            image(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6}, Color::white()));
+            addImage(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6}, Color::white()));
         screen.TeamScroeLabel.push_back(
-            label(w, "TeamScroeLabel", row, {width * 0.14f, 0}, {width * 0.18f, h}, "-", 26.0f));
-        auto& marker = image(w, "YourScoreImage", row, {width * 0.36f, 0}, {width * 0.2f, h - 8}, kMarkerColor);
-        label(w, "Text", marker.gameObject(), {0, 0}, {width * 0.2f, h - 8}, "", 22.0f, Color::black()).bold = true;
+            addLabel(w, "TeamScroeLabel", row, {width * 0.14f, 0}, {width * 0.18f, h}, "-", 26.0f));
+        auto& marker = addImage(w, "YourScoreImage", row, {width * 0.36f, 0}, {width * 0.2f, h - 8}, kMarkerColor);
+        addLabel(w, "Text", marker.gameObject(), {0, 0}, {width * 0.2f, h - 8}, "", 22.0f, Color::black()).bold = true;
         marker.gameObject().setActive(false);
         screen.YourScoreImages.push_back(marker);
     }
 
     // The flag library: hidden images, each named exactly as the service spells its team.
-    GameObject& library = node(w, "StaticTeamFlags", panel, {0, 0}, {0, 0});
+    GameObject& library = addNode(w, "StaticTeamFlags", panel, {0, 0}, {0, 0});
     for (const TeamFlag& flag : flags) {
-        auto& img = image(w, flag.name, library, {0, 0}, {240, 40}, Color::white());
+        auto& img = addImage(w, flag.name, library, {0, 0}, {240, 40}, Color::white());
         img.sprite = flagSprite(flag);
         screen.StaticTeamFlags.push_back(img);
     }
@@ -143,56 +147,57 @@ void buildTeamScreen(World& w, TeamLeaderboardScreen& screen, GameObject& root, 
     for (int i = 0; i < layout.rows && i < static_cast<int>(flags.size()); ++i)
         screen.dummyTeamSequences.push_back(flags[static_cast<std::size_t>(i)].name);
 
-    screen.btnClose = button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-                             call(screen, &TeamLeaderboardScreen::CloseButtonClick), Color::rgb(200, 40, 40));
-    screen.btnHome = button(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home",
-                            call(screen, &TeamLeaderboardScreen::HomeButtonClick));
-    screen.btnRetry = button(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry",
-                             call(screen, &TeamLeaderboardScreen::RestartButtonClick));
-    GameObject& loading = image(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f}, true).gameObject();
-    label(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
+    screen.btnClose = addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
+                                call(screen, &TeamLeaderboardScreen::CloseButtonClick), Color::rgb(200, 40, 40));
+    screen.btnHome = addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home",
+                               call(screen, &TeamLeaderboardScreen::HomeButtonClick));
+    screen.btnRetry = addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry",
+                                call(screen, &TeamLeaderboardScreen::RestartButtonClick));
+    GameObject& loading =
+        addImage(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f}, true).gameObject();
+    addLabel(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
     loading.setActive(false);
     screen.loadingText = loading;
 }
 
-void buildLeagueScreen(World& w) {
+void buildLeagueBoard(World& w) {
     GameObject& root = w.create("LeaderBoardUIManager");
     auto& screen = root.addComponent<LeaderBoardUIManager>();
-    buildTeamScreen(w, screen, root, "LeaderBoardPanel", "League Leaderboard", leagueFlags(),
-                    {LeaderBoardUIManager::totalRecords, 1, 58.0f, 200.0f, 900.0f});
+    buildTeamBoard(w, screen, root, "LeaderBoardPanel", "League Leaderboard", leagueFlags(),
+                   {LeaderBoardUIManager::totalRecords, 1, 58.0f, 200.0f, 900.0f});
 }
 
-void buildWorldCupScreen(World& w) {
+void buildWorldCupBoard(World& w) {
     GameObject& root = w.create("CWC_LeaderboardUIManager");
     auto& screen = root.addComponent<CWC_LeaderboardUIManager>();
-    buildTeamScreen(w, screen, root, "CWC_LeaderboardPanel", "World Cup Leaderboard", worldCupFlags(),
-                    {CWC_LeaderboardUIManager::totalRecords, 2, 50.0f, 210.0f, 600.0f});
+    buildTeamBoard(w, screen, root, "CWC_LeaderboardPanel", "World Cup Leaderboard", worldCupFlags(),
+                   {CWC_LeaderboardUIManager::totalRecords, 2, 50.0f, 210.0f, 600.0f});
 }
 
 // --------------------------------------------------------------- personal board
 
-void buildPersonalScreen(World& w) {
+void buildPersonalBoard(World& w) {
     GameObject& root = w.create("Personal_LeaderboardUIManager");
     auto& screen = root.addComponent<Personal_LeaderboardUIManager>();
-    GameObject& panel = screenPanel(w, root, "Personal_LeaderboardPanel", "Personal Leaderboard");
+    GameObject& panel = addScreenPanel(w, root, "Personal_LeaderboardPanel", "Personal Leaderboard");
     screen.panel = panel;
 
     // The two period tabs; each tab's black patch covers it while the other is selected.
-    GameObject& daily = button(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily",
-                               call(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
-    GameObject& allTime = button(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time",
-                                 call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
+    GameObject& daily = addButton(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily",
+                                  call(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
+    GameObject& allTime = addButton(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time",
+                                    call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
     screen.dailyBlackPatch =
-        image(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
+        addImage(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
     screen.allTimeBlackPatch =
-        image(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
+        addImage(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
     screen.dailyBlackPatch->setActive(false);
 
     // The three levels, each button in its level's row colour.
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
         GameObject& b =
-            button(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
+            addButton(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -204,27 +209,27 @@ void buildPersonalScreen(World& w) {
 
     const float rankX = -390, nameX = -130, ballsX = 170, runsX = 340;
     const Color headColor{0.7f, 0.8f, 0.9f, 1};
-    GameObject& header = node(w, "Header", panel, {0, 140}, {900, 30});
-    label(w, "Rank", header, {rankX, 0}, {90, 30}, "Rank", 20.0f, headColor);
-    label(w, "Name", header, {nameX, 0}, {380, 30}, "Name", 20.0f, headColor);
-    label(w, "Balls", header, {ballsX, 0}, {130, 30}, "Balls", 20.0f, headColor);
-    label(w, "Runs", header, {runsX, 0}, {130, 30}, "Runs", 20.0f, headColor);
+    GameObject& header = addNode(w, "Header", panel, {0, 140}, {900, 30});
+    addLabel(w, "Rank", header, {rankX, 0}, {90, 30}, "Rank", 20.0f, headColor);
+    addLabel(w, "Name", header, {nameX, 0}, {380, 30}, "Name", 20.0f, headColor);
+    addLabel(w, "Balls", header, {ballsX, 0}, {130, 30}, "Balls", 20.0f, headColor);
+    addLabel(w, "Runs", header, {runsX, 0}, {130, 30}, "Runs", 20.0f, headColor);
 
     const int rows = 11;
     for (int i = 0; i < rows; ++i) {
         bool own = i == rows - 1;
         float y = own ? -268.0f : 106.0f - 34.0f * static_cast<float>(i);
         Color text = own ? kOwnRowColor : Color::white();
-        GameObject& row = image(w, own ? "OwnRow" : "Row" + std::to_string(i + 1), panel, {0, y}, {900, 30},
-                                own ? Color{1, 0.6f, 0.2f, 0.18f} : kRowColor)
+        GameObject& row = addImage(w, own ? "OwnRow" : "Row" + std::to_string(i + 1), panel, {0, y}, {900, 30},
+                                   own ? Color{1, 0.6f, 0.2f, 0.18f} : kRowColor)
                               .gameObject();
-        screen.RankLabel.push_back(label(w, "RankLabel", row, {rankX, 0}, {90, 30}, "-", 22.0f, text));
-        screen.PlayerNameLabel.push_back(label(w, "PlayerNameLabel", row, {nameX, 0}, {380, 30}, "-", 22.0f, text));
-        screen.BallsLabel.push_back(label(w, "BallsLabel", row, {ballsX, 0}, {130, 30}, "-", 22.0f, text));
-        screen.RunsLabel.push_back(label(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
+        screen.RankLabel.push_back(addLabel(w, "RankLabel", row, {rankX, 0}, {90, 30}, "-", 22.0f, text));
+        screen.PlayerNameLabel.push_back(addLabel(w, "PlayerNameLabel", row, {nameX, 0}, {380, 30}, "-", 22.0f, text));
+        screen.BallsLabel.push_back(addLabel(w, "BallsLabel", row, {ballsX, 0}, {130, 30}, "-", 22.0f, text));
+        screen.RunsLabel.push_back(addLabel(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
-    button(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-           call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
+    addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
+              call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
 }
 
 }  // namespace
@@ -254,37 +259,37 @@ void buildLeaderboards(World& world) {
     manager.link_get_leaderboard_personal = base + "/get_leaderboard_personal";
     manager.link_update_score_personal = base + "/update_score_personal";
 
-    buildLeagueScreen(world);
-    buildWorldCupScreen(world);
-    buildPersonalScreen(world);
+    buildLeagueBoard(world);
+    buildWorldCupBoard(world);
+    buildPersonalBoard(world);
 }
 
 void buildRegistrationPanel(World& world, GameObject& namePanel) {
     World& w = world;
     // The welcome label and its edit button show while the player is registered.
-    auto& welcome =
-        label(w, "WelcomeText", namePanel, {-470, 320}, {260, 44}, "", 28.0f, Color::white(), engine::TextAlign::Left);
+    auto& welcome = addLabel(w, "WelcomeText", namePanel, {-470, 320}, {260, 44}, "", 28.0f, Color::white(),
+                             engine::TextAlign::Left);
     welcome.bold = true;
 
     GameObject& panel =
-        image(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f}, true).gameObject();
+        addImage(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f}, true).gameObject();
     auto& screen = panel.addComponent<RegesterUserScreen>();
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
     screen.dataGame = &DataGame::shared();
-    screen.EditButn = button(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
-                             call(screen, &RegesterUserScreen::EditNameHanlder));
+    screen.EditButn = addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
+                                call(screen, &RegesterUserScreen::EditNameHanlder));
 
     GameObject& box =
-        image(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
-    label(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
+        addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
+    addLabel(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
-    GameObject& nameBox = node(w, "InputBox", box, {0, 0}, {0, 0});
+    GameObject& nameBox = addNode(w, "InputBox", box, {0, 0}, {0, 0});
     auto& input = nameBox.addComponent<InputBox>();
     input.dataGame = &DataGame::shared();
     input.welcometext = welcome;
 
-    GameObject& field = image(w, "ipText", box, {0, 30}, {560, 64}, Color::white(), true).gameObject();
+    GameObject& field = addImage(w, "ipText", box, {0, 30}, {560, 64}, Color::white(), true).gameObject();
     auto& inputField = field.addComponent<engine::InputField>();
     inputField.placeholder = "Your name";
     // As many letters as the box shows; a longer name is cut to 20 and ".." on screen anyway.
@@ -295,15 +300,16 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     };
     input.ipText = field;
 
-    auto& required = label(w, "requiredText", box, {0, -30}, {480, 36}, "At least 3 letters, please", 22.0f,
-                           Color{1, 0.7f, 0.7f, 1});
+    auto& required = addLabel(w, "requiredText", box, {0, -30}, {480, 36}, "At least 3 letters, please", 22.0f,
+                              Color{1, 0.7f, 0.7f, 1});
     input.requiredText = required.gameObject();
     // Continue and Later on one row, the same height, Later at the right.
-    GameObject& proceed = button(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
-                                 call(screen, &RegesterUserScreen::m_RegisterGamer));
+    GameObject& proceed = addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
+                                    call(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
-    button(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", call(screen, &RegesterUserScreen::RegisterLater));
+    addButton(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later",
+              call(screen, &RegesterUserScreen::RegisterLater));
 }
 
-}  // namespace game::scenes
+}  // namespace game

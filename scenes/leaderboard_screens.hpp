@@ -12,7 +12,7 @@ namespace platform {
 class Config;
 }
 
-namespace game::scenes {
+namespace game {
 
 // The settings classes "LeaderBoardManager" and "RegesterUserScreen" for --config, and
 // the client's settings as a section of the port's `state`. Called once by
@@ -34,4 +34,4 @@ void buildRegistrationPanel(engine::World& world, engine::GameObject& namePanel)
 // default port. --config points them elsewhere.
 inline constexpr const char* kDefaultServiceBase = "http://127.0.0.1:8080";
 
-}  // namespace game::scenes
+}  // namespace game

@@ -169,7 +169,7 @@ void registerMatchCommands(engine::World& world) {
             bool live = ball && !ball->gameObject().isDestroyed();
             return Json{{"bowled", live},
                         {"time_to_contact", live ? Json(ball->timeToContact()) : Json(nullptr)},
-                        {"press_lead", timing::kPressLead}};
+                        {"press_lead", kPressLead}};
         },
         "ball: seconds until the latest bowled ball reaches the bat (null when none) and how early a press "
         "meets it best"));

@@ -7,7 +7,7 @@
 
 #include "scenes/teams.hpp"
 
-namespace game::menu_art {
+namespace game::art {
 
 namespace {
 
@@ -147,4 +147,4 @@ engine::AudioClipRef crowdLoop() {
     return c;
 }
 
-}  // namespace game::menu_art
+}  // namespace game::art

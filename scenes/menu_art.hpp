@@ -7,7 +7,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/render/sprite.hpp"
 
-namespace game::menu_art {
+namespace game::art {
 
 engine::SpriteRef soundOnIcon();
 engine::SpriteRef soundOffIcon();
@@ -22,4 +22,4 @@ const std::vector<engine::SpriteRef>& teamLogos();
 // A crowd murmur that loops under a match.
 engine::AudioClipRef crowdLoop();
 
-}  // namespace game::menu_art
+}  // namespace game::art

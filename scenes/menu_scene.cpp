@@ -28,20 +28,19 @@
 
 namespace game {
 
-using namespace menu_ui;
 using engine::Color;
 using engine::GameObject;
 using engine::ShapeKind;
 using engine::Vec2;
 
-engine::GameObject& BuildGameStateObject(engine::World& w) {
-    auto& root = ui::canvas(w, "Singleton", 50);
+engine::GameObject& makeGameStateObject(engine::World& w) {
+    auto& root = makeCanvas(w, "Singleton", 50);
     root.addComponent<Singleton>();
     auto& panel = w.create("UserNamePanel", &root);
     panel.tag = "UserNamePanel";
     panel.size = {1280, 720};
     // The registration panel with its name box, the welcome label and the edit button.
-    scenes::buildRegistrationPanel(w, panel);
+    buildRegistrationPanel(w, panel);
     return root;
 }
 
@@ -49,28 +48,28 @@ namespace {
 
 void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput& primary) {
     MenuPanels m{};
-    m.mainMenu = &ui::image(w, "panel_mainMenu", canvas, {0, 0}, {1280, 720}, kBackground);
+    m.mainMenu = &addImage(w, "panel_mainMenu", canvas, {0, 0}, {1280, 720}, kBackground);
     GameObject& main = *m.mainMenu;
-    m.intro = &screen(w, "screen_intro", main, nullptr, true);
-    m.modes = &screen(w, "screen_modeSelection", main, "SELECT MODE", false);
-    m.ipl = &screen(w, "screen_IPL_TeamSelection", main, nullptr, false);
-    m.wc = &screen(w, "screen_WC_TeamSelection", main, nullptr, false);
-    m.wicket = &screen(w, "screen_wicketSelection", main, "HOW MANY WICKETS?", false);
-    m.list = &screen(w, "panel_mode2", main, "TOP MATCHES", false);
+    m.intro = &addScreen(w, "screen_intro", main, nullptr, true);
+    m.modes = &addScreen(w, "screen_modeSelection", main, "SELECT MODE", false);
+    m.ipl = &addScreen(w, "screen_IPL_TeamSelection", main, nullptr, false);
+    m.wc = &addScreen(w, "screen_WC_TeamSelection", main, nullptr, false);
+    m.wicket = &addScreen(w, "screen_wicketSelection", main, "HOW MANY WICKETS?", false);
+    m.list = &addScreen(w, "panel_mode2", main, "TOP MATCHES", false);
     // Coins and the detail panel sit above the main panel: the next-match jump hides the
     // main panel and shows the detail on its own.
-    m.coinPanel = &BuildCoinPanel(w, canvas, h);
-    m.detail = &ui::image(w, "panel_matchDetail", canvas, {0, 0}, {1280, 720}, kBackground);
-    noRaycast(ui::image(w, "card", *m.detail, {0, 0}, {820, 560}, kPanel));
+    m.coinPanel = &addCoinPanel(w, canvas, h);
+    m.detail = &addImage(w, "panel_matchDetail", canvas, {0, 0}, {1280, 720}, kBackground);
+    noRaycast(addImage(w, "card", *m.detail, {0, 0}, {820, 560}, kPanel));
     m.detail->setActive(false);
 
     engine::Ref<UIHandler> hr(&h);
     engine::Ref<GameObject> intro(m.intro), modes(m.modes), ipl(m.ipl), wc(m.wc), wicket(m.wicket), list(m.list);
 
     // Intro: title and the play button that opens the modes.
-    ui::label(w, "title", *m.intro, {0, 150}, {1100, 130}, "SIX HITTER CRICKET", 86, kGold).bold = true;
-    ui::label(w, "tagline", *m.intro, {0, 60}, {900, 50}, "Time your shots. Chase the target.", 32, Color::white());
-    auto& play = ui::button(w, "OpenModeSelection", *m.intro, {0, -110}, {360, 120}, "PLAY", kPlay, [hr, intro] {
+    addLabel(w, "title", *m.intro, {0, 150}, {1100, 130}, "SIX HITTER CRICKET", 86, kGold).bold = true;
+    addLabel(w, "tagline", *m.intro, {0, 60}, {900, 50}, "Time your shots. Chase the target.", 32, Color::white());
+    auto& play = addButton(w, "OpenModeSelection", *m.intro, {0, -110}, {360, 120}, "PLAY", kPlay, [hr, intro] {
         menu::setActive(intro, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
@@ -91,11 +90,11 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         {"obj_mode4", "TOP MATCHES", "Win the chases in turn", {250, -110}, Color::rgb(150, 40, 120)}};
     GameObject* modeObjects[4];
     for (int i = 0; i < 4; ++i) {
-        auto& b = ui::button(w, modeButtons[i].name, *m.modes, modeButtons[i].pos, {440, 150}, modeButtons[i].caption,
-                             modeButtons[i].color);
+        auto& b = addButton(w, modeButtons[i].name, *m.modes, modeButtons[i].pos, {440, 150}, modeButtons[i].caption,
+                            modeButtons[i].color);
         b.getComponentInChildren<engine::Text>(true)->fontSize = 38;
         b.getComponentInChildren<engine::Text>(true)->gameObject().localPosition = {0, 18};
-        ui::label(w, "sub", b, {0, -40}, {420, 36}, modeButtons[i].sub, 24, Color::white());
+        addLabel(w, "sub", b, {0, -40}, {420, 36}, modeButtons[i].sub, 24, Color::white());
         modeObjects[i] = &b;
     }
     h.obj_mode1 = modeObjects[0];
@@ -131,31 +130,31 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         menu::setActive(modes, false);
         menu::setActive(list, true);
     });
-    ui::button(w, "btn_modes_back", *m.modes, {-520, -290}, {200, 64}, "Back", kBack, [modes, intro] {
+    addButton(w, "btn_modes_back", *m.modes, {-520, -290}, {200, 64}, "Back", kBack, [modes, intro] {
         menu::setActive(modes, false);
         menu::setActive(intro, true);
     });
 
     // League sides.
-    BuildIplScreen(w, *m.ipl);
-    ui::label(w, "title", *m.ipl, {0, 260}, {900, 70}, "CHOOSE YOUR LEAGUE SIDE", 48, kGold).bold = true;
-    ui::button(w, "btn_ipl_back", *m.ipl, {-520, -290}, {200, 64}, "Back", kBack, [hr, ipl] {
+    buildIplScreen(w, *m.ipl);
+    addLabel(w, "title", *m.ipl, {0, 260}, {900, 70}, "CHOOSE YOUR LEAGUE SIDE", 48, kGold).bold = true;
+    addButton(w, "btn_ipl_back", *m.ipl, {-520, -290}, {200, 64}, "Back", kBack, [hr, ipl] {
         menu::setActive(ipl, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
-    ui::button(w, "btn_ipl_next", *m.ipl, {520, -290}, {200, 64}, "Next", kPlay, [ipl, wicket] {
+    addButton(w, "btn_ipl_next", *m.ipl, {520, -290}, {200, 64}, "Next", kPlay, [ipl, wicket] {
         menu::setActive(ipl, false);
         menu::setActive(wicket, true);
     });
 
     // World-cup sides.
-    BuildWorldCupScreen(w, *m.wc);
-    ui::label(w, "title", *m.wc, {0, 245}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
-    ui::button(w, "btn_wc_back", *m.wc, {-520, -300}, {200, 60}, "Back", kBack, [hr, wc] {
+    buildWorldCupScreen(w, *m.wc);
+    addLabel(w, "title", *m.wc, {0, 245}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
+    addButton(w, "btn_wc_back", *m.wc, {-520, -300}, {200, 60}, "Back", kBack, [hr, wc] {
         menu::setActive(wc, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
-    ui::button(w, "btn_wc_next", *m.wc, {520, -300}, {200, 60}, "Next", kPlay, [wc, wicket] {
+    addButton(w, "btn_wc_next", *m.wc, {520, -300}, {200, 60}, "Next", kPlay, [wc, wicket] {
         menu::setActive(wc, false);
         menu::setActive(wicket, true);
     });
@@ -164,11 +163,11 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     const std::pair<const char*, int> budgets[] = {{"OpenWicket1", 1}, {"OpenWicket3", 3}, {"OpenWicket5", 5}};
     for (int i = 0; i < 3; ++i) {
         auto [name, wickets] = budgets[i];
-        auto& b = ui::button(w, name, *m.wicket, {-330.0f + 330.0f * static_cast<float>(i), 0}, {280, 200},
-                             std::to_string(wickets), Color::rgb(200, 60, 50));
+        auto& b = addButton(w, name, *m.wicket, {-330.0f + 330.0f * static_cast<float>(i), 0}, {280, 200},
+                            std::to_string(wickets), Color::rgb(200, 60, 50));
         b.getComponentInChildren<engine::Text>(true)->fontSize = 96;
         b.getComponentInChildren<engine::Text>(true)->gameObject().localPosition = {0, 20};
-        ui::label(w, "sub", b, {0, -65}, {260, 40}, wickets == 1 ? "WICKET" : "WICKETS", 28, Color::white());
+        addLabel(w, "sub", b, {0, -65}, {260, 40}, wickets == 1 ? "WICKET" : "WICKETS", 28, Color::white());
         auto op = wickets == 1   ? &UIHandler::OpenWicket1
                   : wickets == 3 ? &UIHandler::OpenWicket3
                                  : &UIHandler::OpenWicket5;
@@ -176,7 +175,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
             if (auto* x = hr.get()) (x->*op)();
         });
     }
-    ui::button(w, "btn_wicket_back", *m.wicket, {-520, -290}, {200, 64}, "Back", kBack, [wicket, ipl, wc] {
+    addButton(w, "btn_wicket_back", *m.wicket, {-520, -290}, {200, 64}, "Back", kBack, [wicket, ipl, wc] {
         menu::setActive(wicket, false);
         bool worldCup = Singleton::instance->isCWC;
         menu::setActive(worldCup ? wc : ipl, true);
@@ -190,14 +189,14 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     primary.panel_mode2 = m.list;
     primary.panel_mainMenu = m.mainMenu;
     primary.coinPanel = m.coinPanel;
-    primary.TeamLogos = menu_art::teamLogos();
-    BuildSchedule(w, m, h, primary);
+    primary.TeamLogos = art::teamLogos();
+    buildSchedule(w, m, h, primary);
 
     // The top bar over every screen, and the promotion picture at the bottom centre, clear
     // of every screen's back and next buttons.
-    BuildTopBar(w, main, h);
+    buildTopBar(w, main, h);
     auto& promo =
-        ui::image(w, "InGamePromotionImage", main, {0, -290}, {256, 128}, Color::white());  // the feed's 2:1 pictures
+        addImage(w, "InGamePromotionImage", main, {0, -290}, {256, 128}, Color::white());  // the feed's 2:1 pictures
     promo.addComponent<engine::Button>().onClick.push_back([hr] {
         if (auto* x = hr.get()) x->InGameClickHandler();
     });
@@ -207,20 +206,20 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
 
 }  // namespace
 
-void BuildMainMenuScene(engine::World& w) {
+void buildMainMenuScene(engine::World& w) {
     // The primary controller comes first: lookups by type find it before the team
     // buttons' controllers, and it starts first.
     auto& controller = w.create("UIHandler");
     auto& h = controller.addComponent<UIHandler>();
     auto& primary = controller.addComponent<UserInput>();
     auto& music = controller.addComponent<engine::AudioSource>();
-    music.clip = sounds::menuMusic();
+    music.clip = art::menuMusic();
     music.loop = true;
     music.playOnAwake = true;
     h.aud = &music;
     h.dataGame = &DataGame::shared();
-    h.soundOn = menu_art::soundOnIcon();
-    h.soundOff = menu_art::soundOffIcon();
+    h.soundOn = art::soundOnIcon();
+    h.soundOff = art::soundOffIcon();
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";
     h.androidPackageName = "com.sixhitter.cricket";
     h.shareLinkAndroid = "https://play.google.com/store/apps/details?id=";
@@ -228,27 +227,27 @@ void BuildMainMenuScene(engine::World& w) {
 
     // The persistent services (copies from later loads remove themselves), before the
     // game state and the registration panel: analytics is there when they report.
-    scenes::buildServiceObjects(w);
+    buildServiceObjects(w);
 
-    BuildGameStateObject(w);
+    makeGameStateObject(w);
 
     auto& loader = w.create("LoadXml").addComponent<LoadXml>();
     loader.directorsXML = engine::resourcePath("catalogue.xml").string();
     platform::Services::get().config().apply("LoadXml", [&loader](platform::Fields& f) { LoadXml::fields(f, loader); });
 
-    auto& canvas = ui::canvas(w, "MenuCanvas", 0);
-    auto& loadingCanvas = ui::canvas(w, "LoadingCanvas", 100);
-    auto& loading = ui::image(w, "loadingText", loadingCanvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f});
-    ui::label(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 48, Color::white()).bold = true;
+    auto& canvas = makeCanvas(w, "MenuCanvas", 0);
+    auto& loadingCanvas = makeCanvas(w, "LoadingCanvas", 100);
+    auto& loading = addImage(w, "loadingText", loadingCanvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f});
+    addLabel(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 48, Color::white()).bold = true;
     loading.setActive(false);
     h.loadingText = loading;
     primary.loadingText = loading;
 
     BuildScreens(w, canvas, h, primary);
-    BuildSettings(w, canvas, h);
-    BuildExitDialogs(w, canvas, h);
+    buildSettings(w, canvas, h);
+    buildExitDialogs(w, canvas, h);
 
-    scenes::buildLeaderboards(w);
+    buildLeaderboards(w);
 }
 
 void registerMenuSettings(platform::Config& config) { UIHandler::registerSettings(config); }

@@ -13,11 +13,11 @@ class Config;
 
 namespace game {
 
-void BuildMainMenuScene(engine::World& w);
+void buildMainMenuScene(engine::World& w);
 
 // The game state: Singleton on a canvas root, with the "UserNamePanel" child holding the
 // name box. Part of the game state's hierarchy, so it lives as long as the game state.
-engine::GameObject& BuildGameStateObject(engine::World& w);
+engine::GameObject& makeGameStateObject(engine::World& w);
 
 // The menu's settings classes (--config "UIHandler") and its automation-port state.
 void registerMenuSettings(platform::Config& config);

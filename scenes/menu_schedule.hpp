@@ -24,6 +24,6 @@ struct MenuPanels {
 };
 
 // Fills the list panel (`panel_mode2`) and the detail panel (`panel_matchDetail`).
-void BuildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& primary);
+void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& primary);
 
 }  // namespace game

@@ -13,7 +13,6 @@
 
 namespace game {
 
-using namespace menu_ui;
 using engine::Color;
 using engine::GameObject;
 using engine::ShapeKind;
@@ -72,8 +71,8 @@ std::function<void()> handler(UIHandler& h, void (UIHandler::*fn)()) {
 
 }  // namespace
 
-void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
-    auto& settings = iconButton(w, "OpenSettings", bar, {425, 310}, 76, menu_art::gearIcon());
+void buildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
+    auto& settings = addIconButton(w, "OpenSettings", bar, {425, 310}, 76, art::gearIcon());
     onClick(settings, handler(h, &UIHandler::OpenSettings));
     onClick(settings, handler(h, &UIHandler::SettingsScreenLorietLog));
 
@@ -94,7 +93,7 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     GameObject* buttons[3];
     int i = 0;
     for (const Board& b : boards) {
-        auto& o = ui::button(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), handler(h, b.open));
+        auto& o = addButton(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), handler(h, b.open));
         o.getComponentInChildren<engine::Text>(true)->fontSize = 22;
         SlideClips(o, b.out, b.back, home, {home.x, b.y});
         buttons[i++] = &o;
@@ -103,77 +102,77 @@ void BuildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     h.btn_cwc = buttons[1];
     h.btn_personal = buttons[2];
     // Drawn over the three buttons it hides.
-    auto& toggle = iconButton(w, "MoveButtonWithAnimation", bar, home, 76, menu_art::trophyIcon());
+    auto& toggle = addIconButton(w, "MoveButtonWithAnimation", bar, home, 76, art::trophyIcon());
     onClick(toggle, handler(h, &UIHandler::MoveButtonWithAnimation));
 
-    auto& sound2 = iconButton(w, "soundBtn2", bar, {510, 310}, 76, menu_art::soundOnIcon());
+    auto& sound2 = addIconButton(w, "soundBtn2", bar, {510, 310}, 76, art::soundOnIcon());
     onClick(sound2, handler(h, &UIHandler::Soundhandler));
     h.soundBtn2 = sound2;
 
-    ui::button(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40),
-               handler(h, &UIHandler::ExitClickButton), ShapeKind::Circle);
+    addButton(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40),
+              handler(h, &UIHandler::ExitClickButton), ShapeKind::Circle);
 }
 
-GameObject& BuildCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
+GameObject& addCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     // Right of the banner's place at the top centre, left of the top bar's buttons.
-    auto& coins = ui::image(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
+    auto& coins = addImage(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
     noRaycast(coins);
-    auto& icon = ui::image(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
-    imageOf(icon).sprite = menu_art::coinIcon();
+    auto& icon = addImage(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
+    imageOf(icon).sprite = art::coinIcon();
     noRaycast(icon);
-    h.txt_coins = &ui::label(w, "txt_coins", coins, {22, 0}, {90, 50}, "0", 32, Color::white());
+    h.txt_coins = &addLabel(w, "txt_coins", coins, {22, 0}, {90, 50}, "0", 32, Color::white());
     return coins;
 }
 
-void BuildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
+void buildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     // While the panel is in, a veil over the menu takes every tap outside it: nothing
     // behind the panel can be pressed. Shown with the panel's open button, hidden by its
     // close button.
-    auto& veil = ui::image(w, "settingsVeil", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.5f});
+    auto& veil = addImage(w, "settingsVeil", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.5f});
     veil.setActive(false);
     engine::Ref<GameObject> veilRef(&veil);
     if (GameObject* open = w.findByName("OpenSettings", true))
         onClick(*open, [veilRef] { menu::setActive(veilRef, true); });
     // Opaque: the mode screen under it would show through its title and buttons.
-    auto& panel = ui::image(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
-    ui::label(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
-    auto& sound = iconButton(w, "soundBtn", panel, {-120, 150}, 96, menu_art::soundOnIcon());
-    ui::label(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
+    auto& panel = addImage(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
+    addLabel(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
+    auto& sound = addIconButton(w, "soundBtn", panel, {-120, 150}, 96, art::soundOnIcon());
+    addLabel(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
     onClick(sound, handler(h, &UIHandler::Soundhandler));
     h.soundBtn = sound;
-    ui::button(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton,
-               handler(h, &UIHandler::ShareGameHandler));
-    ui::button(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton,
-               handler(h, &UIHandler::AddRatingsHadler));
-    ui::button(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton,
-               handler(h, &UIHandler::MoreGamesHandler));
-    auto& close = ui::button(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack,
-                             handler(h, &UIHandler::CloseSettings));
+    addButton(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton,
+              handler(h, &UIHandler::ShareGameHandler));
+    addButton(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton,
+              handler(h, &UIHandler::AddRatingsHadler));
+    addButton(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton,
+              handler(h, &UIHandler::MoreGamesHandler));
+    auto& close = addButton(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack,
+                            handler(h, &UIHandler::CloseSettings));
     onClick(close, [veilRef] { menu::setActive(veilRef, false); });
     h.anim = &SettingsSlide(panel);
 }
 
-void BuildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
-    auto& withAd = ui::image(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = ui::image(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
-    ui::label(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
+void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
+    auto& withAd = addImage(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& box = addImage(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
+    addLabel(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     // The medium rectangle shows in the middle of the screen: this slot frames it.
-    noRaycast(ui::image(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
-    ui::button(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
-               handler(h, &UIHandler::ExitOkButton));
+    noRaycast(addImage(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
+    addButton(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
+              handler(h, &UIHandler::ExitOkButton));
     // "Stay" brings back the name and its Edit button that the exit button put away.
-    auto& stay = ui::button(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
-                            handler(h, &UIHandler::ExitCloseButton));
+    auto& stay = addButton(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
+                           handler(h, &UIHandler::ExitCloseButton));
     onClick(stay, handler(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithImagePanel = withAd;
 
-    auto& plain = ui::image(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& small = ui::image(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
-    ui::label(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
-    ui::button(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
-               handler(h, &UIHandler::ExitWithOutImageOkButton));
-    auto& stayPlain = ui::button(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
-                                 handler(h, &UIHandler::ExitWithOutImageCloseButton));
+    auto& plain = addImage(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
+    auto& small = addImage(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
+    addLabel(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
+    addButton(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
+              handler(h, &UIHandler::ExitWithOutImageOkButton));
+    auto& stayPlain = addButton(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
+                                handler(h, &UIHandler::ExitWithOutImageCloseButton));
     onClick(stayPlain, handler(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithOutImagePanel = plain;
 }

@@ -9,9 +9,9 @@ namespace game {
 
 class UIHandler;
 
-void BuildTopBar(engine::World& w, engine::GameObject& bar, UIHandler& h);
-engine::GameObject& BuildCoinPanel(engine::World& w, engine::GameObject& canvas, UIHandler& h);
-void BuildSettings(engine::World& w, engine::GameObject& canvas, UIHandler& h);
-void BuildExitDialogs(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+void buildTopBar(engine::World& w, engine::GameObject& bar, UIHandler& h);
+engine::GameObject& addCoinPanel(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+void buildSettings(engine::World& w, engine::GameObject& canvas, UIHandler& h);
+void buildExitDialogs(engine::World& w, engine::GameObject& canvas, UIHandler& h);
 
 }  // namespace game

@@ -12,23 +12,22 @@
 
 namespace game {
 
-using namespace menu_ui;
 using engine::Color;
 using engine::GameObject;
 using engine::ShapeKind;
 using engine::Vec2;
 
-void BuildIplScreen(engine::World& w, GameObject& s) {
+void buildIplScreen(engine::World& w, GameObject& s) {
     // The first eight children are the team buttons "Team1" to "Team8" (league teams 1-8).
     for (int i = 0; i < 8; ++i) {
         int team = i + 1;
         Vec2 pos{-420.0f + 280.0f * static_cast<float>(i % 4), 90.0f - 190.0f * static_cast<float>(i / 4)};
-        auto& b = ui::image(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel);
+        auto& b = addImage(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel);
         b.addComponent<engine::Button>();
-        hiddenLabel(w, "id", b, std::to_string(team));
-        teamBadge(w, b, team, {0, 18}, 100);
-        ui::label(w, "name", b, {0, -60}, {240, 36}, teams()[static_cast<std::size_t>(i)].name, 26).bold = true;
-        selectedMarker(w, b, {250, 170}).setActive(team == 1);
+        addHiddenLabel(w, "id", b, std::to_string(team));
+        addTeamBadge(w, b, team, {0, 18}, 100);
+        addLabel(w, "name", b, {0, -60}, {240, 36}, teams()[static_cast<std::size_t>(i)].name, 26).bold = true;
+        addSelectedMarker(w, b, {250, 170}).setActive(team == 1);
         auto& handler = b.addComponent<UIHandler>();
         handler.screen_IPL_TeamSelection = s;
         onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {
@@ -39,7 +38,7 @@ void BuildIplScreen(engine::World& w, GameObject& s) {
 
 namespace {
 
-engine::Template WorldCupButton(GameObject& screenObject) {
+engine::Template makeWorldCupButton(GameObject& screenObject) {
     engine::Ref<GameObject> screenRef(&screenObject);
     return [screenRef](engine::World& w) -> GameObject& {
         // The button's own image is the team's logo (set by the grid).
@@ -49,11 +48,11 @@ engine::Template WorldCupButton(GameObject& screenObject) {
         logo.shape = ShapeKind::Circle;
         b.addComponent<engine::Button>();
         // Child 0: the id; child 1: the marker.
-        hiddenLabel(w, "id", b, "");
+        addHiddenLabel(w, "id", b, "");
         // The marker frames the badge and the country's name under it (the badge carries
         // the code).
-        selectedMarker(w, b, {140, 136}).localPosition = {0, -8};
-        ui::label(w, "name", b, {0, -61}, {136, 22}, "", 17, Color::white()).bold = true;
+        addSelectedMarker(w, b, {140, 136}).localPosition = {0, -8};
+        addLabel(w, "name", b, {0, -61}, {136, 22}, "", 17, Color::white()).bold = true;
         auto& handler = b.addComponent<UIHandler>();
         handler.screen_WC_TeamSelection = screenRef;
         onClick(b, [ref = engine::Ref<UIHandler>(&handler)] {
@@ -65,7 +64,7 @@ engine::Template WorldCupButton(GameObject& screenObject) {
 
 }  // namespace
 
-void BuildWorldCupScreen(engine::World& w, GameObject& s) {
+void buildWorldCupScreen(engine::World& w, GameObject& s) {
     auto& holder = w.create("Panel", &s);
     holder.size = {1200, 420};
     holder.localPosition = {0, -20};
@@ -76,7 +75,7 @@ void BuildWorldCupScreen(engine::World& w, GameObject& s) {
     layout.cellSize = {140, 136};
     layout.spacing = {40, 10};
     auto& teamsGrid = grid.addComponent<ShowWorldCupTeams>();
-    teamsGrid.teamButton = WorldCupButton(s);
+    teamsGrid.teamButton = makeWorldCupButton(s);
     for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n) {
         teamsGrid.team_logos.push_back(teamLogo(n));
         teamsGrid.team_names.emplace_back(teams()[static_cast<std::size_t>(n - 1)].name);

@@ -7,7 +7,7 @@
 
 namespace game {
 
-void BuildIplScreen(engine::World& w, engine::GameObject& screen);
-void BuildWorldCupScreen(engine::World& w, engine::GameObject& screen);
+void buildIplScreen(engine::World& w, engine::GameObject& screen);
+void buildWorldCupScreen(engine::World& w, engine::GameObject& screen);
 
 }  // namespace game

@@ -15,7 +15,7 @@
 #include "services/VarnelManager.hpp"
 #include "services/inGamePromotion.hpp"
 
-namespace game::scenes {
+namespace game {
 
 namespace {
 
@@ -149,4 +149,4 @@ TovexAdsManager& attachRewardedVideo(engine::GameObject& button, bool isInapp, e
     return video;
 }
 
-}  // namespace game::scenes
+}  // namespace game

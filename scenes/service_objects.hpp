@@ -17,7 +17,7 @@ namespace game {
 class TovexAdsManager;
 }
 
-namespace game::scenes {
+namespace game {
 
 // The services' settings classes for --config (DataGame, inGamePromotion,
 // KestrinMobileAdsDemoScript, TovexVideoAdsManager, TovexAdsManager, NativeRateUsManager)
@@ -34,4 +34,4 @@ void buildServiceObjects(engine::World& w);
 TovexAdsManager& attachRewardedVideo(engine::GameObject& button, bool isInapp,
                                      engine::Ref<engine::Text> txt_coins = {});
 
-}  // namespace game::scenes
+}  // namespace game

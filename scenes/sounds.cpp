@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace game::sounds {
+namespace game::art {
 
 namespace {
 
@@ -182,4 +182,4 @@ engine::AudioClipRef menuMusic() {
     return c;
 }
 
-}  // namespace game::sounds
+}  // namespace game::art

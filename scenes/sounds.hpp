@@ -5,11 +5,11 @@
 
 #include "engine/audio/audio.hpp"
 
-namespace game::sounds {
+namespace game::art {
 
 engine::AudioClipRef batKnock();   // bat on ball: a woody click over a short thump
 engine::AudioClipRef cheer();      // a boundary: a crowd swelling and fading
 engine::AudioClipRef wicket();     // the stumps broken: a clatter of wood
 engine::AudioClipRef menuMusic();  // the menu's tune, eight seconds that loop seamlessly
 
-}  // namespace game::sounds
+}  // namespace game::art

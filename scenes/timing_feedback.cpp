@@ -15,8 +15,8 @@ const engine::Color kOff = engine::Color::rgb(255, 140, 60);
 }  // namespace
 
 std::string TimingFeedback::WordFor(float offset, bool met) {
-    if (met && std::abs(offset) <= timing::kPerfectWithin) return "Perfect";
-    if (met && std::abs(offset) <= timing::kGoodWithin) return "Good";
+    if (met && std::abs(offset) <= kPerfectWithin) return "Perfect";
+    if (met && std::abs(offset) <= kGoodWithin) return "Good";
     return offset < 0 ? "Early" : "Late";
 }
 
@@ -52,7 +52,7 @@ void TimingFeedback::update() {
     if (s.hit && !wasHit_ && !pressed_) {
         pressed_ = true;
         BallMotion* b = ball_.get();
-        offset_ = b && !settled_ ? timing::kPressLead - b->timeToContact() : -1.0f;
+        offset_ = b && !settled_ ? kPressLead - b->timeToContact() : -1.0f;
     }
     wasHit_ = s.hit;
 

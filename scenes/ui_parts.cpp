@@ -2,17 +2,17 @@
 
 #include "scenes/art.hpp"
 
-namespace game::ui {
+namespace game {
 
-engine::GameObject& canvas(engine::World& w, std::string name, int sortOrder) {
+engine::GameObject& makeCanvas(engine::World& w, std::string name, int sortOrder) {
     auto& o = w.create(std::move(name));
     o.size = {engine::Canvas::kWidth, engine::Canvas::kHeight};
     o.addComponent<engine::Canvas>().sortOrder = sortOrder;
     return o;
 }
 
-engine::GameObject& image(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
-                          engine::Vec2 size, engine::Color color, engine::ShapeKind shape) {
+engine::GameObject& addImage(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                             engine::Vec2 size, engine::Color color, engine::ShapeKind shape) {
     auto& o = w.create(std::move(name), &parent);
     o.localPosition = pos;
     o.size = size;
@@ -22,8 +22,9 @@ engine::GameObject& image(engine::World& w, std::string name, engine::GameObject
     return o;
 }
 
-engine::Text& label(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos, engine::Vec2 size,
-                    std::string text, float fontSize, engine::Color color, engine::TextAlign align) {
+engine::Text& addLabel(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                       engine::Vec2 size, std::string text, float fontSize, engine::Color color,
+                       engine::TextAlign align) {
     auto& o = w.create(std::move(name), &parent);
     o.localPosition = pos;
     o.size = size;
@@ -35,10 +36,10 @@ engine::Text& label(engine::World& w, std::string name, engine::GameObject& pare
     return t;
 }
 
-engine::GameObject& button(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
-                           engine::Vec2 size, std::string caption, engine::Color color, std::function<void()> onClick,
-                           engine::ShapeKind shape) {
-    auto& o = image(w, std::move(name), parent, pos, size, color, shape);
+engine::GameObject& addButton(engine::World& w, std::string name, engine::GameObject& parent, engine::Vec2 pos,
+                              engine::Vec2 size, std::string caption, engine::Color color,
+                              std::function<void()> onClick, engine::ShapeKind shape) {
+    auto& o = addImage(w, std::move(name), parent, pos, size, color, shape);
     // The drawn button (white and greys, tinted with the button's colour); its stand-in
     // is the plain shape.
     if (shape == engine::ShapeKind::Rect || shape == engine::ShapeKind::Circle)
@@ -46,9 +47,9 @@ engine::GameObject& button(engine::World& w, std::string name, engine::GameObjec
             art::image(shape == engine::ShapeKind::Circle ? "button_round" : "button", shape);
     auto& b = o.addComponent<engine::Button>();
     if (onClick) b.onClick.push_back(std::move(onClick));
-    auto& t = label(w, "Text", o, {0, 0}, size, std::move(caption), 26.0f);
+    auto& t = addLabel(w, "Text", o, {0, 0}, size, std::move(caption), 26.0f);
     t.bold = true;
     return o;
 }
 
-}  // namespace game::ui
+}  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <emscripten.h>
 
+#include "engine/backend/web/web_art.hpp"
 #include "engine/ui/widgets.hpp"
 #include "platform/automation.hpp"
 #include "platform/services.hpp"
@@ -48,6 +49,16 @@ PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : 
                         {"on_screen", engine::isOnScreen(*o)}};
         },
         "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre"));
+    entries_.push_back(port.addCommand(
+        "art",
+        [this](const CommandArgs&) {
+            const engine::WebArt& art = backend_.art();
+            const engine::WebArtStats& st = art.stats();
+            return Json{{"images", art.names()},          {"pages", st.pages},        {"scale", art.scale()},
+                        {"generation", art.generation()}, {"pending", art.pending()}, {"rasterise_ms", st.rasteriseMs},
+                        {"pack_ms", st.packMs},           {"upload_ms", st.uploadMs}};
+        },
+        "art: the drawings in the art atlas, its pages and scale, and how long it took to make"));
     entries_.push_back(port.addCommand(
         "perf",
         [this](const CommandArgs& a) {

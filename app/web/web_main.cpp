@@ -17,6 +17,7 @@
 #include "app/web/page_commands.hpp"
 #include "engine/backend/web/web_backend.hpp"
 #include "engine/log.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "engine/world.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/fields.hpp"
@@ -99,6 +100,8 @@ void frame() {
     // A frame longer than this (a background tab, a debugger) counts as this long.
     double delta = page->lastFrame > 0 ? std::min((now - page->lastFrame) / 1000.0, 0.1) : 1.0 / 60.0;
     page->lastFrame = now;
+    // The first frame waits for the art, and the game's time with it.
+    if (page->backend->waitingForArt()) return;
     if (!page->commands->realtime()) return;
     page->backend->pumpEvents(*page->world);
     page->world->step(delta);
@@ -163,7 +166,7 @@ int main() {
     platform::Services& services = *page->services;
     game::install(*page->world);
 
-    page->backend = std::make_unique<engine::WebBackend>(*page->world, "#game");
+    page->backend = std::make_unique<engine::WebBackend>(*page->world, "#game", engine::resourcePath("art").string());
     page->backend->setOverlay(app::platformOverlay(services));
     page->backend->setLifecycleHandler([](void*) { cricket_flush(); }, nullptr);
     services.share().setClipboardSink([](const std::string& text) { cricket_share_text(text.c_str()); });

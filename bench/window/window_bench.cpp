@@ -61,7 +61,7 @@ double percentile(std::vector<double> v, double p) {
 }
 
 void framesDuringPlay(int frames) {
-    testsupport::TempDir data("window-bench");
+    support_test::TempDir data("window-bench");
     engine::World world(7);
     platform::Options po;
     po.dataDir = data.path();
@@ -126,13 +126,13 @@ void framesDuringPlay(int frames) {
 void startToFirstFrame(const std::string& display, int runs) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        testsupport::TempDir data("window-bench-start");
+        support_test::TempDir data("window-bench-start");
         auto t0 = std::chrono::steady_clock::now();
-        testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
-                                        {{"DISPLAY", display},
-                                         {"SDL_VIDEODRIVER", "x11"},
-                                         {"SDL_AUDIODRIVER", "dummy"},
-                                         {"ASAN_OPTIONS", "detect_leaks=0"}});
+        support_test::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
+                                         {{"DISPLAY", display},
+                                          {"SDL_VIDEODRIVER", "x11"},
+                                          {"SDL_AUDIODRIVER", "dummy"},
+                                          {"ASAN_OPTIONS", "detect_leaks=0"}});
         // The window loop answers only after it has drawn its first frame: the menu.
         std::string answer = game.sendRaw("frames 0");
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 600;
     int starts = argc > 2 ? std::atoi(argv[2]) : 7;
     try {
-        testing_window::Xvfb x;
+        window_test::Xvfb x;
         x.useInThisProcess();
         std::printf("X server %s\n", x.display().c_str());
         framesDuringPlay(frames);

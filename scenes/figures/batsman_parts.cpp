@@ -5,7 +5,7 @@
 #include "engine/render/sprite.hpp"
 #include "scenes/art.hpp"
 
-namespace game::figures {
+namespace game {
 
 namespace {
 
@@ -18,9 +18,9 @@ constexpr Vec2 kShoulder{0.12f, 0.5f};  // from the shirt's centre
 
 Vec2 mirror(Vec2 v, bool m) { return m ? Vec2{-v.x, v.y} : v; }
 
-engine::GameObject& part(engine::World& w, const char* name, engine::GameObject& root, engine::SpriteRef sprite,
-                         Vec2 at, Vec2 size, int order, Color tint, bool mirrored) {
-    auto& o = art::drawing(w, name, &root, std::move(sprite), mirror(at, mirrored), size, order, tint);
+engine::GameObject& addPart(engine::World& w, const char* name, engine::GameObject& root, engine::SpriteRef sprite,
+                            Vec2 at, Vec2 size, int order, Color tint, bool mirrored) {
+    auto& o = art::addDrawing(w, name, &root, std::move(sprite), mirror(at, mirrored), size, order, tint);
     o.getComponent<engine::SpriteRenderer>()->flipX = mirrored;
     return o;
 }
@@ -30,28 +30,29 @@ engine::GameObject& part(engine::World& w, const char* name, engine::GameObject&
 engine::GameObject& addBatsmanParts(engine::World& w, engine::GameObject& root, Vec2 bat, float batAngle,
                                     bool mirrored) {
     using art::image;
-    part(w, "shadow", root, image("shadow", ShapeKind::Circle), {0.1f, kFeetY}, {2.0f, 0.32f}, 10, Color{0, 0, 0, 0.4f},
-         mirrored);
+    addPart(w, "shadow", root, image("shadow", ShapeKind::Circle), {0.1f, kFeetY}, {2.0f, 0.32f}, 10,
+            Color{0, 0, 0, 0.4f}, mirrored);
     // The face is drawn in its own colours; its stand-in is skin coloured.
-    part(w, "face", root, image("bat_face", {{ShapeKind::Circle, {0, 0}, {0.9f, 0.9f}, Color::rgb(214, 166, 122), {}}}),
-         kFaceAt, {0.7f, 0.73f}, 14, Color::white(), mirrored);
-    part(w, "helmet", root, image("bat_helmet", ShapeKind::Circle), kHelmetAt, {0.9f, 0.7f}, 15,
-         Color::rgb(20, 40, 120), mirrored);
-    part(w, "shirt", root, image("bat_shirt", ShapeKind::Rect), kShirtAt, {1.0f, 1.5f}, 12, Color::rgb(40, 90, 200),
-         mirrored);
-    part(w, "trousers", root, image("bat_trousers", ShapeKind::Rect), {0.0f, 0.4f}, {1.0f, 1.04f}, 11,
-         Color::rgb(230, 230, 230), mirrored);
-    part(w, "pads", root, image("bat_pads", ShapeKind::Rect), {0.0f, -0.48f}, {1.1f, 1.04f}, 13,
-         Color::rgb(245, 245, 245), mirrored);
-    part(w, "gloves", root, image("bat_gloves", ShapeKind::Circle), {0.3f, 0.7f}, {0.36f, 0.36f}, 19,
-         Color::rgb(250, 200, 40), mirrored);
-    auto& b = part(w, "bat", root,
-                   image("bat", {{ShapeKind::Rect, {0, -0.12f}, {0.85f, 0.74f}, Color::rgb(222, 184, 120), {}},
-                                 {ShapeKind::Rect, {0, 0.37f}, {0.36f, 0.26f}, Color::rgb(30, 30, 30), {}}}),
-                   bat, {0.28f, 1.9f}, 16, Color::white(), mirrored);
+    addPart(w, "face", root,
+            image("bat_face", {{ShapeKind::Circle, {0, 0}, {0.9f, 0.9f}, Color::rgb(214, 166, 122), {}}}), kFaceAt,
+            {0.7f, 0.73f}, 14, Color::white(), mirrored);
+    addPart(w, "helmet", root, image("bat_helmet", ShapeKind::Circle), kHelmetAt, {0.9f, 0.7f}, 15,
+            Color::rgb(20, 40, 120), mirrored);
+    addPart(w, "shirt", root, image("bat_shirt", ShapeKind::Rect), kShirtAt, {1.0f, 1.5f}, 12, Color::rgb(40, 90, 200),
+            mirrored);
+    addPart(w, "trousers", root, image("bat_trousers", ShapeKind::Rect), {0.0f, 0.4f}, {1.0f, 1.04f}, 11,
+            Color::rgb(230, 230, 230), mirrored);
+    addPart(w, "pads", root, image("bat_pads", ShapeKind::Rect), {0.0f, -0.48f}, {1.1f, 1.04f}, 13,
+            Color::rgb(245, 245, 245), mirrored);
+    addPart(w, "gloves", root, image("bat_gloves", ShapeKind::Circle), {0.3f, 0.7f}, {0.36f, 0.36f}, 19,
+            Color::rgb(250, 200, 40), mirrored);
+    auto& b = addPart(w, "bat", root,
+                      image("bat", {{ShapeKind::Rect, {0, -0.12f}, {0.85f, 0.74f}, Color::rgb(222, 184, 120), {}},
+                                    {ShapeKind::Rect, {0, 0.37f}, {0.36f, 0.26f}, Color::rgb(30, 30, 30), {}}}),
+                      bat, {0.28f, 1.9f}, 16, Color::white(), mirrored);
     b.localRotation = mirrored ? -batAngle : batAngle;
-    part(w, "arm", root, image("bat_arm", ShapeKind::Rect), kShirtAt, {1.0f, 0.24f}, 18, Color::rgb(40, 90, 200),
-         mirrored);
+    addPart(w, "arm", root, image("bat_arm", ShapeKind::Rect), kShirtAt, {1.0f, 0.24f}, 18, Color::rgb(40, 90, 200),
+            mirrored);
     auto& pose = root.addComponent<BatsmanPose>();
     pose.mirrored = mirrored;
     return b;
@@ -96,4 +97,4 @@ void BatsmanPose::update() {
         if (auto* tr = t->getComponent<engine::SpriteRenderer>()) tr->sprite = art::image(trousers, ShapeKind::Rect);
 }
 
-}  // namespace game::figures
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/world.hpp"
 
-namespace game::figures {
+namespace game {
 
 // Part layout in the batsman's own units: his feet are 1 unit below his origin.
 inline constexpr engine::Vec2 kShirtAt{0.0f, 1.6f};
@@ -32,4 +32,4 @@ private:
     float runClock_ = 0.0f;
 };
 
-}  // namespace game::figures
+}  // namespace game

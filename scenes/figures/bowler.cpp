@@ -7,7 +7,7 @@
 #include "scenes/art.hpp"
 #include "scenes/figures/fielding_kit.hpp"
 
-namespace game::figures {
+namespace game {
 
 namespace {
 
@@ -110,7 +110,7 @@ void Bowler::update() {
     }
 }
 
-engine::GameObject& buildBowler(engine::World& w, BallBehaviour& bowling) {
+engine::GameObject& makeBowler(engine::World& w, BallBehaviour& bowling) {
     auto& o = w.create("bowler");
     auto& r = o.addComponent<engine::SpriteRenderer>();
     r.size = Bowler::frameSize();
@@ -122,4 +122,4 @@ engine::GameObject& buildBowler(engine::World& w, BallBehaviour& bowling) {
     return o;
 }
 
-}  // namespace game::figures
+}  // namespace game

@@ -11,7 +11,7 @@
 #include "engine/world.hpp"
 #include "match/BallBehaviour.hpp"
 
-namespace game::figures {
+namespace game {
 
 class Bowler : public engine::Component {
 public:
@@ -39,6 +39,6 @@ private:
 };
 
 // The bowler's object, waiting off the field at the top of his mark.
-engine::GameObject& buildBowler(engine::World& w, BallBehaviour& bowling);
+engine::GameObject& makeBowler(engine::World& w, BallBehaviour& bowling);
 
-}  // namespace game::figures
+}  // namespace game

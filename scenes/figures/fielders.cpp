@@ -13,7 +13,7 @@
 #include "scenes/templates/ball_effects.hpp"
 #include "scenes/templates/timing.hpp"
 
-namespace game::figures {
+namespace game {
 
 namespace {
 
@@ -66,7 +66,7 @@ void Fielder::update() {
     float dt = static_cast<float>(world().deltaTime());
     clock_ += dt;
     bool stride = std::fmod(clock_, 0.25f) < 0.125f;
-    const bool homeFacesRight = home.x < timing::kPlayerPos.x;
+    const bool homeFacesRight = home.x < kPlayerPos.x;
     switch (state_) {
         case State::Waiting: place("fielder_ready", homeFacesRight); break;
         case State::Chasing:
@@ -86,7 +86,7 @@ void Fielder::update() {
             break;
         }
         case State::Holding:
-            place("fielder_throw", feet_.x < timing::kPlayerPos.x);
+            place("fielder_throw", feet_.x < kPlayerPos.x);
             if (clock_ > 0.6f) state_ = State::Returning;
             break;
     }
@@ -131,7 +131,7 @@ void Keeper::update() {
     float dt = static_cast<float>(world().deltaTime());
     auto* ball = BallMotion::latest(world());
     bool coming = ball && !ball->gameObject().isDestroyed() && ball->timeToContact() < 0.1f && !ball->path.empty() &&
-                  ball->path.back().position.x + BallBehaviour::kRelease.x < timing::kStumpsPos.x - 1.0f;
+                  ball->path.back().position.x + BallBehaviour::kRelease.x < kStumpsPos.x - 1.0f;
     if (coming)
         takingFor_ = 0.6f;
     else
@@ -154,15 +154,15 @@ void buildFielders(engine::World& w, engine::GameObject& keeperZone) {
         o.tag = "Fielder";
         auto& r = o.addComponent<engine::SpriteRenderer>();
         r.color = engine::Color::white();
-        art::drawing(w, "shadow", &o, art::image("shadow", engine::ShapeKind::Circle), {0, 0},
-                     Vec2{1.8f, 0.3f} * Fielder::scaleAt(kRing[i].y), 4, engine::Color{0, 0, 0, 0.35f});
+        art::addDrawing(w, "shadow", &o, art::image("shadow", engine::ShapeKind::Circle), {0, 0},
+                        Vec2{1.8f, 0.3f} * Fielder::scaleAt(kRing[i].y), 4, engine::Color{0, 0, 0, 0.35f});
         auto& f = o.addComponent<Fielder>();
         f.home = kRing[i];
         f.update();
         play.fielders.push_back(f);
     }
-    auto& lying = art::drawing(w, "looseBall", &team, art::image("ball", engine::ShapeKind::Circle), {}, {0.26f, 0.26f},
-                               8, engine::Color::rgb(200, 30, 40));
+    auto& lying = art::addDrawing(w, "looseBall", &team, art::image("ball", engine::ShapeKind::Circle), {},
+                                  {0.26f, 0.26f}, 8, engine::Color::rgb(200, 30, 40));
     lying.setActive(false);
     play.looseBall = lying;
 
@@ -174,9 +174,9 @@ void buildFielders(engine::World& w, engine::GameObject& keeperZone) {
     r.size = kKeeperBox;
     r.color = engine::Color::white();
     r.sortingOrder = 9;
-    art::drawing(w, "shadow", &keeper, art::image("shadow", engine::ShapeKind::Circle), {0.6f, -kKeeperFeetBelow},
-                 {2.2f, 0.34f}, 4, engine::Color{0, 0, 0, 0.35f});
+    art::addDrawing(w, "shadow", &keeper, art::image("shadow", engine::ShapeKind::Circle), {0.6f, -kKeeperFeetBelow},
+                    {2.2f, 0.34f}, 4, engine::Color{0, 0, 0, 0.35f});
     keeper.addComponent<Keeper>().update();
 }
 
-}  // namespace game::figures
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/world.hpp"
 
-namespace game::figures {
+namespace game {
 
 class Fielder : public engine::Component {
 public:
@@ -66,4 +66,4 @@ private:
 // Builds the fielders and the fielding play; the keeper's figure goes under `keeperZone`.
 void buildFielders(engine::World& w, engine::GameObject& keeperZone);
 
-}  // namespace game::figures
+}  // namespace game

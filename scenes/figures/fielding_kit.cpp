@@ -4,7 +4,7 @@
 
 #include "scenes/art.hpp"
 
-namespace game::figures {
+namespace game {
 
 engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float feetBelow, bool ball,
                                 engine::Vec2 hand) {
@@ -31,4 +31,4 @@ engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float
     return made[name] = art::image(name, std::move(s));
 }
 
-}  // namespace game::figures
+}  // namespace game

@@ -8,11 +8,11 @@
 
 #include "engine/render/sprite.hpp"
 
-namespace game::figures {
+namespace game {
 
 // The frame `name`, a drawing of `box` units whose figure stands `feetBelow` units
 // under its centre; `hand` (from the centre) holds the ball when `ball` is set.
 engine::SpriteRef fieldingFrame(const std::string& name, engine::Vec2 box, float feetBelow, bool ball = false,
                                 engine::Vec2 hand = {});
 
-}  // namespace game::figures
+}  // namespace game

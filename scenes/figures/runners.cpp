@@ -9,7 +9,7 @@
 #include "match/Singleton.hpp"
 #include "scenes/figures/batsman_parts.hpp"
 
-namespace game::figures {
+namespace game {
 
 namespace {
 
@@ -86,4 +86,4 @@ void buildRunners(engine::World& w, engine::Vec2 strikerHome) {
     running.nonStrikerHome = kNonStrikerHome;
 }
 
-}  // namespace game::figures
+}  // namespace game

@@ -7,7 +7,7 @@
 
 #include "engine/world.hpp"
 
-namespace game::figures {
+namespace game {
 
 class RunBetweenWickets : public engine::Component {
 public:
@@ -32,4 +32,4 @@ private:
 // The non-striker's figure and the running; `strikerHome` is where the batsman stands.
 void buildRunners(engine::World& w, engine::Vec2 strikerHome);
 
-}  // namespace game::figures
+}  // namespace game

@@ -27,9 +27,9 @@ void placeShadow(engine::GameObject& ball, float height, float baseAlpha) {
 }
 
 void dustAt(engine::World& w, engine::Vec2 at) {
-    auto& dust = art::drawing(w, "dust", nullptr,
-                              art::image("dust", engine::ShapeKind::Circle, engine::Color::rgb(226, 206, 160)),
-                              at + engine::Vec2{0, 0.1f}, {0.9f, 0.5f}, 6);
+    auto& dust = art::addDrawing(w, "dust", nullptr,
+                                 art::image("dust", engine::ShapeKind::Circle, engine::Color::rgb(226, 206, 160)),
+                                 at + engine::Vec2{0, 0.1f}, {0.9f, 0.5f}, 6);
     dust.addComponent<Puff>();
 }
 

@@ -8,9 +8,9 @@
 
 #include "engine/world.hpp"
 
-namespace game::templates {
+namespace game {
 
-struct Delivery {
+struct DeliveryPath {
     float markerX;     // where it pitches (the marker's x)
     float batY;        // its height when it crosses the bat line
     engine::Vec2 end;  // the stumps or the keeper's gloves
@@ -19,11 +19,11 @@ struct Delivery {
     bool toStumps;
 };
 
-const std::array<Delivery, 8>& deliveries();
+const std::array<DeliveryPath, 8>& deliveries();
 // Seconds from release to the bat line for delivery c.
 float contactTime(int c);
 
-engine::Template BallTemplate(int c);
-engine::GameObject& Marker(engine::World& w);
+engine::Template makeBallTemplate(int c);
+engine::GameObject& makeMarker(engine::World& w);
 
-}  // namespace game::templates
+}  // namespace game

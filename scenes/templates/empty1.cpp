@@ -9,7 +9,7 @@
 #include "scenes/templates/struck_ball.hpp"
 #include "scenes/templates/timing.hpp"
 
-namespace game::templates {
+namespace game {
 
 namespace {
 
@@ -20,11 +20,11 @@ using engine::AnimTrack;
 // The bat at rest: grounded in front of the back foot, the hands at the hips.
 constexpr engine::Vec2 kBatRest{0.3f, 0.05f};
 constexpr float kBatRestAngle = 20.0f;
-constexpr float kShirtY = figures::kShirtAt.y;
-constexpr float kFaceY = figures::kFaceAt.y;
-constexpr float kHelmetY = figures::kHelmetAt.y;
+constexpr float kShirtY = kShirtAt.y;
+constexpr float kFaceY = kFaceAt.y;
+constexpr float kHelmetY = kHelmetAt.y;
 // The bat in the hitting window: in front of the pads, across the bat line.
-constexpr float kBatHitX = timing::kBatLineX - timing::kPlayerPos.x;
+constexpr float kBatHitX = kBatLineX - kPlayerPos.x;
 
 AnimTrack track(std::string path, AnimProperty p, std::vector<engine::Keyframe> keys) {
     return AnimTrack{std::move(path), p, std::move(keys)};
@@ -58,9 +58,7 @@ struct SwingStyle {
 };
 
 std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
-    using timing::kBatWindowEnd;
-    using timing::kBatWindowStart;
-    const float len = timing::kSwingLength;
+    const float len = kSwingLength;
     auto c = std::make_shared<AnimationClip>();
     c->name = s.name;
     c->length = len;
@@ -120,12 +118,12 @@ const char* const kParameters[] = {"Plate",      "Scoop",       "helicopter", "b
 
 }  // namespace
 
-engine::GameObject& Empty1(engine::World& w) {
+engine::GameObject& makeEmpty1(engine::World& w) {
     auto& root = w.create("Empty1");
     root.tag = "Player";
 
     // Renderers in hierarchy order: 0 and 1 keep their colours, 2 to 6 take the kit.
-    auto& bat = figures::addBatsmanParts(w, root, kBatRest, kBatRestAngle);
+    auto& bat = addBatsmanParts(w, root, kBatRest, kBatRestAngle);
     // The bat's trigger covers the heights at which the balls cross the bat line; the
     // swing clips switch it on only for the hitting window.
     auto& trigger = bat.addComponent<engine::BoxCollider2D>();
@@ -149,8 +147,8 @@ engine::GameObject& Empty1(engine::World& w) {
     auto& hitter = root.addComponent<Hitter>();
     hitter.player_anim = anim;
     hitter.player = root.ref();
-    hitter.hitBallTemplate = HitBall;
+    hitter.hitBallTemplate = makeHitBall;
     return root;
 }
 
-}  // namespace game::templates
+}  // namespace game

@@ -1,9 +1,9 @@
 #include "scenes/templates/shapes.hpp"
 
-namespace game::shapes {
+namespace game {
 
-engine::GameObject& shape(engine::World& w, std::string name, engine::GameObject* parent, engine::ShapeKind kind,
-                          engine::Vec2 local, engine::Vec2 size, engine::Color color, int order) {
+engine::GameObject& addShape(engine::World& w, std::string name, engine::GameObject* parent, engine::ShapeKind kind,
+                             engine::Vec2 local, engine::Vec2 size, engine::Color color, int order) {
     auto& o = w.create(std::move(name), parent);
     o.localPosition = local;
     auto& r = o.addComponent<engine::SpriteRenderer>();
@@ -14,4 +14,4 @@ engine::GameObject& shape(engine::World& w, std::string name, engine::GameObject
     return o;
 }
 
-}  // namespace game::shapes
+}  // namespace game

@@ -2,10 +2,10 @@
 
 #include "engine/world.hpp"
 
-namespace game::templates {
+namespace game {
 
 // The struck ball, tagged "HitBalls" so that the run-zone triggers know it. The match
 // director moves it; it has no motion of its own. Its shadow shows how high it flies.
-engine::GameObject& HitBall(engine::World& w);
+engine::GameObject& makeHitBall(engine::World& w);
 
-}  // namespace game::templates
+}  // namespace game

@@ -5,7 +5,7 @@
 
 #include "engine/vec.hpp"
 
-namespace game::timing {
+namespace game {
 
 // Where the batsman stands (his template's origin) and the vertical line in front of
 // him where the bat meets the ball.
@@ -41,4 +41,4 @@ inline constexpr engine::Vec2 kKeeperZoneSize{2.2f, 14.0f};
 
 inline constexpr float kBallRadius = 0.15f;
 
-}  // namespace game::timing
+}  // namespace game

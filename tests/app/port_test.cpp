@@ -8,9 +8,9 @@
 
 namespace {
 
-using testsupport::DriverProcess;
-using testsupport::Json;
-using testsupport::TempDir;
+using support_test::DriverProcess;
+using support_test::Json;
+using support_test::TempDir;
 
 std::vector<std::string> args(const TempDir& dir, std::vector<std::string> extra = {}) {
     std::vector<std::string> a{"--headless", "--driver", "--data-dir", dir.str(), "--seed", "3"};

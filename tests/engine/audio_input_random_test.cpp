@@ -11,7 +11,7 @@
 #include "probe.hpp"
 
 using namespace engine;
-using namespace enginetest;
+using namespace engine_test;
 
 namespace {
 

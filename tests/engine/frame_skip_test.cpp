@@ -8,7 +8,7 @@
 #include "probe.hpp"
 
 using namespace engine;
-using namespace enginetest;
+using namespace engine_test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/log.hpp"
 #include "engine/world.hpp"
 
-namespace enginetest {
+namespace engine_test {
 
 using Log = std::vector<std::string>;
 constexpr double kFrame = 1.0 / 60.0;
@@ -90,4 +90,4 @@ private:
     int order_;
 };
 
-}  // namespace enginetest
+}  // namespace engine_test

@@ -10,7 +10,7 @@
 #include "probe.hpp"
 
 using namespace engine;
-using namespace enginetest;
+using namespace engine_test;
 
 namespace {
 

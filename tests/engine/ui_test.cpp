@@ -9,7 +9,7 @@
 #include "probe.hpp"
 
 using namespace engine;
-using namespace enginetest;
+using namespace engine_test;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "match/Singleton.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Platform platform("catalogue");
+    static fuzz_test::Platform platform("catalogue");
     static bool made = [] {
         platform.world.create("Singleton").addComponent<game::Singleton>();
         return true;
     }();
     (void)made;
-    game::LoadXml::Load(std::string(fuzz::text(data, size)));
+    game::LoadXml::Load(std::string(fuzz_test::text(data, size)));
     return 0;
 }

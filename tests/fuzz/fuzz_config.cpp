@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game::registerSettings(c);
         return c;
     }();
-    std::optional<platform::Json> document = platform::parseBounded<platform::Json>(fuzz::text(data, size));
+    std::optional<platform::Json> document = platform::parseBounded<platform::Json>(fuzz_test::text(data, size));
     if (!document) return 0;
     try {
         config.load(*document);

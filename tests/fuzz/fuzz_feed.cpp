@@ -6,9 +6,10 @@
 #include "services/inGamePromotion.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Platform platform("feed");
+    static fuzz_test::Platform platform("feed");
     std::string error;
-    std::optional<platform::Json> document = platform::parseBounded<platform::Json>(fuzz::text(data, size), &error);
+    std::optional<platform::Json> document =
+        platform::parseBounded<platform::Json>(fuzz_test::text(data, size), &error);
     if (!document || !document->is_object()) return 0;
     game::inGamePromotion promotion;
     promotion.ReadFeed(*document);

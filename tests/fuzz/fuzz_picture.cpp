@@ -6,7 +6,7 @@
 #include "services/PictureDecoder.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    game::DecodedPicture decoded = game::PictureDecoder::decode(fuzz::text(data, size));
+    game::DecodedPicture decoded = game::PictureDecoder::decode(fuzz_test::text(data, size));
     if (decoded.picture && (decoded.picture->width > game::PictureDecoder::kMaxSide ||
                             decoded.picture->height > game::PictureDecoder::kMaxSide ||
                             decoded.picture->rgba.size() != static_cast<std::size_t>(decoded.picture->width) *

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }));
         return e;
     }();
-    std::string line(fuzz::text(data, size));
+    std::string line(fuzz_test::text(data, size));
     // The app hands the port one line at a time.
     if (line.find('\n') != std::string::npos) return 0;
     std::string answer = port.execute(line);

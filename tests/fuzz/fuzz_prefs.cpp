@@ -8,7 +8,7 @@
 #include "platform/prefs.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path dir = fuzz::scratchDir("prefs");
+    static const std::filesystem::path dir = fuzz_test::scratchDir("prefs");
     static const std::filesystem::path file = dir / "prefs.json";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -8,14 +8,14 @@
 #include "leaderboards/ServiceEnvelope.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static fuzz::Platform platform("replies");
+    static fuzz_test::Platform platform("replies");
     platform::HttpReply http;
     http.ok = true;
     http.status = 200;
-    http.body = std::string(fuzz::text(data, size));
+    http.body = std::string(fuzz_test::text(data, size));
     for (auto mode : {game::ReplyLog::whole, game::ReplyLog::maskSigningKey}) {
         game::ServiceReply reply = game::readServiceReply("fuzz", http, mode);
-        if (!game::envelope::resultIsTrue(reply.json)) continue;
+        if (!game::resultIsTrue(reply.json)) continue;
         platform::JsonReader body = reply.json["data"];
         (void)game::maskedId(body["key"].text());
         (void)body["dId"].text();

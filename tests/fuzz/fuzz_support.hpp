@@ -14,7 +14,7 @@
 #include "engine/world.hpp"
 #include "platform/services.hpp"
 
-namespace fuzz {
+namespace fuzz_test {
 
 inline std::string_view text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
@@ -41,4 +41,4 @@ struct Platform {
     std::unique_ptr<platform::Services> services;
 };
 
-}  // namespace fuzz
+}  // namespace fuzz_test

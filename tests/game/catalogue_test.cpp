@@ -5,7 +5,7 @@
 
 #include "match_port.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 

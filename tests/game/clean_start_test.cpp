@@ -8,7 +8,7 @@
 
 #include "match_port.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "scenes/templates/timing.hpp"
 #include "scenes/timing_feedback.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 
@@ -40,13 +40,13 @@ Press pressOne(MatchWorld& g, float offset) {
     // The press lands up to a frame after the aimed moment, and a tap between frames
     // counts from the next frame's physics: on average this much later in all.
     constexpr float kTapLag = 0.027f;
-    while (ball->timeToContact() > game::timing::kPressLead - (offset - kTapLag)) g.step();
+    while (ball->timeToContact() > game::kPressLead - (offset - kTapLag)) g.step();
     engine::GameObject* button = g.world.findByName("btn_hit");
     EXPECT_EQ(engine::click(g.world, engine::canvasRect(*button).center), button);
     // A tap between frames is taken as one in the next frame's input, after its physics:
     // that is when the press counts from, as it does for a player's tap.
     g.step();
-    Press p{game::timing::kPressLead - ball->timeToContact(), false};
+    Press p{game::kPressLead - ball->timeToContact(), false};
     auto& s = g.state();
     for (int frames = 0; static_cast<int>(s.score_list.size()) < s.noOfBalls && frames < 600; ++frames) g.step();
     p.met = s.score_list.back() != "0" && s.score_list.back() != "W";

@@ -11,7 +11,7 @@
 #include "menus/TopMatches.hpp"
 #include "scenes/teams.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 

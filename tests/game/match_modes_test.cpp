@@ -6,7 +6,7 @@
 
 #include "match_port.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 
@@ -222,7 +222,7 @@ TEST(MatchModes, WinningHitShowsYouWonAtOnceAndTheWinPanelASecondLater) {
 
 TEST(MatchModes, ASeedAndAScriptReplayTheSameInnings) {
     auto play = [](const std::string& seed) {
-        gametest::Setup setup;
+        game_test::Setup setup;
         setup.seed = seed;
         MatchGame g(setup);
         g.ok("start challenge 14 5");

@@ -10,9 +10,9 @@
 
 #include "tests/support/driver_process.hpp"
 
-namespace gametest {
+namespace game_test {
 
-using testsupport::Json;
+using support_test::Json;
 
 struct Setup {
     Json prefs;                // written to prefs.json before the start (null: none)
@@ -43,10 +43,10 @@ public:
             std::ofstream(dir_.path() / "config.json") << config.dump();
             extra.insert(extra.end(), {"--config", (dir_.path() / "config.json").string()});
         }
-        auto args = testsupport::headlessArgs(dir_.str(), extra);
+        auto args = support_test::headlessArgs(dir_.str(), extra);
         for (std::size_t i = 0; i + 1 < args.size(); ++i)
             if (args[i] == "--seed") args[i + 1] = setup.seed;
-        game_ = std::make_unique<testsupport::DriverProcess>(CRICKET_BINARY, args);
+        game_ = std::make_unique<support_test::DriverProcess>(CRICKET_BINARY, args);
         ok("frames 2");  // the menu scene starts: the game state and the catalogue
     }
 
@@ -72,8 +72,8 @@ public:
     std::string stderrText() const { return game_->stderrText(); }
 
 private:
-    testsupport::TempDir dir_{"cricket-match"};
-    std::unique_ptr<testsupport::DriverProcess> game_;
+    support_test::TempDir dir_{"cricket-match"};
+    std::unique_ptr<support_test::DriverProcess> game_;
 };
 
 inline bool contains(const std::vector<std::string>& lines, const std::string& text) {
@@ -100,4 +100,4 @@ inline std::string catalogue(const std::vector<Row>& rows) {
     return xml + "</History>\n";
 }
 
-}  // namespace gametest
+}  // namespace game_test

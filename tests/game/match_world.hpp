@@ -15,7 +15,7 @@
 #include "scenes/autoplay.hpp"
 #include "scenes/install.hpp"
 
-namespace gametest {
+namespace game_test {
 
 class MatchWorld {
 public:
@@ -56,4 +56,4 @@ private:
     std::filesystem::path dir_;
 };
 
-}  // namespace gametest
+}  // namespace game_test

@@ -6,7 +6,7 @@
 
 #include "match_port.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "match/ShotDraw.hpp"
 #include "match_port.hpp"
 
-using namespace gametest;
+using namespace game_test;
 using game::Contact;
 
 namespace {
@@ -84,7 +84,7 @@ TEST(ShotDraw, AKindOneDeliveryGetsPlateScoopAndHelicopterAThirdEach) {
 TEST(ShotStatistics, AnAutoplayedGameScoresEachContactAsItsKindAllows) {
     const std::map<std::string, std::set<int>> allowed{
         {"ordinary", {1, 2, 3, 4}}, {"plate", {1}}, {"scoop", {4, 6}}, {"helicopter", {4, 6}}};
-    gametest::Setup setup;
+    game_test::Setup setup;
     setup.seed = "11";
     MatchGame g(setup);
     g.ok("start practice");

@@ -17,7 +17,7 @@
 #include "match_world.hpp"
 #include "scenes/templates/balls.hpp"
 
-using namespace gametest;
+using namespace game_test;
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace {
 int templateOf(const game::BallMotion& ball) {
     float markerX = ball.path.at(1).position.x + game::BallBehaviour::kRelease.x;
     for (int c = 0; c < 8; ++c)
-        if (std::abs(game::templates::deliveries()[static_cast<std::size_t>(c)].markerX - markerX) < 1e-4f) return c;
+        if (std::abs(game::deliveries()[static_cast<std::size_t>(c)].markerX - markerX) < 1e-4f) return c;
     return -1;
 }
 
@@ -57,7 +57,7 @@ TEST(Timing, OnTimeMeetsTheBallAQuarterSecondOffMisses) {
             if (!results.count({c, i})) pick = i;
         if (pick < 0) pick = 2;
         // Press when the ball is the swing's lead time (plus the offset) from the bat.
-        float pressAt = game::timing::kPressLead - offsets[pick];
+        float pressAt = game::kPressLead - offsets[pick];
         while (ball->timeToContact() > pressAt) g.step();
         tapHit(g.world);
         // Settled: its result is the last entry of the over.
@@ -93,7 +93,7 @@ TEST(Timing, TheFrontfootButtonHitsAsTheHitButtonDoes) {
             if (latest && !latest->gameObject().isDestroyed() && latest->elapsed() < 0.1f) ball = latest;
         }
         ASSERT_NE(ball, nullptr);
-        while (ball->timeToContact() > game::timing::kPressLead) g.step();
+        while (ball->timeToContact() > game::kPressLead) g.step();
         g.world.input().press("Frontfoot");
         while (static_cast<int>(s.score_list.size()) < s.noOfBalls) g.step();
         EXPECT_NE(s.score_list.back(), "0");

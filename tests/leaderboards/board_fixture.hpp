@@ -23,7 +23,7 @@
 #include "tests/leaderboards/recording_server.hpp"
 #include "tests/support/driver_process.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 
 class BoardFixture : public ::testing::Test {
 protected:
@@ -35,12 +35,12 @@ protected:
         services = std::make_unique<platform::Services>(world, options);
         beforeScene();
         world.registerScene("MenuScene", [](engine::World& w) {
-            game::scenes::buildLeaderboards(w);
+            game::buildLeaderboards(w);
             auto& names = w.create("NameCanvas");
             names.addComponent<engine::Canvas>();
             auto& panel = w.create("UserNamePanel", &names);
             panel.tag = "UserNamePanel";
-            game::scenes::buildRegistrationPanel(w, panel);
+            game::buildRegistrationPanel(w, panel);
         });
         world.loadScene("MenuScene");
         world.step(1.0 / 60);
@@ -85,7 +85,7 @@ protected:
         return {};
     }
 
-    testsupport::TempDir dir{"lb-test"};
+    support_test::TempDir dir{"lb-test"};
     RecordingServer server;
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
@@ -98,4 +98,4 @@ inline std::vector<std::string> texts(const std::vector<engine::Ref<engine::Text
     return out;
 }
 
-}  // namespace lbtest
+}  // namespace leaderboards_test

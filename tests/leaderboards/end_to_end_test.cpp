@@ -7,7 +7,7 @@
 
 #include "tests/leaderboards/game_process.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 namespace {
 
 class EndToEnd : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
         return Json::parse(res->body);
     }
 
-    testsupport::TempDir dir{"lb-e2e"};
+    support_test::TempDir dir{"lb-e2e"};
     LeaderboardService service{dir.path()};
 };
 
@@ -265,6 +265,6 @@ TEST_F(EndToEnd, OfflineAtGameOverShowsHomeAndRestartAndSendsNothing) {
 }
 
 }  // namespace
-}  // namespace lbtest
+}  // namespace leaderboards_test
 
 #endif

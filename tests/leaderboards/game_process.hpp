@@ -15,9 +15,9 @@
 
 #include "tests/support/driver_process.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 
-using testsupport::Json;
+using support_test::Json;
 
 class LeaderboardService {
 public:
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    testsupport::DriverProcess process_;
+    support_test::DriverProcess process_;
     int port_ = 0;
 };
 
@@ -52,7 +52,7 @@ class Game {
 public:
     Game(const std::filesystem::path& dataDir, const std::filesystem::path& config, const std::string& network)
         : process_(CRICKET_BINARY,
-                   testsupport::headlessArgs(dataDir.string(), {"--config", config.string(), "--network", network})) {}
+                   support_test::headlessArgs(dataDir.string(), {"--config", config.string(), "--network", network})) {}
 
     // Sends a command that must succeed.
     Json ok(const std::string& line) {
@@ -95,12 +95,12 @@ public:
         EXPECT_EQ(code, 0) << process_.stderrText();
     }
 
-    testsupport::DriverProcess& process() { return process_; }
+    support_test::DriverProcess& process() { return process_; }
 
 private:
-    testsupport::DriverProcess process_;
+    support_test::DriverProcess process_;
 };
 
-}  // namespace lbtest
+}  // namespace leaderboards_test
 
 #endif

@@ -2,7 +2,7 @@
 
 #include "tests/leaderboards/board_fixture.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 namespace {
 
 std::string deep(int levels) {
@@ -103,4 +103,4 @@ TEST_F(HostileReplies, TheLoggedRegistrationBodyMasksTheUid) {
 }
 
 }  // namespace
-}  // namespace lbtest
+}  // namespace leaderboards_test

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace lbtest {
+namespace leaderboards_test {
 
 struct RecordedRequest {
     std::string method;
@@ -86,4 +86,4 @@ private:
     std::map<std::string, CannedReply> replies_;
 };
 
-}  // namespace lbtest
+}  // namespace leaderboards_test

@@ -4,7 +4,7 @@
 
 #include "tests/leaderboards/board_fixture.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 namespace {
 
 std::string teamEntries(const std::vector<std::string>& teams) {
@@ -325,4 +325,4 @@ TEST_F(PersonalReplies, AFailedRequestShowsThePlaceholderRows) {
 }
 
 }  // namespace
-}  // namespace lbtest
+}  // namespace leaderboards_test

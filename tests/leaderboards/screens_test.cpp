@@ -8,7 +8,7 @@
 #include "scenes/teams.hpp"
 #include "tests/leaderboards/board_fixture.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 namespace {
 
 std::vector<std::string> names(const std::vector<engine::Ref<engine::Image>>& images) {
@@ -92,7 +92,7 @@ protected:
         // The set-up's registration goes to the recording server.
         server.reply("/register", R"({"result":false,"message":"refused in this test"})");
         // Through --config, as the app applies it when the panel wakes.
-        game::scenes::registerLeaderboardSettings(services->config());
+        game::registerLeaderboardSettings(services->config());
         config_ = platform::Json{{"RegesterUserScreen", {{"link_register_user", server.url("/register")}}}};
         services->config().load(config_);
     }
@@ -173,4 +173,4 @@ TEST_F(Registration, ARefusedReplyKeepsTheNameEntryAndTheStoredValues) {
 }
 
 }  // namespace
-}  // namespace lbtest
+}  // namespace leaderboards_test

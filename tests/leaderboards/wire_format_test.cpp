@@ -6,7 +6,7 @@
 
 #include "tests/leaderboards/board_fixture.hpp"
 
-namespace lbtest {
+namespace leaderboards_test {
 namespace {
 
 // SHA-1 values computed outside the game (sha1sum) for the texts in the comments.
@@ -127,4 +127,4 @@ TEST_F(WireFormat, SigningKeyHashedTextAndIssuedKeyNeverReachTheLog) {
 }
 
 }  // namespace
-}  // namespace lbtest
+}  // namespace leaderboards_test

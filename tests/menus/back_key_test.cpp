@@ -7,9 +7,9 @@
 
 namespace {
 
-using menutest::Game;
-using menutest::Json;
-using menutest::registeredPrefs;
+using menus_test::Game;
+using menus_test::Json;
+using menus_test::registeredPrefs;
 
 void back(Game& g) {
     g.send("press Cancel");
@@ -17,9 +17,9 @@ void back(Game& g) {
 }
 
 // A catalogue of easy chases (the first run wins) and the flags that load it.
-std::vector<std::string> easyChases(const testsupport::TempDir& dir) {
-    auto catalogue = menutest::writeCatalogue(dir.path(), 3);
-    return {"--config", menutest::writeConfig(dir.path(), catalogue).string()};
+std::vector<std::string> easyChases(const support_test::TempDir& dir) {
+    auto catalogue = menus_test::writeCatalogue(dir.path(), 3);
+    return {"--config", menus_test::writeConfig(dir.path(), catalogue).string()};
 }
 
 void winTopMatchOne(Game& g) {
@@ -37,7 +37,7 @@ void loseChallenge(Game& g) {
 bool onScreen(Game& g, const std::string& name) { return g.send("find " + name)["on_screen"].get<bool>(); }
 
 TEST(BackKey, ClosesTheTopmostThingOnEveryScreen) {
-    testsupport::TempDir data{"cricket-back-key"};
+    support_test::TempDir data{"cricket-back-key"};
     struct Case {
         const char* name;
         Json prefs;  // null: a fresh install, asked for a name
@@ -192,7 +192,7 @@ TEST(FrozenInput, AHitPressedWhileTimeStandsStillIsDropped) {
 }
 
 TEST(FrozenInput, AKeyPressedWhileASceneLoadsIsDroppedWithTheOldScene) {
-    testsupport::TempDir data{"cricket-back-key"};
+    support_test::TempDir data{"cricket-back-key"};
     // The new game starts running, not paused.
     {
         Game g(registeredPrefs());

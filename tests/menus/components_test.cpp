@@ -113,7 +113,7 @@ protected:
         world.step(1.0 / 60);
     }
 
-    testsupport::TempDir dir{"cricket-menus-unit"};
+    support_test::TempDir dir{"cricket-menus-unit"};
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
     std::function<void(engine::World&)> buildMenu;

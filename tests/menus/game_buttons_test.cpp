@@ -5,9 +5,9 @@
 
 namespace {
 
-using menutest::Game;
-using menutest::Json;
-using menutest::registeredPrefs;
+using menus_test::Game;
+using menus_test::Json;
+using menus_test::registeredPrefs;
 
 // Starts a one-wicket league challenge with no batting and waits for its game-over panel.
 void loseOneWicketChallenge(Game& g) {
@@ -172,9 +172,9 @@ TEST(Sound, MutingStoresOneAndSurvivesARestartOfTheProgram) {
 }
 
 TEST(Restart, ALostTopMatchStartsAgainFromItsCatalogueRow) {
-    testsupport::TempDir data{"cricket-catalogue"};
-    auto catalogue = menutest::writeCatalogue(data.path(), 3, /*balls=*/1);
-    Game g(registeredPrefs(), {"--config", menutest::writeConfig(data.path(), catalogue).string()});
+    support_test::TempDir data{"cricket-catalogue"};
+    auto catalogue = menus_test::writeCatalogue(data.path(), 3, /*balls=*/1);
+    Game g(registeredPrefs(), {"--config", menus_test::writeConfig(data.path(), catalogue).string()});
     g.send("start top 1");
     ASSERT_TRUE(g.runUntil([&] { return g.active("btn_restart"); }, 30)) << "the last ball did not end the match";
     Json lost = g.singleton();

@@ -5,9 +5,9 @@
 
 namespace {
 
-using menutest::Game;
-using menutest::Json;
-using menutest::registeredPrefs;
+using menus_test::Game;
+using menus_test::Json;
+using menus_test::registeredPrefs;
 
 TEST(MenuFlow, IntroFirstThenTheModeScreenWithPopInAndPromotionOnEveryReturn) {
     Game g;  // a fresh data directory
@@ -265,7 +265,7 @@ TEST(MenuFlow, TheSettingsPanelSlidesInAndOut) {
 }
 
 TEST(MenuFlow, TheStoreLinkIsCompletedFromTheConfiguredPackageId) {
-    testsupport::TempDir data{"cricket-config"};
+    support_test::TempDir data{"cricket-config"};
     auto config = data.path() / "config.json";
     std::ofstream(config) << Json{{"UIHandler", {{"androidPackageName", "org.example.bat"}}}}.dump();
     Game g(registeredPrefs(), {"--config", config.string()});
@@ -283,10 +283,10 @@ TEST(MenuFlow, TheStoreLinkIsCompletedFromTheConfiguredPackageId) {
 
 class Schedule : public ::testing::Test {
 protected:
-    testsupport::TempDir data{"cricket-catalogue"};
+    support_test::TempDir data{"cricket-catalogue"};
     std::vector<std::string> config17() {
-        auto catalogue = menutest::writeCatalogue(data.path(), 17);
-        return {"--config", menutest::writeConfig(data.path(), catalogue).string()};
+        auto catalogue = menus_test::writeCatalogue(data.path(), 17);
+        return {"--config", menus_test::writeConfig(data.path(), catalogue).string()};
     }
 };
 

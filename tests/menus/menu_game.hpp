@@ -14,9 +14,9 @@
 
 #include "tests/support/driver_process.hpp"
 
-namespace menutest {
+namespace menus_test {
 
-using testsupport::Json;
+using support_test::Json;
 
 // A player who registered on an earlier run: the registration panel stays off screen, so
 // the menu under it takes the taps.
@@ -41,7 +41,7 @@ public:
         start(std::move(extra));
     }
 
-    const testsupport::TempDir& dir() const { return dir_; }
+    const support_test::TempDir& dir() const { return dir_; }
 
     // A command that must succeed.
     Json send(const std::string& line) {
@@ -82,14 +82,14 @@ public:
 
 private:
     void start(std::vector<std::string> extra) {
-        std::vector<std::string> args = testsupport::headlessArgs(dir_.str(), {"--network", "offline"});
+        std::vector<std::string> args = support_test::headlessArgs(dir_.str(), {"--network", "offline"});
         args.insert(args.end(), extra.begin(), extra.end());
-        process_ = std::make_unique<testsupport::DriverProcess>(CRICKET_BINARY, args);
+        process_ = std::make_unique<support_test::DriverProcess>(CRICKET_BINARY, args);
         send("frames 1");
     }
 
-    testsupport::TempDir dir_{"cricket-menus"};
-    std::unique_ptr<testsupport::DriverProcess> process_;
+    support_test::TempDir dir_{"cricket-menus"};
+    std::unique_ptr<support_test::DriverProcess> process_;
 };
 
 // A catalogue of `rows` easy chases (one run wanted from `balls` balls, all ten wickets
@@ -118,4 +118,4 @@ inline std::filesystem::path writeConfig(const std::filesystem::path& dir, const
     return path;
 }
 
-}  // namespace menutest
+}  // namespace menus_test

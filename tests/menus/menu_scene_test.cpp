@@ -38,13 +38,13 @@ std::size_t live(const engine::World& w) {
 }
 
 TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
-    testsupport::TempDir dir{"cricket-menu-scene"};
+    support_test::TempDir dir{"cricket-menu-scene"};
     engine::World world{3};
     platform::Options o;
     o.dataDir = dir.path();
     o.logToStderr = false;
     platform::Services services(world, o);
-    world.registerScene("MenuScene", game::BuildMainMenuScene);
+    world.registerScene("MenuScene", game::buildMainMenuScene);
 
     world.loadScene("MenuScene");
     world.step(1.0 / 60);
@@ -86,13 +86,13 @@ TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
 }
 
 TEST(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
-    testsupport::TempDir dir{"cricket-menu-scene"};
+    support_test::TempDir dir{"cricket-menu-scene"};
     engine::World world{3};
     platform::Options o;
     o.dataDir = dir.path();
     o.logToStderr = false;
     platform::Services services(world, o);
-    world.registerScene("MenuScene", game::BuildMainMenuScene);
+    world.registerScene("MenuScene", game::buildMainMenuScene);
     world.registerScene("GameScene", [](engine::World&) {});
     world.loadScene("MenuScene");
     world.step(1.0 / 60);
@@ -112,14 +112,14 @@ TEST(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
 }
 
 TEST(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
-    testsupport::TempDir dir{"cricket-menu-scene"};
+    support_test::TempDir dir{"cricket-menu-scene"};
     engine::World world{3};
     platform::Options o;
     o.dataDir = dir.path();
     o.logToStderr = false;
     platform::Services services(world, o);
-    world.registerScene("MenuScene", game::BuildMainMenuScene);
-    world.registerScene("GameScene", game::BuildGameScene);
+    world.registerScene("MenuScene", game::buildMainMenuScene);
+    world.registerScene("GameScene", game::buildGameScene);
     world.loadScene("MenuScene");
     world.step(1.0 / 60);
     game::Singleton& s = *game::Singleton::instance;

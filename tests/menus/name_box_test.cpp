@@ -4,7 +4,7 @@
 
 namespace {
 
-using menutest::Game;
+using menus_test::Game;
 
 TEST(NameBox, ShowsItsContinueControlFromThreeLettersAndStoresTheLowerCasedName) {
     Game g;  // a first run: the registration panel asks for a name

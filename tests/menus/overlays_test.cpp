@@ -7,9 +7,9 @@
 
 namespace {
 
-using menutest::Game;
-using menutest::Json;
-using menutest::registeredPrefs;
+using menus_test::Game;
+using menus_test::Json;
+using menus_test::registeredPrefs;
 
 TEST(Overlays, NothingBehindACoveringPanelTakesATap) {
     struct Case {
@@ -77,9 +77,9 @@ TEST(Overlays, NoTapReachesTheGameUnderARewardedVideo) {
 }
 
 TEST(Overlays, TheWinPanelShowsWithoutARunPopUp) {
-    testsupport::TempDir data{"cricket-overlays"};
-    auto catalogue = menutest::writeCatalogue(data.path(), 2);
-    Game g(registeredPrefs(), {"--config", menutest::writeConfig(data.path(), catalogue).string()});
+    support_test::TempDir data{"cricket-overlays"};
+    auto catalogue = menus_test::writeCatalogue(data.path(), 2);
+    Game g(registeredPrefs(), {"--config", menus_test::writeConfig(data.path(), catalogue).string()});
     g.send("start top 1");
     g.send("autoplay on");
     ASSERT_TRUE(g.runUntil([&] { return g.active("panel_gameOverTopMatch"); }, 60, 1.0 / 60)) << "not won";

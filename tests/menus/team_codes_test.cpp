@@ -14,11 +14,10 @@ TEST(TeamCodes, TheBoardsFlagsCarryTheBadgesCodes) {
     const auto& teams = game::teams();
     struct Board {
         const char* name;
-        const std::vector<game::scenes::TeamFlag>& flags;
+        const std::vector<game::TeamFlag>& flags;
         std::size_t firstTeam;  // index into the table of teams
     };
-    const Board boards[] = {{"league", game::scenes::leagueFlags(), 0},
-                            {"world cup", game::scenes::worldCupFlags(), 11}};
+    const Board boards[] = {{"league", game::leagueFlags(), 0}, {"world cup", game::worldCupFlags(), 11}};
     for (const Board& b : boards)
         for (std::size_t i = 0; i < b.flags.size(); ++i) {
             const auto& team = teams[b.firstTeam + i];
@@ -28,7 +27,7 @@ TEST(TeamCodes, TheBoardsFlagsCarryTheBadgesCodes) {
 }
 
 TEST(TeamCodes, TheWorldCupGridNamesEachCountry) {
-    menutest::Game g(menutest::registeredPrefs());
+    menus_test::Game g(menus_test::registeredPrefs());
     g.tap("OpenModeSelection");
     g.tap("obj_mode2");
     g.send("frames 2");

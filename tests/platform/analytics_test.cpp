@@ -11,7 +11,7 @@ using namespace platform;
 using Json = nlohmann::ordered_json;
 
 TEST(Analytics, EachCallIsOneJsonLineInTheDataDirectory) {
-    testsupport::TempDir dir;
+    support_test::TempDir dir;
     auto file = dir.path() / "analytics.jsonl";
     {
         LocalAnalytics a(file);
@@ -40,7 +40,7 @@ TEST(Analytics, EachCallIsOneJsonLineInTheDataDirectory) {
 }
 
 TEST(Analytics, DependencyFixAndStatusNames) {
-    testsupport::TempDir dir;
+    support_test::TempDir dir;
     AnalyticsSettings s;
     s.dependencyStatus = DependencyStatus::unavailableMissing;
     s.statusAfterFix = DependencyStatus::unavailableUpdateRequired;
@@ -59,7 +59,7 @@ TEST(Analytics, DependencyFixAndStatusNames) {
 }
 
 TEST(Analytics, TokenReachesSubscribersOnceAndIsNeverWrittenOut) {
-    testsupport::TempDir dir;
+    support_test::TempDir dir;
     auto file = dir.path() / "analytics.jsonl";
     LocalAnalytics a(file);
     std::vector<std::string> tokens, senders;

@@ -10,7 +10,7 @@
 namespace {
 
 using platform::Device;
-using testsupport::TempDir;
+using support_test::TempDir;
 
 TEST(Device, IdIsMadeOnceAndKeptInTheDataDirectory) {
     TempDir a, b;

@@ -11,7 +11,7 @@ namespace {
 using platform::Dialogs;
 
 struct DialogsTest : ::testing::Test {
-    testsupport::TempDir dir;
+    support_test::TempDir dir;
     platform::Device device{dir.path(), std::nullopt, true};
     Dialogs dialogs{device};
     std::vector<std::string> calls;

@@ -22,7 +22,7 @@
 
 namespace {
 
-using testsupport::TempDir;
+using support_test::TempDir;
 
 std::string nested(int levels, const char* open = "[", const char* close = "]", const char* inner = "") {
     std::string s;

@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::TempDir;
+using support_test::TempDir;
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

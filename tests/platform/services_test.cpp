@@ -10,7 +10,7 @@
 namespace {
 
 using platform::Json;
-using testsupport::TempDir;
+using support_test::TempDir;
 
 Json run(const std::string& line) { return Json::parse(platform::Services::get().port().execute(line)); }
 

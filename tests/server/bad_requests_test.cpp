@@ -5,7 +5,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using nlohmann::ordered_json;
@@ -206,4 +206,4 @@ TEST_P(BadRequests, AreRefusedAndWriteNothing) {
 RUN_ON_BOTH_STORES(BadRequests);
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -7,7 +7,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -78,4 +78,4 @@ TEST(Crash, AcknowledgedSubmissionsSurviveSigkill) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -5,7 +5,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using DailyRollover = StoreTest;
@@ -53,4 +53,4 @@ TEST_P(DailyRollover, TheDailyBoardRollsOverAtUtcMidnight) {
 RUN_ON_BOTH_STORES(DailyRollover);
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -6,7 +6,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 std::string sqlite_spec(const TempDir& dir) { return "sqlite:" + (dir.path() / "leaderboard.db").string(); }
@@ -124,4 +124,4 @@ TEST(Guards, BadStartOptionsStopWithAMessage) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

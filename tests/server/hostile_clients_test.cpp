@@ -16,7 +16,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -290,4 +290,4 @@ TEST(HostileClients, AFullDiskRefusesWritesAndLogsTheRealCauseOnce) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -6,7 +6,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using nlohmann::ordered_json;
@@ -161,4 +161,4 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
 RUN_ON_BOTH_STORES(Integrity);
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

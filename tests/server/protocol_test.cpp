@@ -4,7 +4,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using Protocol = StoreTest;
@@ -127,4 +127,4 @@ TEST_P(Protocol, PersonalBoardsRankByRunsThenBallsThenTheEarlierRecord) {
 RUN_ON_BOTH_STORES(Protocol);
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -19,7 +19,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace service_test {
+namespace server_test {
 
 namespace {
 
@@ -372,4 +372,4 @@ HttpReply Client::personal_boards(const std::string& player_id) const {
     return service_.post("/get_leaderboard_personal", nlohmann::ordered_json{{"dId", player_id}}.dump());
 }
 
-}  // namespace service_test
+}  // namespace server_test

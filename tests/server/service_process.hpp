@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace service_test {
+namespace server_test {
 
 class TempDir {
 public:
@@ -125,4 +125,4 @@ private:
     const ServiceProcess& service_;
 };
 
-}  // namespace service_test
+}  // namespace server_test

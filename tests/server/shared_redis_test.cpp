@@ -4,7 +4,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 TEST(SharedRedis, TwoProcessesAgreeOnPlayersBoardsAndKeys) {
@@ -37,9 +37,9 @@ TEST(SharedRedis, TwoProcessesAgreeOnPlayersBoardsAndKeys) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 TEST(SharedRedis, RequestsFailCleanlyWhileRedisIsGone) {
@@ -60,4 +60,4 @@ TEST(SharedRedis, RequestsFailCleanlyWhileRedisIsGone) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

@@ -6,7 +6,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using Shutdown = StoreTest;
@@ -27,4 +27,4 @@ TEST_P(Shutdown, SigtermStopsTheServiceWithExitStatusZero) {
 RUN_ON_BOTH_STORES(Shutdown);
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

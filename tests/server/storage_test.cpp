@@ -7,7 +7,7 @@
 
 #include "store_fixture.hpp"
 
-namespace service_test {
+namespace server_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -59,4 +59,4 @@ TEST(Storage, TheWriteAheadLogStaysUnderItsLimitWhileWritesKeepComing) {
 }
 
 }  // namespace
-}  // namespace service_test
+}  // namespace server_test

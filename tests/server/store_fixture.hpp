@@ -9,7 +9,7 @@
 
 #include "service_process.hpp"
 
-namespace service_test {
+namespace server_test {
 
 // args with the rate limits and daily caps turned off (later flags in args win).
 inline std::vector<std::string> without_limits(std::vector<std::string> args) {
@@ -84,4 +84,4 @@ inline bool accepted(const HttpReply& reply) {
     return reply.status == 200 && reply.body.is_object() && reply.body.value("result", false) == true;
 }
 
-}  // namespace service_test
+}  // namespace server_test

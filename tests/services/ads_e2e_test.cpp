@@ -6,7 +6,7 @@
 
 #ifdef CRICKET_SERVICES_E2E
 
-namespace servicetest {
+namespace services_test {
 namespace {
 
 class Advertising : public ServicePort {
@@ -149,6 +149,6 @@ TEST_F(Advertising, TheWicketVideoContinuesTheInningsOnlyWhenFinished) {
 }
 
 }  // namespace
-}  // namespace servicetest
+}  // namespace services_test
 
 #endif

@@ -4,7 +4,7 @@
 
 #ifdef CRICKET_SERVICES_E2E
 
-namespace servicetest {
+namespace services_test {
 namespace {
 
 using AnalyticsAndRateUs = ServicePort;
@@ -154,6 +154,6 @@ TEST_F(AnalyticsAndRateUs, RateUsEveryThirdMomentWhateverTheAnswer) {
 }
 
 }  // namespace
-}  // namespace servicetest
+}  // namespace services_test
 
 #endif

@@ -72,13 +72,13 @@ TEST(DataGame, ConfigOverridesFieldsAndRejectsPicturesAndWrongTypes) {
 }
 
 TEST(DataGame, StateSectionShowsTheSharedRecord) {
-    testsupport::TempDir dir;
+    support_test::TempDir dir;
     engine::World world;
     platform::Options o;
     o.dataDir = dir.path();
     o.logToStderr = false;
     platform::Services services(world, o);
-    game::scenes::addServiceState();
+    game::addServiceState();
     DataGame::shared().inGameDisplaySequenceCounter = 3;
     Json state = services.port().state();
     EXPECT_EQ(state["DataGame"]["inGameDisplaySequenceCounter"], 3);

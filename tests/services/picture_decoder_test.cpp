@@ -9,7 +9,7 @@
 namespace {
 
 using game::PictureDecoder;
-using servicetest::encodePng;
+using services_test::encodePng;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace servicetest {
+namespace services_test {
 
 inline std::string encodePng(int w, int h) {
     png_image image{};
@@ -23,4 +23,4 @@ inline std::string encodePng(int w, int h) {
     return out;
 }
 
-}  // namespace servicetest
+}  // namespace services_test

@@ -61,7 +61,7 @@ protected:
         return shown;
     }
 
-    testsupport::TempDir dir{"cricket-services-policy"};
+    support_test::TempDir dir{"cricket-services-policy"};
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
     DataGame record;

@@ -52,7 +52,7 @@ protected:
     void display() { game::inGamePromotion::Instance->SetUpAndDisplayInGamePromotion(); }
     const engine::SpriteRef& shown() { return picture->getComponent<engine::Image>()->sprite; }
 
-    testsupport::TempDir dir{"cricket-services-promotion"};
+    support_test::TempDir dir{"cricket-services-promotion"};
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
     DataGame record;

@@ -7,7 +7,7 @@
 
 #ifdef CRICKET_SERVICES_E2E
 
-namespace servicetest {
+namespace services_test {
 namespace {
 
 using PromotionFeed = ServicePort;
@@ -172,6 +172,6 @@ TEST_F(PromotionFeed, OfflineAtLaunchSendsNothingAndKeepsTheShippedValues) {
 }
 
 }  // namespace
-}  // namespace servicetest
+}  // namespace services_test
 
 #endif

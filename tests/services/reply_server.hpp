@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace servicetest {
+namespace services_test {
 
 class ReplyServer {
 public:
@@ -49,4 +49,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace servicetest
+}  // namespace services_test

@@ -16,25 +16,25 @@
 
 #include "tests/support/driver_process.hpp"
 
-namespace servicetest {
+namespace services_test {
 
-using testsupport::Json;
+using support_test::Json;
 
 #if defined(CRICKET_BINARY) && defined(CRICKET_LEADERBOARD_BINARY)
 #define CRICKET_SERVICES_E2E 1
 
 class ServicePort : public ::testing::Test {
 protected:
-    testsupport::TempDir dir{"cricket-services"};
-    std::unique_ptr<testsupport::DriverProcess> feedService;
-    std::unique_ptr<testsupport::DriverProcess> game;
+    support_test::TempDir dir{"cricket-services"};
+    std::unique_ptr<support_test::DriverProcess> feedService;
+    std::unique_ptr<support_test::DriverProcess> game;
     std::string feedUrl = "http://127.0.0.1:9/feed";  // nothing listens there
 
     // Serves `feed` at /feed of a fresh reference service; relative picture addresses
     // ("/promo/1.png") become absolute ones on that service.
     void serveFeed(const Json& feed) {
         writeFile("feed.json", feed.dump());
-        feedService = std::make_unique<testsupport::DriverProcess>(
+        feedService = std::make_unique<support_test::DriverProcess>(
             CRICKET_LEADERBOARD_BINARY,
             std::vector<std::string>{"--listen", "127.0.0.1:0", "--feed", (dir.path() / "feed.json").string(),
                                      "--store", "sqlite:" + (dir.path() / "board.db").string(), "--promo-dir",
@@ -49,10 +49,10 @@ protected:
         config["inGamePromotion"]["url_android"] = feedUrl;
         config["inGamePromotion"]["url_iOS"] = feedUrl;
         writeFile("config.json", config.dump());
-        game = std::make_unique<testsupport::DriverProcess>(
+        game = std::make_unique<support_test::DriverProcess>(
             CRICKET_BINARY,
-            testsupport::headlessArgs((dir.path() / "data").string(),
-                                      {"--config", (dir.path() / "config.json").string(), "--network", network}));
+            support_test::headlessArgs((dir.path() / "data").string(),
+                                       {"--config", (dir.path() / "config.json").string(), "--network", network}));
     }
 
     // The preference store the game starts with: a registered player (the first-run name
@@ -165,4 +165,4 @@ inline std::string androidLink(int entry) { return "https://store.test/android/"
 
 #endif
 
-}  // namespace servicetest
+}  // namespace services_test

@@ -7,7 +7,7 @@
 
 #ifdef CRICKET_SERVICES_E2E
 
-namespace servicetest {
+namespace services_test {
 namespace {
 
 using SideScreens = ServicePort;
@@ -96,6 +96,6 @@ TEST_F(SideScreens, ShareAndStoreLinks) {
 }
 
 }  // namespace
-}  // namespace servicetest
+}  // namespace services_test
 
 #endif

@@ -24,10 +24,10 @@ int peakOf(const engine::AudioClip& c, std::size_t from, std::size_t to) {
 // silence at its end so it never ends on a click.
 TEST(Sounds, ClipsAreAudibleUnclippedAndEndQuietly) {
     const Case cases[] = {
-        {"batKnock", &game::sounds::batKnock, 0.05, 0.4},
-        {"cheer", &game::sounds::cheer, 1.5, 4.0},
-        {"wicket", &game::sounds::wicket, 0.3, 1.0},
-        {"menuMusic", &game::sounds::menuMusic, 4.0, 16.0},
+        {"batKnock", &game::art::batKnock, 0.05, 0.4},
+        {"cheer", &game::art::cheer, 1.5, 4.0},
+        {"wicket", &game::art::wicket, 0.3, 1.0},
+        {"menuMusic", &game::art::menuMusic, 4.0, 16.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,7 +47,7 @@ TEST(Sounds, ClipsAreAudibleUnclippedAndEndQuietly) {
 
 // The menu tune loops: its start is quiet too, so the seam is not heard.
 TEST(Sounds, MenuMusicLoopsWithoutASeam) {
-    auto m = game::sounds::menuMusic();
+    auto m = game::art::menuMusic();
     EXPECT_LT(std::abs(int(m->samples.front())), 1500);
     EXPECT_LT(std::abs(int(m->samples.back())), 1500);
 }

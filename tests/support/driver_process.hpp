@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace testsupport {
+namespace support_test {
 
 using Json = nlohmann::ordered_json;
 
@@ -195,4 +195,4 @@ inline std::vector<std::string> headlessArgs(const std::string& dataDir, std::ve
 }
 #endif
 
-}  // namespace testsupport
+}  // namespace support_test

@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace testing_window;
+using namespace window_test;
 using engine::Color;
 using engine::Vec2;
 

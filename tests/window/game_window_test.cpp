@@ -13,9 +13,9 @@
 #include "app/backend_factory.hpp"
 #include "app/driver.hpp"
 #include "engine/anim/animator.hpp"
-#include "engine/backend/sdl/letterbox.hpp"
 #include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
+#include "engine/render/letterbox.hpp"
 #include "match/BallBehaviour.hpp"
 #include "match/Hitter.hpp"
 #include "match/Singleton.hpp"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace testing_window;
+using namespace window_test;
 using engine::Vec2;
 using Json = nlohmann::ordered_json;
 
@@ -129,7 +129,7 @@ protected:
         EXPECT_LT(inked, area * 3 / 4) << o.name() << " is a block, not text";
     }
 
-    testsupport::TempDir data{"window-game"};
+    support_test::TempDir data{"window-game"};
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
     std::unique_ptr<engine::Backend> backend;
@@ -341,7 +341,7 @@ TEST_F(GameWindow, ClosingTheWindowEndsTheLoop) {
 
 namespace {
 
-using testing_window::Png;
+using window_test::Png;
 
 // The pixel box of a world renderer.
 struct Box {
@@ -374,7 +374,7 @@ TEST_F(GamePlayers, TheBowlerRunsInWithTheBallInHisHandUntilHeLetsItGo) {
     port("network offline");
     port("autoplay off");
     startChallenge(5);
-    auto* bowler = world.findObjectOfType<game::figures::Bowler>();
+    auto* bowler = world.findObjectOfType<game::Bowler>();
     ASSERT_NE(bowler, nullptr);
     bool sawRunUp = false, sawStride = false;
     int framesBefore = 0;
@@ -426,7 +426,7 @@ TEST_F(GamePlayers, FieldersKeeperAndNonStrikerTakeTheField) {
     ASSERT_TRUE(png.ok());
     int fielders = 0;
     for (auto& o : world.objects()) {
-        if (!o->getComponent<game::figures::Fielder>() || !engine::isOnScreen(*o)) continue;
+        if (!o->getComponent<game::Fielder>() || !engine::isOnScreen(*o)) continue;
         ++fielders;
         EXPECT_GT(countIn(png, boxOf(*o), kFieldingShirt), 60) << o->name() << " is not drawn";
     }

@@ -1,4 +1,4 @@
-#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/render/letterbox.hpp"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@ engine::AudioClipRef tone(int rate, double seconds) {
 // Sources play through SDL_mixer on the dummy sound device; the global pause holds every
 // channel, sounds started while paused included; stop frees the channel.
 TEST(MixerAudio, PlaysPausesAndStopsSources) {
-    testing_window::server();  // sets SDL_AUDIODRIVER=dummy
+    window_test::server();  // sets SDL_AUDIODRIVER=dummy
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0);
     {
         engine::World world(1);

@@ -31,7 +31,7 @@ Span inked(engine::GameObject& o, int width, int height) {
 
 TEST(Scoreboard, TheWidestFiguresFitTheirPlacesWithoutOverlap) {
     ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
-    gametest::MatchWorld g;
+    game_test::MatchWorld g;
     g.command("start challenge 16 5");  // South Africa: one of the longest side names
     g.step(3);
     struct Figure {

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/render/letterbox.hpp"
 #include "engine/world.hpp"
 #include "tests/window/test_scene.hpp"
 #include "tests/window/window_fixture.hpp"
 
 namespace {
 
-using namespace testing_window;
+using namespace window_test;
 using engine::Vec2;
 
 const Rgb kBlack{0, 0, 0};

@@ -9,7 +9,7 @@
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 
-namespace testing_window {
+namespace window_test {
 
 inline const engine::Color kField = engine::Color::rgb(40, 140, 50);
 inline const engine::Color kBall = engine::Color::rgb(220, 20, 20);
@@ -78,4 +78,4 @@ inline void buildTestScene(engine::World& world, TestScene& scene) {
     scene.field->onEndEdit = [&scene](const std::string& t) { scene.endEdit = t; };
 }
 
-}  // namespace testing_window
+}  // namespace window_test

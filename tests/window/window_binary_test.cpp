@@ -10,11 +10,11 @@
 
 namespace {
 
-using namespace testing_window;
+using namespace window_test;
 
 // The child's environment: the test's X server, no sound device, and leak checking with
 // the one leak of the D-Bus client library named (see lsan_suppressions.cpp).
-std::map<std::string, std::string> windowEnv(const testsupport::TempDir& dir) {
+std::map<std::string, std::string> windowEnv(const support_test::TempDir& dir) {
     std::string suppressions = (dir.path() / "lsan.supp").string();
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     std::map<std::string, std::string> env{{"DISPLAY", server().display()},
@@ -28,8 +28,8 @@ std::map<std::string, std::string> windowEnv(const testsupport::TempDir& dir) {
 }
 
 TEST(WindowBinary, DriverWorksInWindowModeAndQuitsCleanly) {
-    testsupport::TempDir data("window-binary");
-    testsupport::DriverProcess game(
+    support_test::TempDir data("window-binary");
+    support_test::DriverProcess game(
         CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--seed", "7", "--network", "offline"}, windowEnv(data));
     auto first = game.send("frames 10");
     ASSERT_EQ(first["ok"], true) << first.dump();
@@ -47,11 +47,11 @@ TEST(WindowBinary, DriverWorksInWindowModeAndQuitsCleanly) {
 }
 
 TEST(WindowBinary, WithoutADisplayItSaysSoAndRunsHeadless) {
-    testsupport::TempDir data("window-binary");
+    support_test::TempDir data("window-binary");
     auto env = windowEnv(data);
     env["DISPLAY"] = ":32000";  // no server there
-    testsupport::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
-                                    env);
+    support_test::DriverProcess game(CRICKET_BINARY, {"--driver", "--data-dir", data.str(), "--network", "offline"},
+                                     env);
     EXPECT_EQ(game.send("frames 2")["ok"], true);
     auto shot = game.send("screenshot " + (data.path() / "x.png").string());
     EXPECT_EQ(shot["ok"], false);

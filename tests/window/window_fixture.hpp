@@ -17,7 +17,7 @@
 #include "engine/color.hpp"
 #include "tests/window/xvfb.hpp"
 
-namespace testing_window {
+namespace window_test {
 
 // The server for this test binary, started on first use.
 inline Xvfb& server() {
@@ -140,4 +140,4 @@ private:
     SDL_Surface* surface_ = nullptr;
 };
 
-}  // namespace testing_window
+}  // namespace window_test

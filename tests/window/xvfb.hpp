@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace testing_window {
+namespace window_test {
 
 class Xvfb {
 public:
@@ -84,4 +84,4 @@ private:
     std::string display_;
 };
 
-}  // namespace testing_window
+}  // namespace window_test

@@ -5,50 +5,29 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "engine/log.hpp"
-#include "engine/sprite/svg_size.hpp"
+#include "engine/sprite/art_packing.hpp"
+#include "engine/sprite/svg_folder.hpp"
 
 namespace engine {
 
 namespace {
-
-constexpr std::uintmax_t kMaxSvgBytes = 4u << 20;
-constexpr int kMaxImageSide = 4096;
-constexpr int kPageSide = 2048;
 
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 struct SvgJob {
-    std::filesystem::path path;
-    std::string name;
+    SvgSource source;
     RgbaImage image;
     std::string problem;  // why it was left out
 };
 
-void rasterise(SvgJob& job, float scale) {
-    std::ifstream in(job.path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        job.problem = "cannot be read";
-        return;
-    }
-    auto size = svgDocumentSize(text);
-    if (!size) {
-        job.problem = "declares no width and height in pixels and no viewBox";
-        return;
-    }
-    int w = static_cast<int>(std::ceil(size->width * scale - 0.01f));
-    int h = static_cast<int>(std::ceil(size->height * scale - 0.01f));
-    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) {
-        job.problem = "would be " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
-        return;
-    }
+void rasterise(SvgJob& job) {
+    const std::string& text = job.source.text;
+    const int w = job.source.width, h = job.source.height;
     SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
     SDL_Surface* drawn = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -79,31 +58,15 @@ void rasterise(SvgJob& job, float scale) {
 RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale) {
     auto t0 = std::chrono::steady_clock::now();
     RasterisedArt out;
+    SvgFolder found = readSvgFolder(folder, scale);
+    out.warnings = std::move(found.warnings);
     std::vector<SvgJob> jobs;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const auto& p = entry.path();
-        if (p.extension() != ".svg") continue;
-        // Never through a link: the art is the folder's own files.
-        auto status = std::filesystem::symlink_status(p, ec);
-        if (ec || !std::filesystem::is_regular_file(status)) {
-            out.warnings.push_back(p.filename().string() + " is not a plain file");
-            continue;
-        }
-        auto bytes = std::filesystem::file_size(p, ec);
-        if (ec || bytes > kMaxSvgBytes) {
-            out.warnings.push_back(p.filename().string() + " is over 4 MiB");
-            continue;
-        }
-        jobs.push_back({p, p.stem().string(), {}, {}});
-    }
-    if (ec && jobs.empty()) out.warnings.push_back("cannot list " + folder + ": " + ec.message());
-    std::sort(jobs.begin(), jobs.end(), [](const SvgJob& a, const SvgJob& b) { return a.name < b.name; });
+    for (SvgSource& source : found.files) jobs.push_back({std::move(source), {}, {}});
 
     // Each file on its own: a few threads share the list.
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) rasterise(jobs[i], scale);
+        for (std::size_t i = next++; i < jobs.size(); i = next++) rasterise(jobs[i]);
     };
     unsigned threads =
         std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(jobs.size())});
@@ -115,10 +78,10 @@ RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale) {
     out.images.reserve(jobs.size());
     for (SvgJob& job : jobs) {
         if (!job.problem.empty()) {
-            out.warnings.push_back(job.name + ".svg " + job.problem);
+            out.warnings.push_back(job.source.name + ".svg " + job.problem);
             continue;
         }
-        out.images.emplace_back(std::move(job.name), std::move(job.image));
+        out.images.emplace_back(std::move(job.source.name), std::move(job.image));
     }
     out.elapsedMs = msSince(t0);
     return out;
@@ -151,26 +114,9 @@ void ArtAtlas::begin(const std::string& folder, float scale) {
         if (art.images.empty()) return out;
 
         auto t0 = std::chrono::steady_clock::now();
-        PackOptions options;
-        // Pages of 2048, or larger for a drawing that needs it (a full-screen backdrop on
-        // a large window), as far as the renderer allows.
-        int largest = 0;
-        for (const auto& [name, img] : art.images) largest = std::max({largest, img.width, img.height});
-        int side = kPageSide;
-        while (side < largest + 2 * options.extrude && side < maxTexture) side *= 2;
-        side = std::min(side, maxTexture);
-        options.pageWidth = options.pageHeight = side;
-        std::erase_if(art.images, [&](const auto& item) {
-            bool tooBig =
-                item.second.width + 2 * options.extrude > side || item.second.height + 2 * options.extrude > side;
-            if (tooBig) out.warnings.push_back(item.first + " is larger than a texture may be");
-            return tooBig;
-        });
-        try {
-            out.atlas = packAtlas(std::move(art.images), options);
+        if (std::optional<Atlas> atlas = packArt(std::move(art.images), maxTexture, out.warnings)) {
+            out.atlas = std::move(*atlas);
             out.packed = true;
-        } catch (const PackError& e) {
-            out.warnings.push_back(e.what());
         }
         out.stats.packMs = msSince(t0);
         out.stats.occupancy = out.atlas.occupancy();

@@ -12,24 +12,7 @@ Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 float length(Vec2 v) { return v.length(); }
-
-// A rectangle in canvas units (y up) or world units, rotated counter-clockwise, to pixels (y down).
-Placement place(Vec2 originPx, Vec2 size, float degrees, float pixelsPerUnit) {
-    float r = degrees * kPi / 180.0f;
-    float c = std::cos(r), s = std::sin(r);
-    Vec2 ax{c * size.x * pixelsPerUnit, -s * size.x * pixelsPerUnit};
-    Vec2 ay{-s * size.y * pixelsPerUnit, -c * size.y * pixelsPerUnit};
-    return {originPx, ax, ay};
-}
 }  // namespace
-
-Placement Placement::canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees) {
-    return place(box.canvasToPixel(center), size, degrees, box.scale);
-}
-
-Placement Placement::world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees) {
-    return place(box.worldToPixel(camera, center), size, degrees, box.pixelsPerUnit(camera));
-}
 
 Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
     vertices_.reserve(4096);
@@ -50,13 +33,6 @@ void Painter::begin(const Letterbox& box) {
     triangles_ = 0;
     copies_ = 0;
     scaled_ = 0;
-}
-
-bool Painter::visible(const Placement& at, float marginX, float marginY) const {
-    float hw = (std::abs(at.ax.x) + std::abs(at.ay.x)) / 2 + marginX;
-    float hh = (std::abs(at.ax.y) + std::abs(at.ay.y)) / 2 + marginY;
-    return at.origin.x + hw >= box_.x && at.origin.x - hw <= box_.x + box_.width && at.origin.y + hh >= box_.y &&
-           at.origin.y - hh <= box_.y + box_.height;
 }
 
 void Painter::flush() {
@@ -272,16 +248,7 @@ void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SD
 void Painter::artImage(const ArtImage& image, const Placement& at, Color tint, bool flipX) {
     const PackedSprite& s = image.sprite;
     if (s.page < 0 || s.sourceWidth <= 0 || s.sourceHeight <= 0) return;
-    // The trimmed rectangle inside the untrimmed image's unit square (y up).
-    const float sw = static_cast<float>(s.sourceWidth), sh = static_cast<float>(s.sourceHeight);
-    float cu = (static_cast<float>(s.offsetX) + static_cast<float>(s.width) / 2) / sw - 0.5f;
-    float cv = 0.5f - (static_cast<float>(s.offsetY) + static_cast<float>(s.height) / 2) / sh;
-    float su = static_cast<float>(s.width) / sw, sv = static_cast<float>(s.height) / sh;
-    if (flipX) {
-        cu = -cu;
-        su = -su;  // the x axis reversed: the image's left edge lands on the right
-    }
-    Placement trimmed = at.sub({cu, cv}, {su, sv});
+    Placement trimmed = trimmedPlacement(s, at, flipX);
     if (!visible(trimmed)) return;
     const SDL_Rect src{s.x, s.y, s.pageWidth(), s.pageHeight()};
     SDL_Rect dst;

@@ -21,24 +21,15 @@
 
 #include "engine/backend/overlay.hpp"
 #include "engine/backend/sdl/art_atlas.hpp"
-#include "engine/backend/sdl/letterbox.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
+#include "engine/render/letterbox.hpp"
+#include "engine/render/placement.hpp"
+#include "engine/render/scene_painter.hpp"
 #include "engine/render/sprite.hpp"
 
 namespace engine {
 
-// A unit square (-0.5..0.5 on both axes) placed in pixels: p = origin + ax * u + ay * v.
-struct Placement {
-    Vec2 origin, ax, ay;
-    Vec2 at(float u, float v) const { return origin + ax * u + ay * v; }
-    // The placement of a sub-rectangle given in this one's unit square.
-    Placement sub(Vec2 center, Vec2 size) const { return {at(center.x, center.y), ax * size.x, ay * size.y}; }
-    // An axis-aligned canvas rectangle, or a rotated and scaled one.
-    static Placement canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees);
-    static Placement world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees);
-};
-
-class Painter : public OverlayPainter {
+class Painter : public OverlayPainter, public ScenePainter {
 public:
     Painter(SDL_Renderer* renderer, TextCache& text);
     Painter(const Painter&) = delete;
@@ -47,19 +38,16 @@ public:
 
     void begin(const Letterbox& box);
     void flush();
-    const Letterbox& box() const { return box_; }
+    const Letterbox& box() const override { return box_; }
     // Draws into another target (a cached layer) with its own view; begin() is not
     // called again, so the frame's tap regions stay.
     void setBox(const Letterbox& box) { box_ = box; }
-    // Where a placement's bounds, grown by the margins (pixels), meet the view; what
-    // does not is not drawn at all (a panel parked far off screen, say).
-    bool visible(const Placement& at, float marginX = 0, float marginY = 0) const;
 
     // The art drawn where sprites name an image; null: sprites draw their shapes.
     void setArt(const ArtAtlas* art) { art_ = art; }
 
-    void shape(ShapeKind kind, const Placement& at, Color color);
-    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false);
+    void shape(ShapeKind kind, const Placement& at, Color color) override;
+    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false) override;
     // An art image stretched over the placement's unit square, trimmed parts where
     // the untrimmed image had them, mirrored left to right when `flipX`.
     void artImage(const ArtImage& image, const Placement& at, Color tint, bool flipX);
@@ -68,7 +56,7 @@ public:
     // wrapped at the rectangle's width when `wrap` is set, and drawn `scale` times its size
     // (an object being scaled, say by a tween, keeps one texture for its text).
     void text(const Placement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
-              bool wrap, float scale = 1.0f);
+              bool wrap, float scale = 1.0f) override;
     // Text fitted into a sprite's text shape: as high as the box allows, never wider.
     void fittedText(const Placement& at, const std::string& text, Color color);
 

@@ -14,8 +14,8 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/overlay.hpp"
-#include "engine/backend/sdl/letterbox.hpp"
 #include "engine/ref.hpp"
+#include "engine/render/letterbox.hpp"
 
 struct SDL_Window;
 struct SDL_Renderer;

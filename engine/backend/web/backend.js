@@ -5,6 +5,9 @@ Module.cricketBackend = (function() {
   var canvas = null, ctx = null, events = [], audio = null, audioPaused = false;
   var buffers = {}, voices = {}, nextVoice = 1, voicesStarted = 0, fieldInput = null, lastFill = "";
   var layouts = new Map();
+  // The art: drawings being rasterised (by build), the atlas pages drawn from, and
+  // tinted copies of atlas images (the kit colours), made once per image and colour.
+  var art = {jobs: {}, pages: [], next: null, tinted: new Map()};
   // Drawing goes to the page's canvas, or to the static layers' own canvas (whose origin
   // is the view's corner: offX, offY).
   var mainCtx = null, layer = null, offX = 0, offY = 0;
@@ -68,6 +71,27 @@ Module.cricketBackend = (function() {
       if (document.visibilityState === "hidden") events.push([3, 0, 0]);
     });
     window.addEventListener("pagehide", function() { events.push([3, 0, 0]); Module.cricketFlushNow && Module.cricketFlushNow(); });
+  }
+
+  // An atlas image multiplied by a colour, as its own small canvas.
+  function tinted(page, sx, sy, sw, sh, r, g, b) {
+    var key = page + "," + sx + "," + sy + "," + r + "," + g + "," + b;
+    var hit = art.tinted.get(key);
+    if (hit) return hit;
+    var c = document.createElement("canvas");
+    c.width = sw;
+    c.height = sh;
+    var pageCtx = art.pages[page].getContext("2d");
+    var img = pageCtx.getImageData(sx, sy, sw, sh), d = img.data;
+    for (var i = 0; i < d.length; i += 4) {
+      d[i] = d[i] * r / 255;
+      d[i + 1] = d[i + 1] * g / 255;
+      d[i + 2] = d[i + 2] * b / 255;
+    }
+    c.getContext("2d").putImageData(img, 0, 0);
+    if (art.tinted.size > 256) art.tinted.clear();
+    art.tinted.set(key, c);
+    return c;
   }
 
   function nextEvent() { return events.length ? events.shift() : null; }
@@ -205,6 +229,89 @@ Module.cricketBackend = (function() {
       return true;
     },
     dropPicture: function(id) { delete buffers["p" + id]; },
+
+    // The art: each drawing rasterised by the browser at the asked size, from the SVG's
+    // own text (an image's SVG runs no script and loads nothing), read back as RGBA.
+    artRasterise: function(job, index, text, w, h) {
+      var state = art.jobs[job] || (art.jobs[job] = {waiting: 0, results: {}});
+      ++state.waiting;
+      var url = URL.createObjectURL(new Blob([text], {type: "image/svg+xml"}));
+      var img = new Image();
+      function done(result) {
+        URL.revokeObjectURL(url);
+        if (art.jobs[job] !== state) return;  // forgotten meanwhile
+        state.results[index] = result;
+        --state.waiting;
+      }
+      img.onload = function() {
+        try {
+          var c = document.createElement("canvas");
+          c.width = w;
+          c.height = h;
+          var g = c.getContext("2d", {willReadFrequently: true});
+          g.drawImage(img, 0, 0, w, h);
+          done({data: g.getImageData(0, 0, w, h).data});
+        } catch (e) {
+          done({error: "cannot be read back: " + e.message});
+        }
+      };
+      img.onerror = function() { done({error: "does not rasterise in this browser"}); };
+      img.src = url;
+    },
+    artWaiting: function(job) { return art.jobs[job] ? art.jobs[job].waiting : 0; },
+    artTake: function(job, index, rgba) {
+      var r = art.jobs[job] && art.jobs[job].results[index];
+      if (!r) return "was not drawn";
+      if (r.error) return r.error;
+      HEAPU8.set(r.data, rgba);
+      return null;
+    },
+    artForget: function(job) { delete art.jobs[job]; },
+    artMaxPage: function() { return 4096; },
+    artPagesBegin: function() { art.next = []; },
+    artPage: function(rgba, w, h) {
+      try {
+        var c = document.createElement("canvas");
+        c.width = w;
+        c.height = h;
+        c.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4)), w, h), 0, 0);
+        art.next.push(c);
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+    artPagesEnd: function() { art.pages = art.next || []; art.next = null; art.tinted.clear(); },
+    artPages: function() { return art.pages.length; },
+
+    // An atlas image (a page's rectangle sx, sy, sw, sh) over a placed unit square,
+    // multiplied by the tint. Upright, it is snapped to whole pixels and drawn at its
+    // own size when within a pixel of it, so art drawn at the scale it was rasterised
+    // for is copied unscaled.
+    artImage: function(page, sx, sy, sw, sh, ox, oy, axx, axy, ayx, ayy, r, g, b, a) {
+      var src = art.pages[page];
+      if (!src) return;
+      if (r !== 255 || g !== 255 || b !== 255) {
+        src = tinted(page, sx, sy, sw, sh, r, g, b);
+        sx = 0;
+        sy = 0;
+      }
+      ctx.globalAlpha = a;
+      if (axy === 0 && ayx === 0) {
+        var w = Math.abs(axx), h = Math.abs(ayy);
+        var x0 = Math.round(ox - w / 2), y0 = Math.round(oy - h / 2);
+        var iw = Math.round(ox + w / 2) - x0, ih = Math.round(oy + h / 2) - y0;
+        if (Math.abs(iw - sw) <= 1) iw = sw;
+        if (Math.abs(ih - sh) <= 1) ih = sh;
+        var fx = axx < 0, fy = ayy > 0;
+        ctx.setTransform(fx ? -1 : 1, 0, 0, fy ? -1 : 1, (fx ? x0 + iw : x0) - offX, (fy ? y0 + ih : y0) - offY);
+        ctx.drawImage(src, sx, sy, sw, sh, 0, 0, iw, ih);
+      } else {
+        ctx.setTransform(axx, axy, -ayx, -ayy, ox - offX, oy - offY);
+        ctx.drawImage(src, sx, sy, sw, sh, -0.5, -0.5, 1, 1);
+      }
+      ctx.globalAlpha = 1;
+    },
 
     // The text box over a focused input field, so a phone brings up its keyboard.
     showField: function(x, y, w, h, text, limit) {

@@ -1,14 +1,15 @@
 #pragma once
 
-// What the page shows of a World, in the same order as the window: the world's sprites
-// seen by the fixed camera, then every canvas by sort order, each in hierarchy order.
+// What the page shows of a World, in the shared drawing order (engine/render/scene_walk):
+// the renderers under static layers from the painter's cached layer canvas, the other
+// world renderers over them, then every canvas.
 
 #include "engine/backend/web/web_painter.hpp"
+#include "engine/render/scene_walk.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
 
 void drawWorld(World& world, WebPainter& painter);
-void drawCanvases(World& world, WebPainter& painter, const GameObject* focusedField);
 
 }  // namespace engine

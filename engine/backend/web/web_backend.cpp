@@ -1,9 +1,11 @@
 #include "engine/backend/web/web_backend.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <emscripten.h>
 
 #include "engine/backend/web/scene_drawing.hpp"
+#include "engine/backend/web/web_art.hpp"
 #include "engine/backend/web/web_audio.hpp"
 #include "engine/backend/web/web_painter.hpp"
 #include "engine/input/input.hpp"
@@ -53,6 +55,8 @@ namespace {
 
 // The view behind the world, for the parts of the screen the scene leaves bare.
 constexpr int kBackground[3] = {18, 32, 24};
+// The longest the first frame waits for the art.
+constexpr double kArtWaitMs = 5000;
 
 enum EventKind { kNone = 0, kPointer = 1, kKey = 2, kHidden = 3, kFieldText = 4, kFieldDone = 5 };
 
@@ -72,11 +76,45 @@ Key keyFromCode(int code) {
 
 }  // namespace
 
-WebBackend::WebBackend(World& world, const std::string& canvasSelector)
-    : world_(world), painter_(std::make_unique<WebPainter>()), audio_(std::make_unique<WebAudio>()) {
+WebBackend::WebBackend(World& world, const std::string& canvasSelector, const std::string& artDirectory)
+    : world_(world),
+      painter_(std::make_unique<WebPainter>()),
+      audio_(std::make_unique<WebAudio>()),
+      art_(std::make_unique<WebArt>()),
+      artDirectory_(artDirectory) {
     if (!cricket_backend_init(canvasSelector.c_str())) log::error("page: no canvas " + canvasSelector + " to draw on");
     world.setAudioDevice(audio_.get());
     audio_->setPaused(world.audioPaused());
+    if (!artDirectory_.empty()) {
+        art_->begin(artDirectory_, letterbox().scale);
+        artWaitStartedMs_ = emscripten_get_now();
+    }
+}
+
+bool WebBackend::waitingForArt() {
+    if (art_->poll()) painter_->setArt(art_->empty() ? nullptr : art_.get());
+    if (!art_->pending() || art_->generation() > 0) return false;
+    // A browser that never answers (or a very slow one) gets the shapes after a while.
+    return emscripten_get_now() - artWaitStartedMs_ < kArtWaitMs;
+}
+
+// The art is drawn for one view scale. When the canvas settles at another (a turn of the
+// phone, the whole screen taken) it is rasterised again; meanwhile the old art is
+// stretched.
+void WebBackend::keepArtAtScale(float scale) {
+    if (art_->poll()) painter_->setArt(art_->empty() ? nullptr : art_.get());
+    if (artDirectory_.empty() || art_->pending() || std::abs(scale - art_->scale()) < 0.001f) {
+        pendingFrames_ = 0;
+        return;
+    }
+    if (std::abs(scale - pendingScale_) >= 0.001f) {
+        pendingScale_ = scale;
+        pendingFrames_ = 0;
+    }
+    if (++pendingFrames_ >= 10) {
+        pendingFrames_ = 0;
+        art_->begin(artDirectory_, scale);
+    }
 }
 
 WebBackend::~WebBackend() {
@@ -174,6 +212,8 @@ void WebBackend::focus(GameObject* clicked) {
 
 void WebBackend::render(World& world) {
     Letterbox box = letterbox();
+    if (waitingForArt()) return;
+    keepArtAtScale(box.scale);
     cricket_begin_frame(box.x, box.y, box.width, box.height, kBackground[0], kBackground[1], kBackground[2]);
     painter_->begin(box);
     drawWorld(world, *painter_);

@@ -14,19 +14,22 @@
 
 #include "engine/backend/backend.hpp"
 #include "engine/backend/overlay.hpp"
-#include "engine/backend/sdl/letterbox.hpp"
 #include "engine/ref.hpp"
+#include "engine/render/letterbox.hpp"
 
 namespace engine {
 
 class WebPainter;
 class WebAudio;
+class WebArt;
 class InputField;
 
 class WebBackend : public Backend {
 public:
-    // Takes the canvas matched by `canvasSelector` and becomes the world's audio device.
-    WebBackend(World& world, const std::string& canvasSelector);
+    // Takes the canvas matched by `canvasSelector` and becomes the world's audio device;
+    // starts rasterising the drawings of `artDirectory` (empty: no art, sprites draw
+    // their shapes).
+    WebBackend(World& world, const std::string& canvasSelector, const std::string& artDirectory = {});
     WebBackend(const WebBackend&) = delete;
     WebBackend& operator=(const WebBackend&) = delete;
     ~WebBackend() override;
@@ -45,16 +48,26 @@ public:
     Vec2 canvasToPage(Vec2 canvasPoint) const;
     Letterbox letterbox() const;
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // Nothing is drawn until the first art is ready (or has failed, or taken too long),
+    // so the first frame shows the game as it looks.
+    bool waitingForArt();
+    const WebArt& art() const { return *art_; }
     const WebAudio& audio() const { return *audio_; }
 
 private:
     void focus(GameObject* clicked);
     InputField* focusedField() const;
     void endEdit();
+    void keepArtAtScale(float scale);
 
     World& world_;
     std::unique_ptr<WebPainter> painter_;
     std::unique_ptr<WebAudio> audio_;
+    std::unique_ptr<WebArt> art_;
+    std::string artDirectory_;
+    double artWaitStartedMs_ = 0;
+    float pendingScale_ = 0;
+    int pendingFrames_ = 0;
     OverlayPaint overlay_;
     std::vector<TapRegion> taps_;
     bool blocking_ = false;

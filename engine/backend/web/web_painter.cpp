@@ -19,6 +19,10 @@ EM_JS(int, cricket_draw_picture, (int id, const void* rgba, int width, int heigh
                                   float axy, float ayx, float ayy, float alpha), {
   return Module.cricketBackend.picture(id, rgba, width, height, ox, oy, axx, axy, ayx, ayy, alpha) ? 1 : 0;
 });
+EM_JS(void, cricket_draw_art, (int page, int sx, int sy, int sw, int sh, float ox, float oy, float axx, float axy,
+                               float ayx, float ayy, int r, int g, int b, float a), {
+  Module.cricketBackend.artImage(page, sx, sy, sw, sh, ox, oy, axx, axy, ayx, ayy, r, g, b, a);
+});
 EM_JS(void, cricket_drop_picture, (int id), { Module.cricketBackend.dropPicture(id); });
 EM_JS(void, cricket_begin_layer, (float x, float y, float w, float h), { Module.cricketBackend.beginLayer(x, y, w, h); });
 EM_JS(void, cricket_end_layer, (), { Module.cricketBackend.endLayer(); });
@@ -28,29 +32,10 @@ EM_JS(void, cricket_copy_layer, (), { Module.cricketBackend.copyLayer(); });
 namespace engine {
 
 namespace {
-constexpr float kPi = 3.14159265f;
-
 int channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-WebPlacement place(Vec2 originPx, Vec2 size, float degrees, float pixelsPerUnit) {
-    float r = degrees * kPi / 180.0f;
-    float c = std::cos(r), s = std::sin(r);
-    Vec2 ax{c * size.x * pixelsPerUnit, -s * size.x * pixelsPerUnit};
-    Vec2 ay{-s * size.y * pixelsPerUnit, -c * size.y * pixelsPerUnit};
-    return {originPx, ax, ay};
-}
-
 int alignCode(TextAlign a) { return a == TextAlign::Left ? 0 : a == TextAlign::Right ? 2 : 1; }
 }  // namespace
-
-WebPlacement WebPlacement::canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees) {
-    return place(box.canvasToPixel(center), size, degrees, box.scale);
-}
-
-WebPlacement WebPlacement::world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees) {
-    return place(box.worldToPixel(camera, center), size, degrees, box.pixelsPerUnit(camera));
-}
 
 WebPainter::~WebPainter() {
     for (auto& [k, e] : pictures_) cricket_drop_picture(e.id);
@@ -61,13 +46,6 @@ void WebPainter::begin(const Letterbox& box) {
     regions_.clear();
     blocking_ = false;
     shapes_ = 0;
-}
-
-bool WebPainter::visible(const WebPlacement& at, float marginX, float marginY) const {
-    float hw = (std::abs(at.ax.x) + std::abs(at.ay.x)) / 2 + marginX;
-    float hh = (std::abs(at.ax.y) + std::abs(at.ay.y)) / 2 + marginY;
-    return at.origin.x + hw >= box_.x && at.origin.x - hw <= box_.x + box_.width && at.origin.y + hh >= box_.y &&
-           at.origin.y - hh <= box_.y + box_.height;
 }
 
 void WebPainter::staticLayers(std::uint64_t key, const std::function<void()>& draw) {
@@ -81,7 +59,7 @@ void WebPainter::staticLayers(std::uint64_t key, const std::function<void()>& dr
     cricket_copy_layer();
 }
 
-void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
+void WebPainter::shape(ShapeKind kind, const Placement& at, Color color) {
     if (color.a <= 0.0f || kind == ShapeKind::Text) return;
     int code = kind == ShapeKind::Rect ? 0 : kind == ShapeKind::Circle ? 1 : 2;
     cricket_draw_shape(code, at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, channel(color.r),
@@ -89,15 +67,32 @@ void WebPainter::shape(ShapeKind kind, const WebPlacement& at, Color color) {
     ++shapes_;
 }
 
-void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint, bool flipX) {
+void WebPainter::artImage(const WebArtImage& image, const Placement& at, Color tint, bool flipX) {
+    const PackedSprite& s = image.sprite;
+    if (tint.a <= 0.0f || s.sourceWidth <= 0 || s.sourceHeight <= 0) return;
+    Placement trimmed = trimmedPlacement(s, at, flipX);
+    if (!visible(trimmed)) return;
+    cricket_draw_art(image.page, s.x, s.y, s.width, s.height, trimmed.origin.x, trimmed.origin.y, trimmed.ax.x,
+                     trimmed.ax.y, trimmed.ay.x, trimmed.ay.y, channel(tint.r), channel(tint.g), channel(tint.b),
+                     std::clamp(tint.a, 0.0f, 1.0f));
+    ++shapes_;
+}
+
+void WebPainter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
+    if (art_ && !sprite.image.empty()) {
+        if (const WebArtImage* image = art_->find(sprite.image)) {
+            artImage(*image, at, tint, flipX);
+            return;
+        }
+    }
     if (sprite.picture) {
-        picture(sprite.picture, flipX ? WebPlacement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
+        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
         return;
     }
     // Mirrored shapes swap sides; their text still reads left to right.
     const float side = flipX ? -1.0f : 1.0f;
     for (const Shape& s : sprite.shapes) {
-        WebPlacement sub = at.sub({s.center.x * side, s.center.y}, s.size);
+        Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
         if (s.kind == ShapeKind::Text)
             fittedText(sub, s.text, times(s.color, tint));
         else
@@ -105,7 +100,7 @@ void WebPainter::sprite(const Sprite& sprite, const WebPlacement& at, Color tint
     }
 }
 
-void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const WebPlacement& at, Color tint) {
+void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const Placement& at, Color tint) {
     if (!pic || tint.a <= 0.0f || pic->width <= 0 || pic->height <= 0 ||
         pic->rgba.size() < static_cast<std::size_t>(pic->width) * static_cast<std::size_t>(pic->height) * 4)
         return;
@@ -121,7 +116,7 @@ void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const WebPla
                          at.ax.y, at.ay.x, at.ay.y, std::clamp(tint.a, 0.0f, 1.0f));
 }
 
-void WebPainter::text(const WebPlacement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
+void WebPainter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align,
                       bool bold, bool wrap, float scale) {
     if (str.empty() || color.a <= 0.0f || pixelSize < 1 || scale <= 0.0f) return;
     cricket_draw_text(str.c_str(), at.origin.x, at.origin.y, at.ax.x, at.ax.y, at.ay.x, at.ay.y, pixelSize,
@@ -129,7 +124,7 @@ void WebPainter::text(const WebPlacement& at, const std::string& str, int pixelS
                       alignCode(align), bold ? 1 : 0, wrap ? 1 : 0, scale, 0);
 }
 
-void WebPainter::fittedText(const WebPlacement& at, const std::string& str, Color color) {
+void WebPainter::fittedText(const Placement& at, const std::string& str, Color color) {
     if (str.empty() || color.a <= 0.0f) return;
     int size = static_cast<int>(at.ay.length() * 0.8f);
     if (size < 2) return;
@@ -138,7 +133,7 @@ void WebPainter::fittedText(const WebPlacement& at, const std::string& str, Colo
 }
 
 void WebPainter::fill(CanvasRect rect, Color color) {
-    shape(ShapeKind::Rect, WebPlacement::canvas(box_, rect.center, rect.size, 0), color);
+    shape(ShapeKind::Rect, Placement::canvas(box_, rect.center, rect.size, 0), color);
 }
 
 void WebPainter::outline(CanvasRect r, Color color, float t) {
@@ -151,8 +146,8 @@ void WebPainter::outline(CanvasRect r, Color color, float t) {
 
 void WebPainter::text(CanvasRect rect, const std::string& str, float fontSize, Color color, TextAlign align,
                       bool bold) {
-    text(WebPlacement::canvas(box_, rect.center, rect.size, 0), str,
-         static_cast<int>(std::lround(fontSize * box_.scale)), color, align, bold, true);
+    text(Placement::canvas(box_, rect.center, rect.size, 0), str, static_cast<int>(std::lround(fontSize * box_.scale)),
+         color, align, bold, true);
 }
 
 void WebPainter::button(CanvasRect rect, const std::string& label, Color fillColor, Color textColor,

@@ -13,21 +13,15 @@
 #include <vector>
 
 #include "engine/backend/overlay.hpp"
-#include "engine/backend/sdl/letterbox.hpp"
+#include "engine/backend/web/web_art.hpp"
+#include "engine/render/letterbox.hpp"
+#include "engine/render/placement.hpp"
+#include "engine/render/scene_painter.hpp"
 #include "engine/render/sprite.hpp"
 
 namespace engine {
 
-// A unit square (-0.5..0.5 on both axes) placed in pixels: p = origin + ax * u + ay * v.
-struct WebPlacement {
-    Vec2 origin, ax, ay;
-    Vec2 at(float u, float v) const { return origin + ax * u + ay * v; }
-    WebPlacement sub(Vec2 center, Vec2 size) const { return {at(center.x, center.y), ax * size.x, ay * size.y}; }
-    static WebPlacement canvas(const Letterbox& box, Vec2 center, Vec2 size, float degrees);
-    static WebPlacement world(const Letterbox& box, const Camera& camera, Vec2 center, Vec2 size, float degrees);
-};
-
-class WebPainter : public OverlayPainter {
+class WebPainter : public OverlayPainter, public ScenePainter {
 public:
     WebPainter() = default;
     WebPainter(const WebPainter&) = delete;
@@ -35,22 +29,25 @@ public:
     ~WebPainter() override;
 
     void begin(const Letterbox& box);
-    const Letterbox& box() const { return box_; }
+    const Letterbox& box() const override { return box_; }
 
-    // Whether a placement can touch the view (with margins, in pixels, for what may run
-    // past it, like a line of text): what cannot is not drawn at all.
-    bool visible(const WebPlacement& at, float marginX = 0, float marginY = 0) const;
+    // The art drawn where sprites name an image; null: sprites draw their shapes.
+    void setArt(const WebArt* art) { art_ = art; }
+    std::uint64_t artGeneration() const { return art_ ? art_->generation() : 0; }
 
-    void shape(ShapeKind kind, const WebPlacement& at, Color color);
+    void shape(ShapeKind kind, const Placement& at, Color color) override;
     // Mirrored left to right when `flipX` (its text still reads left to right).
-    void sprite(const Sprite& sprite, const WebPlacement& at, Color tint, bool flipX = false);
-    void picture(const std::shared_ptr<const Picture>& picture, const WebPlacement& at, Color tint);
+    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false) override;
+    // An art image stretched over the placement's unit square, trimmed parts where
+    // the untrimmed image had them, mirrored left to right when `flipX`.
+    void artImage(const WebArtImage& image, const Placement& at, Color tint, bool flipX);
+    void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint);
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
     // wrapped at the rectangle's width when `wrap` is set, drawn `scale` times its size.
-    void text(const WebPlacement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
-              bool wrap, float scale = 1.0f);
+    void text(const Placement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
+              bool wrap, float scale = 1.0f) override;
     // Text fitted into a sprite's text shape: as high as the box allows, never wider.
-    void fittedText(const WebPlacement& at, const std::string& text, Color color);
+    void fittedText(const Placement& at, const std::string& text, Color color);
 
     // OverlayPainter (canvas units).
     void fill(CanvasRect rect, Color color) override;
@@ -79,6 +76,7 @@ private:
     };
 
     Letterbox box_;
+    const WebArt* art_ = nullptr;
     std::unordered_map<const Picture*, PictureEntry> pictures_;
     std::vector<TapRegion> regions_;
     bool blocking_ = false;
