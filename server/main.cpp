@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "clock.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "feed.hpp"
 #include "http_server.hpp"
 #include "leaderboard_service.hpp"
@@ -26,9 +27,11 @@ namespace {
 struct Options {
   std::string listen = "127.0.0.1:8080";
   std::string store = "sqlite:leaderboard.db";
-  std::string feed = CRICKET_SERVER_RESOURCES_DIR "/feed.json";
-  std::string teams = CRICKET_SERVER_RESOURCES_DIR "/leaderboard-teams.json";
-  std::string promo_dir = CRICKET_SERVER_RESOURCES_DIR "/promo";
+  // Found beside the binary, as the game finds its own: a build tree and an installed tree
+  // (<prefix>/bin next to <prefix>/share/cricket/resources) both work from any folder.
+  std::string feed = engine::resourcePath("feed.json").string();
+  std::string teams = engine::resourcePath("leaderboard-teams.json").string();
+  std::string promo_dir = engine::resourcePath("promo").string();
   std::string public_url;
   std::string clock_file;
   std::string web_dir;

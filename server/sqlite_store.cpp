@@ -355,9 +355,10 @@ namespace {
 // right there, between two batches of writes, so it stays under the limit.
 int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
   if (pages <= *static_cast<int*>(limit_pages) / 4 * 3) return SQLITE_OK;
-  // Another checkpoint in progress answers BUSY at once: try again shortly, so the bound holds
-  // (the writes wait meanwhile; this only happens when the checkpoint thread is starved).
-  for (int attempt = 0; attempt < 400; ++attempt) {
+  // Another checkpoint in progress (the checkpoint thread's, whose copy and sync of the file may
+  // take seconds on a busy disk) answers BUSY at once: try again shortly, however long it takes,
+  // so the bound holds; the writes wait meanwhile.
+  for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
     int copied = 0;
     const int rc =
@@ -367,10 +368,10 @@ int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
       log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
       return SQLITE_OK;
     }
+    if (attempt % 400 == 0)
+      log_warning("write-ahead log near its limit: writes wait for a checkpoint to finish");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  log_warning("write-ahead log near its limit: could not rewind it for 2 s");
-  return SQLITE_OK;
 }
 
 }  // namespace
