@@ -9,9 +9,11 @@
 #include "match/GameData.hpp"
 #include "menus/UIHandler.hpp"
 #include "menus/UserInput.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/service_objects.hpp"
-#include "scenes/ui_parts.hpp"
 #include "services/DataGame.hpp"
 
 namespace game {
@@ -41,16 +43,17 @@ std::function<void()> call(UIHandler& h, void (UIHandler::*fn)()) {
 }
 
 // The sound button's icon must be its child 0: the caption moves behind a new icon.
-void giveIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
+GameObject& addIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     GameObject* caption = button.child(0);
     if (caption) caption->setParent(nullptr);
     auto& picture = addImage(w, "icon", button, {0, 0}, button.size, Color::white(), engine::ShapeKind::Circle);
-    picture.getComponent<engine::Image>()->sprite = std::move(icon);
-    picture.getComponent<engine::Image>()->raycastTarget = false;
+    imageOf(picture).sprite = std::move(icon);
+    noRaycast(picture);
     if (caption) {
         caption->setParent(&button);
         caption->setActive(false);
     }
+    return picture;
 }
 
 GameObject& addMoreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
@@ -99,12 +102,12 @@ void buildGameButtons(engine::World& w) {
         // A second sound button on the pause panel.
         auto& sound2 = addButton(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
                                  engine::ShapeKind::Circle);
-        giveIcon(w, sound2, h.soundOn);
+        addIcon(w, sound2, h.soundOn);
         wire(&sound2, call(h, &UIHandler::Soundhandler), "soundBtn2");
         h.soundBtn2 = sound2;
     }
     if (GameObject* sound = findAny(w, "soundBtn")) {
-        giveIcon(w, *sound, h.soundOn);
+        addIcon(w, *sound, h.soundOn);
         wire(sound, call(h, &UIHandler::Soundhandler), "soundBtn");
         h.soundBtn = sound;
     }

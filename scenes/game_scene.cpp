@@ -13,6 +13,9 @@
 #include "match/Stumps.hpp"
 #include "scenes/art.hpp"
 #include "scenes/autoplay.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
 #include "scenes/field.hpp"
 #include "scenes/figures/bowler.hpp"
 #include "scenes/figures/fielders.hpp"
@@ -24,7 +27,6 @@
 #include "scenes/templates/shapes.hpp"
 #include "scenes/templates/timing.hpp"
 #include "scenes/timing_feedback.hpp"
-#include "scenes/ui_parts.hpp"
 
 namespace game {
 
@@ -107,7 +109,7 @@ struct Hud {
 
 GameObject& addPopup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
     auto& o = addImage(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
-    o.getComponent<engine::Image>()->raycastTarget = false;
+    noRaycast(o);
     auto& t = addLabel(w, "Text", o, {0, 0}, {360, 110}, text, 72, color);
     t.bold = true;
     o.setActive(false);
@@ -121,10 +123,10 @@ Hud buildHud(engine::World& w) {
     // Scoreboard, top left: logo, side, score/wickets, overs. Each figure has room for
     // its widest value ("1234/", "10", "19.6") beside the next one.
     auto& board = addImage(w, "scoreboard", canvas, {-420, 300}, {420, 110}, kPanel);
-    board.getComponent<engine::Image>()->raycastTarget = false;
+    noRaycast(board);
     auto& logo = addImage(w, "img_teamLogo", board, {-165, 0}, {76, 76}, Color::white(), ShapeKind::Circle);
-    logo.getComponent<engine::Image>()->raycastTarget = false;
-    h.img_teamLogo = logo.getComponent<engine::Image>();
+    noRaycast(logo);
+    h.img_teamLogo = &imageOf(logo);
     h.txt_teamName = &addLabel(w, "txt_teamName", board, {-5, 30}, {200, 36}, "", 24, kGold, engine::TextAlign::Left);
     h.txt_score =
         &addLabel(w, "txt_score", board, {-40, -18}, {130, 50}, "", 40, Color::white(), engine::TextAlign::Right);
@@ -143,8 +145,8 @@ Hud buildHud(engine::World& w) {
     h.txt_toWin = &addLabel(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
     auto& coin = addImage(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
-    coin.getComponent<engine::Image>()->raycastTarget = false;
-    coin.getComponent<engine::Image>()->sprite = art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
+    noRaycast(coin);
+    imageOf(coin).sprite = art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});
     h.txt_coins =
         &addLabel(w, "txt_coins", canvas, {480, 320}, {100, 44}, "0", 32, Color::white(), engine::TextAlign::Left);
     addButton(w, "btn_more_coins", canvas, {570, 320}, {44, 44}, "+", Color::rgb(40, 160, 70), {}, ShapeKind::Circle);
@@ -153,11 +155,11 @@ Hud buildHud(engine::World& w) {
 
     // The over display: six balls, bottom centre.
     auto& over = addImage(w, "overDisplay", canvas, {0, -320}, {420, 64}, kPanel);
-    over.getComponent<engine::Image>()->raycastTarget = false;
+    noRaycast(over);
     for (int i = 0; i < 6; ++i) {
         auto& slot = addImage(w, "scoreText_list" + std::to_string(i + 1), over, {-175.0f + 70.0f * i, 0}, {54, 54},
                               Color::white(), ShapeKind::Circle);
-        slot.getComponent<engine::Image>()->raycastTarget = false;
+        noRaycast(slot);
         addLabel(w, "Text", slot, {0, 0}, {54, 54}, "", 28, Color::black()).bold = true;
         slot.setActive(false);
         h.scoreText_list[static_cast<std::size_t>(i)] = slot.ref();

@@ -14,6 +14,9 @@
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
 #include "scenes/leaderboard_flags.hpp"
 #include "services/DataGame.hpp"
 
@@ -36,42 +39,6 @@ const Color kButtonColor = Color::rgb(0, 120, 200);
 const Color kMarkerColor = Color::rgb(255, 200, 0);
 const Color kOwnRowColor = Color::rgb(255, 150, 60);
 
-GameObject& addNode(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size) {
-    GameObject& o = w.create(name, &parent);
-    o.localPosition = at;
-    o.size = size;
-    return o;
-}
-
-engine::Image& addImage(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, Color color,
-                        bool raycast = false) {
-    auto& img = addNode(w, name, parent, at, size).addComponent<engine::Image>();
-    img.color = color;
-    img.raycastTarget = raycast;
-    return img;
-}
-
-engine::Text& addLabel(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size, std::string text,
-                       float fontSize = 24.0f, Color color = Color::white(),
-                       engine::TextAlign align = engine::TextAlign::Center) {
-    auto& t = addNode(w, name, parent, at, size).addComponent<engine::Text>();
-    t.text = std::move(text);
-    t.fontSize = fontSize;
-    t.color = color;
-    t.align = align;
-    return t;
-}
-
-// A button named after what it does, with its caption as a child label.
-GameObject& addButton(World& w, const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
-                      const std::string& caption, std::function<void()> action, Color color = kButtonColor) {
-    GameObject& o = addNode(w, name, parent, at, size);
-    o.addComponent<engine::Image>().color = color;
-    o.addComponent<engine::Button>().onClick.push_back(std::move(action));
-    addLabel(w, "Text", o, {0, 0}, size, caption, 26.0f, Color::white()).bold = true;
-    return o;
-}
-
 // Runs an operation of a component if it is still there when the button is pressed.
 template <class T>
 std::function<void()> call(T& component, void (T::*operation)()) {
@@ -84,7 +51,7 @@ std::function<void()> call(T& component, void (T::*operation)()) {
 GameObject& addScreenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
-    GameObject& panel = addImage(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor, true).gameObject();
+    GameObject& panel = addImage(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor);
     // Left of the banner advert, which sits in the middle of the top edge.
     addLabel(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold =
         true;
@@ -123,14 +90,14 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
         float cx = layout.columns == 1 ? 0.0f : (column == 0 ? -width / 2 - 10 : width / 2 + 10);
         float y = layout.topRow - layout.rowHeight * static_cast<float>(i % perColumn);
         float h = layout.rowHeight - 6;
-        GameObject& row =
-            addImage(w, "Row" + std::to_string(i + 1), panel, {cx, y}, {width, h}, kRowColor).gameObject();
+        GameObject& row = noRaycast(addImage(w, "Row" + std::to_string(i + 1), panel, {cx, y}, {width, h}, kRowColor));
         addLabel(w, "Rank", row, {-width / 2 + 30, 0}, {60, h}, std::to_string(i + 1), 24.0f).bold = true;
-        screen.TeamFlagImages.push_back(
-            addImage(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6}, Color::white()));
+        screen.TeamFlagImages.push_back(imageOf(
+            noRaycast(addImage(w, "TeamFlagImage", row, {-width * 0.18f, 0}, {width * 0.42f, h - 6}, Color::white()))));
         screen.TeamScroeLabel.push_back(
             addLabel(w, "TeamScroeLabel", row, {width * 0.14f, 0}, {width * 0.18f, h}, "-", 26.0f));
-        auto& marker = addImage(w, "YourScoreImage", row, {width * 0.36f, 0}, {width * 0.2f, h - 8}, kMarkerColor);
+        auto& marker = imageOf(
+            noRaycast(addImage(w, "YourScoreImage", row, {width * 0.36f, 0}, {width * 0.2f, h - 8}, kMarkerColor)));
         addLabel(w, "Text", marker.gameObject(), {0, 0}, {width * 0.2f, h - 8}, "", 22.0f, Color::black()).bold = true;
         marker.gameObject().setActive(false);
         screen.YourScoreImages.push_back(marker);
@@ -139,7 +106,7 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
     // The flag library: hidden images, each named exactly as the service spells its team.
     GameObject& library = addNode(w, "StaticTeamFlags", panel, {0, 0}, {0, 0});
     for (const TeamFlag& flag : flags) {
-        auto& img = addImage(w, flag.name, library, {0, 0}, {240, 40}, Color::white());
+        auto& img = imageOf(noRaycast(addImage(w, flag.name, library, {0, 0}, {240, 40}, Color::white())));
         img.sprite = flagSprite(flag);
         screen.StaticTeamFlags.push_back(img);
     }
@@ -147,14 +114,16 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
     for (int i = 0; i < layout.rows && i < static_cast<int>(flags.size()); ++i)
         screen.dummyTeamSequences.push_back(flags[static_cast<std::size_t>(i)].name);
 
-    screen.btnClose = addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-                                call(screen, &TeamLeaderboardScreen::CloseButtonClick), Color::rgb(200, 40, 40));
-    screen.btnHome = addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home",
-                               call(screen, &TeamLeaderboardScreen::HomeButtonClick));
-    screen.btnRetry = addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry",
-                                call(screen, &TeamLeaderboardScreen::RestartButtonClick));
-    GameObject& loading =
-        addImage(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f}, true).gameObject();
+    screen.btnClose =
+        addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
+                  call(screen, &TeamLeaderboardScreen::CloseButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.btnHome =
+        addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home", kButtonColor,
+                  call(screen, &TeamLeaderboardScreen::HomeButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.btnRetry =
+        addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry", kButtonColor,
+                  call(screen, &TeamLeaderboardScreen::RestartButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
+    GameObject& loading = addImage(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f});
     addLabel(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
     loading.setActive(false);
     screen.loadingText = loading;
@@ -183,21 +152,21 @@ void buildPersonalBoard(World& w) {
     screen.panel = panel;
 
     // The two period tabs; each tab's black patch covers it while the other is selected.
-    GameObject& daily = addButton(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily",
-                                  call(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
-    GameObject& allTime = addButton(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time",
-                                    call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
-    screen.dailyBlackPatch =
-        addImage(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
-    screen.allTimeBlackPatch =
-        addImage(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f}, true).gameObject();
+    GameObject& daily = addButton(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily", kButtonColor,
+                                  call(screen, &Personal_LeaderboardUIManager::DailyButtonClick),
+                                  engine::ShapeKind::Rect, ButtonLook::Plain);
+    GameObject& allTime = addButton(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time", kButtonColor,
+                                    call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick),
+                                    engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.dailyBlackPatch = addImage(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
+    screen.allTimeBlackPatch = addImage(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
     screen.dailyBlackPatch->setActive(false);
 
     // The three levels, each button in its level's row colour.
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
-        GameObject& b =
-            addButton(w, name, panel, {x, 185}, {220, 50}, caption, call(screen, op), Color{0.1f, 0.2f, 0.35f, 1});
+        GameObject& b = addButton(w, name, panel, {x, 185}, {220, 50}, caption, Color{0.1f, 0.2f, 0.35f, 1},
+                                  call(screen, op), engine::ShapeKind::Rect, ButtonLook::Plain);
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -220,16 +189,16 @@ void buildPersonalBoard(World& w) {
         bool own = i == rows - 1;
         float y = own ? -268.0f : 106.0f - 34.0f * static_cast<float>(i);
         Color text = own ? kOwnRowColor : Color::white();
-        GameObject& row = addImage(w, own ? "OwnRow" : "Row" + std::to_string(i + 1), panel, {0, y}, {900, 30},
-                                   own ? Color{1, 0.6f, 0.2f, 0.18f} : kRowColor)
-                              .gameObject();
+        GameObject& row = noRaycast(addImage(w, own ? "OwnRow" : "Row" + std::to_string(i + 1), panel, {0, y},
+                                             {900, 30}, own ? Color{1, 0.6f, 0.2f, 0.18f} : kRowColor));
         screen.RankLabel.push_back(addLabel(w, "RankLabel", row, {rankX, 0}, {90, 30}, "-", 22.0f, text));
         screen.PlayerNameLabel.push_back(addLabel(w, "PlayerNameLabel", row, {nameX, 0}, {380, 30}, "-", 22.0f, text));
         screen.BallsLabel.push_back(addLabel(w, "BallsLabel", row, {ballsX, 0}, {130, 30}, "-", 22.0f, text));
         screen.RunsLabel.push_back(addLabel(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
-    addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X",
-              call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), Color::rgb(200, 40, 40));
+    addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
+              call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), engine::ShapeKind::Rect,
+              ButtonLook::Plain);
 }
 
 }  // namespace
@@ -271,17 +240,16 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
                              engine::TextAlign::Left);
     welcome.bold = true;
 
-    GameObject& panel =
-        addImage(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f}, true).gameObject();
+    GameObject& panel = addImage(w, "RegesterUserScreen", namePanel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.75f});
     auto& screen = panel.addComponent<RegesterUserScreen>();
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
     screen.dataGame = &DataGame::shared();
-    screen.EditButn = addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit",
-                                call(screen, &RegesterUserScreen::EditNameHanlder));
+    screen.EditButn =
+        addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit", kButtonColor,
+                  call(screen, &RegesterUserScreen::EditNameHanlder), engine::ShapeKind::Rect, ButtonLook::Plain);
 
-    GameObject& box =
-        addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1}, true).gameObject();
+    GameObject& box = addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1});
     addLabel(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = addNode(w, "InputBox", box, {0, 0}, {0, 0});
@@ -289,7 +257,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     input.dataGame = &DataGame::shared();
     input.welcometext = welcome;
 
-    GameObject& field = addImage(w, "ipText", box, {0, 30}, {560, 64}, Color::white(), true).gameObject();
+    GameObject& field = addImage(w, "ipText", box, {0, 30}, {560, 64}, Color::white());
     auto& inputField = field.addComponent<engine::InputField>();
     inputField.placeholder = "Your name";
     // As many letters as the box shows; a longer name is cut to 20 and ".." on screen anyway.
@@ -304,12 +272,13 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
                               Color{1, 0.7f, 0.7f, 1});
     input.requiredText = required.gameObject();
     // Continue and Later on one row, the same height, Later at the right.
-    GameObject& proceed = addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue",
-                                    call(screen, &RegesterUserScreen::m_RegisterGamer));
+    GameObject& proceed =
+        addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue", kButtonColor,
+                  call(screen, &RegesterUserScreen::m_RegisterGamer), engine::ShapeKind::Rect, ButtonLook::Plain);
     proceed.setActive(false);
     input.continueButn = proceed;
-    addButton(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later",
-              call(screen, &RegesterUserScreen::RegisterLater));
+    addButton(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", kButtonColor,
+              call(screen, &RegesterUserScreen::RegisterLater), engine::ShapeKind::Rect, ButtonLook::Plain);
 }
 
 }  // namespace game

@@ -7,9 +7,11 @@
 #include "engine/ui/widgets.hpp"
 #include "menus/MenuLookups.hpp"
 #include "menus/UIHandler.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
+#include "scenes/canvas/palette.hpp"
 #include "scenes/menu_art.hpp"
-#include "scenes/menu_widgets.hpp"
-#include "scenes/ui_parts.hpp"
 
 namespace game {
 

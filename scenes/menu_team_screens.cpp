@@ -6,9 +6,11 @@
 #include "menus/GridLayout.hpp"
 #include "menus/ShowWorldCupTeams.hpp"
 #include "menus/UIHandler.hpp"
-#include "scenes/menu_widgets.hpp"
+#include "scenes/canvas/buttons.hpp"
+#include "scenes/canvas/images.hpp"
+#include "scenes/canvas/labels.hpp"
+#include "scenes/canvas/palette.hpp"
 #include "scenes/teams.hpp"
-#include "scenes/ui_parts.hpp"
 
 namespace game {
 

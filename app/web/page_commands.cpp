@@ -50,6 +50,16 @@ PageCommands::PageCommands(engine::World& world, engine::WebBackend& backend) : 
         },
         "locate NAME: the page position (CSS pixels from the canvas's corner) of a UI object's centre"));
     entries_.push_back(port.addCommand(
+        "field",
+        [this](const CommandArgs& a) {
+            if (a.rest.empty()) throw CommandError("missing input field name");
+            engine::GameObject* o = world_.findByName(a.rest);
+            auto* field = o ? o->getComponentInChildren<engine::InputField>() : nullptr;
+            if (!field) throw CommandError("no input field named " + a.rest);
+            return Json{{"text", field->text}, {"focused", field->focused}, {"limit", field->characterLimit}};
+        },
+        "field NAME: an input field's text, whether it is being edited, and its length limit"));
+    entries_.push_back(port.addCommand(
         "art",
         [this](const CommandArgs&) {
             const engine::WebArt& art = backend_.art();

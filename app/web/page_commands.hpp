@@ -6,6 +6,8 @@
 //   locate NAME       where a UI object's centre is on the page, in CSS pixels from the
 //                     canvas's top-left corner (where a touch must land to tap it)
 //   perf              CPU time of the recent real-time frames (median, 95th percentile)
+//   field NAME        an input field's text and whether it is being edited
+//   art               the drawings in the art atlas, its pages and scale, build times
 // It also tells the page when the first frame of the menu has been drawn.
 
 #include <cstddef>

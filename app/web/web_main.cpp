@@ -53,6 +53,7 @@ EM_JS(char*, cricket_page_origin, (), {
   stringToUTF8(o, p, n);
   return p;
 });
+EM_JS(int, cricket_art_wanted, (), { return Module.cricketArt === false ? 0 : 1; });
 EM_JS(void, cricket_page_ready, (), { if (Module.cricketReady) Module.cricketReady(); });
 EM_JS(void, cricket_share_text, (const char* text), {
   var t = UTF8ToString(text);
@@ -166,7 +167,8 @@ int main() {
     platform::Services& services = *page->services;
     game::install(*page->world);
 
-    page->backend = std::make_unique<engine::WebBackend>(*page->world, "#game", engine::resourcePath("art").string());
+    page->backend = std::make_unique<engine::WebBackend>(
+        *page->world, "#game", cricket_art_wanted() ? engine::resourcePath("art").string() : std::string());
     page->backend->setOverlay(app::platformOverlay(services));
     page->backend->setLifecycleHandler([](void*) { cricket_flush(); }, nullptr);
     services.share().setClipboardSink([](const std::string& text) { cricket_share_text(text.c_str()); });

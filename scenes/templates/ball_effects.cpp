@@ -26,11 +26,12 @@ void placeShadow(engine::GameObject& ball, float height, float baseAlpha) {
     if (auto* r = shadow->getComponent<engine::SpriteRenderer>()) r->color.a = baseAlpha * std::max(0.75f, k);
 }
 
-void dustAt(engine::World& w, engine::Vec2 at) {
+engine::GameObject& makeDust(engine::World& w, engine::Vec2 at) {
     auto& dust = art::addDrawing(w, "dust", nullptr,
                                  art::image("dust", engine::ShapeKind::Circle, engine::Color::rgb(226, 206, 160)),
                                  at + engine::Vec2{0, 0.1f}, {0.9f, 0.5f}, 6);
     dust.addComponent<Puff>();
+    return dust;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void BowledBallShadow::update() {
     auto* motion = ball.getComponent<BallMotion>();
     if (!bounced_ && motion && motion->path.size() > 1 && motion->elapsed() >= motion->path[1].time) {
         bounced_ = true;
-        dustAt(world(), ball.position() - engine::Vec2{0, ball.position().y - BallBehaviour::kMarkerY});
+        makeDust(world(), ball.position() - engine::Vec2{0, ball.position().y - BallBehaviour::kMarkerY});
     }
 }
 

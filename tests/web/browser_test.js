@@ -2,10 +2,12 @@
 // held sideways (390 x 844 turned to landscape, touch, 3 device pixels a point), playing
 // the page served by the real leaderboard service (--web). It checks that the menu
 // draws, that touches start a practice match and meet a ball, that progress survives a
-// reload, and that a registered player's one-wicket challenge reaches both boards; and
-// it prints the download size, the time to the first menu frame and the frame CPU time.
+// reload, that a registered player's one-wicket challenge reaches both boards, and that
+// the practice screen draws the SVG art as the window build does (--window: the `cricket`
+// binary, run under a private Xvfb); and it prints the download size, the time to the
+// first menu frame and the frame CPU time.
 //
-//   node browser_test.js --service BIN --page DIR [--out DIR]
+//   node browser_test.js --service BIN --page DIR [--art DIR] [--window BIN] [--out DIR]
 // Chromium: $CRICKET_CHROMIUM, else the first of chromium / chromium-browser on PATH.
 "use strict";
 
@@ -49,16 +51,76 @@ function startService(bin, pageDir, dataDir) {
 }
 
 const failures = [];
+let artDir = null, windowBin = null;
 function check(condition, what, detail) {
   console.log((condition ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
   if (!condition) failures.push(what);
   return condition;
 }
 
+// The window build of the same game under a private Xvfb, driven through its port:
+// resolves with a PNG of the practice screen after the given commands.
+async function windowScreenshot(bin, commands, file) {
+  const xvfb = spawn("/usr/bin/Xvfb", ["-displayfd", "3", "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                     {stdio: ["ignore", "ignore", "ignore", "pipe"]});
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "cricket-window-"));
+  let game = null;
+  try {
+    const display = await new Promise((resolve, reject) => {
+      let s = "";
+      xvfb.stdio[3].on("data", (d) => { s += d; if (s.includes("\n")) resolve(":" + s.trim()); });
+      xvfb.on("exit", () => reject(new Error("Xvfb did not start")));
+      setTimeout(() => reject(new Error("Xvfb did not report its display")), 10000);
+    });
+    game = spawn(bin, ["--driver", "--seed", "7", "--data-dir", dataDir],
+                 {env: {...process.env, DISPLAY: display, SDL_AUDIODRIVER: "dummy"}, stdio: ["pipe", "pipe", "ignore"]});
+    let buffered = "";
+    const waiting = [];
+    game.stdout.on("data", (d) => {
+      buffered += d;
+      for (let i; (i = buffered.indexOf("\n")) >= 0; buffered = buffered.slice(i + 1)) waiting.shift()(JSON.parse(buffered.slice(0, i)));
+    });
+    const send = (line) => new Promise((resolve) => { waiting.push(resolve); game.stdin.write(line + "\n"); });
+    for (const line of [...commands, "screenshot " + file]) {
+      const a = await send(line);
+      if (!a.ok && !line.startsWith("tap RegisterLater")) throw new Error("window: " + line + ": " + a.error);
+    }
+    return file;
+  } finally {
+    if (game) game.kill();
+    xvfb.kill();
+    fs.rmSync(dataDir, {recursive: true, force: true});
+  }
+}
+
+// The mean and spread of each cell of a grid laid over the view: a picture's look at a
+// coarse scale, alike for two renderers drawing the same art at different sizes.
+function cellLook(rgba, width, view, columns, rows) {
+  const cells = [];
+  for (let r = 0; r < rows; ++r)
+    for (let c = 0; c < columns; ++c) {
+      const x0 = Math.floor(view.x + view.w * c / columns), x1 = Math.floor(view.x + view.w * (c + 1) / columns);
+      const y0 = Math.floor(view.y + view.h * r / rows), y1 = Math.floor(view.y + view.h * (r + 1) / rows);
+      const sum = [0, 0, 0], sq = [0, 0, 0];
+      let n = 0;
+      for (let y = y0; y < y1; y += 2)
+        for (let x = x0; x < x1; x += 2) {
+          const i = (y * width + x) * 4;
+          for (let k = 0; k < 3; ++k) { sum[k] += rgba[i + k]; sq[k] += rgba[i + k] * rgba[i + k]; }
+          ++n;
+        }
+      const mean = sum.map((v) => v / n);
+      cells.push({mean, spread: Math.sqrt(sq.reduce((a, v, k) => a + v / n - mean[k] * mean[k], 0) / 3)});
+    }
+  return cells;
+}
+
 async function main() {
   const serviceBin = argument("service");
   const pageDir = argument("page");
   const outDir = argument("out", fs.mkdtempSync(path.join(os.tmpdir(), "cricket-web-out-")));
+  artDir = argument("art");
+  windowBin = argument("window");
   fs.mkdirSync(outDir, {recursive: true});
   if (!serviceBin || !pageDir) throw new Error("usage: browser_test.js --service BIN --page DIR [--out DIR]");
   if (!fs.existsSync(path.join(pageDir, "cricket.wasm"))) {
@@ -237,10 +299,27 @@ async function run(browser, base, pageDir, outDir) {
   // The name typed as on a phone: a touch on the field brings up a text box, keys type.
   await touch(page, "ipText");
   await ok(page, "run 0.1");
-  const boxShown = await page.evaluate(() => document.activeElement && document.activeElement.tagName === "INPUT");
-  check(boxShown, "a touch on the name field opens a text box for the keyboard");
+  const box = await page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e.tagName === "INPUT" ? {inputmode: e.getAttribute("inputmode"), capitals: e.getAttribute("autocapitalize"),
+                                         enter: e.getAttribute("enterkeyhint"), maxLength: e.maxLength} : null;
+  });
+  const limit = (await ok(page, "field ipText")).limit;
+  check(box && box.inputmode === "text" && box.capitals === "words" && box.enter === "done" && box.maxLength === limit,
+        "a touch on the name field focuses a text box for the phone's keyboard, as long as the game allows",
+        JSON.stringify(box) + ", the game's limit " + limit);
   await page.keyboard.type("ravi kumar");
   await ok(page, "run 0.1");
+  const typed = await ok(page, "field ipText");
+  check(typed.text === "ravi kumar" && typed.focused, "the typed text reaches the game's name field", JSON.stringify(typed));
+  // Done (Enter) ends the edit: the keyboard's box goes, the field keeps the name.
+  await page.keyboard.press("Enter");
+  await ok(page, "run 0.1");
+  const done = await ok(page, "field ipText");
+  const boxGone = await page.evaluate(() => document.getElementById("cricket-field").style.display === "none" &&
+                                            document.activeElement.tagName !== "INPUT");
+  check(!done.focused && done.text === "ravi kumar" && boxGone, "Enter ends the edit and keeps the name",
+        JSON.stringify(done));
   await touch(page, "continueButn");
   const registered = await until(page, async () => (await ok(page, "prefs")).prefs.m_pname === "ravi kumar", 10);
   check(registered, "the name registers with the service");
@@ -270,6 +349,10 @@ async function run(browser, base, pageDir, outDir) {
   check(high === String(score), "the personal board holds the innings", high + " vs " + score);
 
   await page.screenshot({path: path.join(outDir, "board.png")});
+  await page.close();
+
+  await portrait(browser, base, outDir);
+  await compareArt(browser, base, outDir);
   console.log("screenshots in " + outDir);
 }
 
@@ -283,3 +366,149 @@ main().then(() => {
   console.log("FAIL " + (e && e.stack || e));
   process.exit(1);
 });
+
+// The practice screen draws the game's SVG art from the atlas, as the window build does:
+// a fresh player's page and the window build, the same steps from the menu, pictures
+// alike cell by cell (the crowd's many colours, the players' kits, the pitch).
+async function compareArt(browser, base, outDir) {
+  const shot = windowBin ? await windowScreenshot(windowBin, ["run 1", ...kPracticeSteps], path.join(outDir, "window_practice.png"))
+                         : null;
+  const drawn = await practiceLook(browser, base, "", outDir, shot);
+  if (!drawn) {
+    console.log("skipped: no window build given (--window) to compare the practice screen with");
+    return;
+  }
+  const alike = drawn.alike, cells = drawn.cells;
+  check(alike >= 0.9 * cells, "the practice screen looks as the window build draws it, cell by cell",
+        alike + " of " + cells + " cells alike");
+  check(drawn.textured >= 0.25 * cells && drawn.texturedAlike >= 0.9 * drawn.textured,
+        "the art's detail (crowd, kits, pitch) is where the window build has it",
+        drawn.texturedAlike + " of " + drawn.textured + " detailed cells alike");
+  // The comparison tells art from the stand-in shapes: without the art it fails.
+  const shapes = await practiceLook(browser, base, "?art=off", outDir, shot);
+  check(shapes.texturedAlike < 0.8 * shapes.textured,
+        "the stand-in shapes (art off) do not pass for the art",
+        shapes.texturedAlike + " of " + shapes.textured + " detailed cells alike");
+}
+
+const kPracticeSteps = ["tap RegisterLater", "tap OpenModeSelection", "run 1", "tap obj_mode3", "run 2.5"];
+
+// A fresh player's page (query: page options) stepped to the practice screen; its cells
+// compared with the window's screenshot `shot`, when there is one.
+async function practiceLook(browser, base, query, outDir, shot) {
+  const context = await browser.createBrowserContext();
+  try {
+    return await practiceLookIn(context, base, query, outDir, shot);
+  } finally {
+    await context.close();
+  }
+}
+
+async function practiceLookIn(context, base, query, outDir, shot) {
+  const page = await openPage(context, base);
+  await page.goto(base + "/" + query, {waitUntil: "load"});
+  await page.waitForFunction(() => window.cricket && window.Module && Module.cricketFirstMenuFrameMs > 0,
+                             {timeout: 20000});
+  await ok(page, "realtime off");
+  for (const line of kPracticeSteps) {
+    const a = await port(page, line);
+    if (!a.ok && line !== "tap RegisterLater") throw new Error(line + ": " + a.error);
+  }
+  const art = await ok(page, "art");
+  if (artDir && !query) {
+    const svgs = fs.readdirSync(artDir).filter((f) => f.endsWith(".svg")).map((f) => f.slice(0, -4)).sort();
+    const missing = svgs.filter((n) => !art.images.includes(n));
+    check(missing.length === 0 && svgs.length > 0, "every drawing of the art folder is in the page's atlas",
+          art.images.length + " of " + svgs.length + (missing.length ? ", missing " + missing.join(" ") : ""));
+  }
+  const view = await page.evaluate(() => {
+    const c = document.getElementById("game"), s = Math.min(c.width / 1280, c.height / 720);
+    return {x: (c.width - 1280 * s) / 2, y: (c.height - 720 * s) / 2, w: 1280 * s, h: 720 * s, scale: s};
+  });
+  if (!query)
+    check(Math.abs(art.scale - view.scale) < 0.01, "the art is rasterised at the canvas's pixels a unit",
+          art.scale + " vs " + view.scale.toFixed(3));
+  await page.screenshot({path: path.join(outDir, "practice" + (query ? "_" + query.replace(/\W/g, "") : "") + ".png")});
+  if (!shot) return null;
+  const png = fs.readFileSync(shot).toString("base64");
+  const columns = 32, rows = 18;
+  await page.addScriptTag({content: "window.cellLook = " + cellLook.toString()});
+  const looks = await page.evaluate(async (png, view, columns, rows) => {
+    const c = document.getElementById("game"), copy = document.createElement("canvas");
+    copy.width = c.width;
+    copy.height = c.height;
+    copy.getContext("2d").drawImage(c, 0, 0);
+    const web = cellLook(copy.getContext("2d").getImageData(0, 0, c.width, c.height).data, c.width, view, columns, rows);
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const w = document.createElement("canvas");
+    w.width = img.width;
+    w.height = img.height;
+    w.getContext("2d").drawImage(img, 0, 0);
+    const win = cellLook(w.getContext("2d").getImageData(0, 0, img.width, img.height).data, img.width,
+                         {x: 0, y: 0, w: img.width, h: img.height}, columns, rows);
+    return {web, win};
+  }, png, view, columns, rows);
+  // Alike: the mean colours within 40 of each other (two SVG renderers shade a gradient
+  // differently) and the spread of colours within the cell alike too.
+  const result = {cells: looks.web.length, alike: 0, textured: 0, texturedAlike: 0};
+  for (let i = 0; i < looks.web.length; ++i) {
+    const a = looks.web[i], b = looks.win[i];
+    const meanOff = Math.max(...a.mean.map((v, k) => Math.abs(v - b.mean[k])));
+    const same = meanOff < 40 && Math.abs(a.spread - b.spread) < Math.max(12, 0.4 * b.spread);
+    if (same) ++result.alike;
+    // Cells where the window's art has detail (a flat stand-in shape has none).
+    if (b.spread > 12) {
+      ++result.textured;
+      if (same) ++result.texturedAlike;
+    }
+  }
+  return result;
+}
+
+// Held upright, a phone shows the game letterboxed across the middle with the hint to
+// turn it, and touches still land where the buttons are drawn.
+async function portrait(browser, base, outDir) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.emulate({
+      userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36",
+      viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: false},
+    });
+    await load(page, base);
+    await ok(page, "realtime off");
+    await ok(page, "run 0.2");
+    await page.screenshot({path: path.join(outDir, "portrait.png")});
+    const drawn = await page.evaluate(() => {
+      const c = document.getElementById("game"), copy = document.createElement("canvas");
+      copy.width = c.width;
+      copy.height = c.height;
+      const g = copy.getContext("2d");
+      g.drawImage(c, 0, 0);
+      const s = Math.min(c.width / 1280, c.height / 720), top = Math.round((c.height - 720 * s) / 2);
+      const colours = (y0, y1) => {
+        const d = g.getImageData(0, y0, c.width, y1 - y0).data, seen = new Set();
+        for (let i = 0; i < d.length; i += 4 * 31) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+        return seen.size;
+      };
+      const hint = document.getElementById("turn");
+      return {width: c.width, height: c.height, top, bar: colours(0, top - 2), view: colours(top + 2, c.height - top - 2),
+              hint: getComputedStyle(hint).display !== "none" ? hint.textContent : ""};
+    });
+    check(drawn.width === 390 * 3 && drawn.height === 844 * 3 && drawn.top > 600,
+          "upright, the view is letterboxed across the middle of the screen", JSON.stringify(drawn));
+    check(drawn.bar === 1 && drawn.view > 20, "upright, bars above and below and the game between them",
+          drawn.bar + " colour(s) in the bar, " + drawn.view + " in the view");
+    check(/turn/i.test(drawn.hint), "upright, the page asks to turn the phone", JSON.stringify(drawn.hint));
+    const before = (await ok(page, "find EnterNameBox")).on_screen;
+    await touch(page, "RegisterLater");
+    await ok(page, "run 0.2");
+    const after = (await ok(page, "find EnterNameBox")).on_screen;
+    check(before && !after, "upright, a touch lands on the button drawn under it (the name box's Later)",
+          "on screen " + before + " -> " + after);
+  } finally {
+    await context.close();
+  }
+}

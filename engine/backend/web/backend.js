@@ -313,12 +313,20 @@ Module.cricketBackend = (function() {
       ctx.globalAlpha = 1;
     },
 
-    // The text box over a focused input field, so a phone brings up its keyboard.
+    // The text box over a focused input field, so a phone brings up its keyboard: a
+    // plain text keyboard starting words with capitals (names), no corrections, and a
+    // Done key that ends the edit as Enter does.
     showField: function(x, y, w, h, text, limit) {
       if (!fieldInput) {
         fieldInput = document.createElement("input");
         fieldInput.type = "text";
+        fieldInput.id = "cricket-field";
         fieldInput.autocomplete = "off";
+        fieldInput.setAttribute("inputmode", "text");
+        fieldInput.setAttribute("autocapitalize", "words");
+        fieldInput.setAttribute("autocorrect", "off");
+        fieldInput.setAttribute("enterkeyhint", "done");
+        fieldInput.spellcheck = false;
         fieldInput.style.position = "fixed";
         fieldInput.style.zIndex = 10;
         fieldInput.style.boxSizing = "border-box";
@@ -329,16 +337,23 @@ Module.cricketBackend = (function() {
         fieldInput.addEventListener("blur", function() { events.push([5, 0, 0]); });
         document.body.appendChild(fieldInput);
       }
+      this.placeField(x, y, w, h);
+      fieldInput.maxLength = limit > 0 ? limit : 524288;
+      fieldInput.value = text;
+      fieldInput.style.display = "block";
+      fieldInput.focus();
+    },
+    // Where the text box lies, in canvas pixels (again whenever the view moves: a
+    // phone's keyboard coming up may resize the page).
+    placeField: function(x, y, w, h) {
+      if (!fieldInput) return;
       var r = canvas.getBoundingClientRect(), sx = r.width / canvas.width, sy = r.height / canvas.height;
       fieldInput.style.left = (r.left + x * sx) + "px";
       fieldInput.style.top = (r.top + y * sy) + "px";
       fieldInput.style.width = (w * sx) + "px";
       fieldInput.style.height = (h * sy) + "px";
-      fieldInput.style.fontSize = Math.max(12, h * sy * 0.5) + "px";
-      fieldInput.maxLength = limit > 0 ? limit : 524288;
-      fieldInput.value = text;
-      fieldInput.style.display = "block";
-      fieldInput.focus();
+      // 16 CSS pixels at least: a phone zooms the page into a box with smaller text.
+      fieldInput.style.fontSize = Math.max(16, h * sy * 0.5) + "px";
     },
     hideField: function() {
       if (fieldInput && fieldInput.style.display !== "none") { fieldInput.style.display = "none"; fieldInput.blur(); }

@@ -46,6 +46,9 @@ EM_JS(void, cricket_end_frame, (), { Module.cricketBackend.endFrame(); });
 EM_JS(void, cricket_show_field, (float x, float y, float w, float h, const char* text, int limit), {
   Module.cricketBackend.showField(x, y, w, h, UTF8ToString(text), limit);
 });
+EM_JS(void, cricket_place_field, (float x, float y, float w, float h), {
+  Module.cricketBackend.placeField(x, y, w, h);
+});
 EM_JS(void, cricket_hide_field, (), { Module.cricketBackend.hideField(); });
 // clang-format on
 
@@ -203,11 +206,16 @@ void WebBackend::focus(GameObject* clicked) {
     focused_ = fieldObject->ref();
     auto* field = fieldObject->getComponent<InputField>();
     field->focused = true;
-    CanvasRect r = canvasRect(*fieldObject);
+    fieldRect_ = fieldPixels(*fieldObject);
+    cricket_show_field(fieldRect_[0], fieldRect_[1], fieldRect_[2], fieldRect_[3], field->text.c_str(),
+                       field->characterLimit);
+}
+
+std::array<float, 4> WebBackend::fieldPixels(const GameObject& o) const {
+    CanvasRect r = canvasRect(o);
     Letterbox box = letterbox();
     Vec2 topLeft = box.canvasToPixel({r.center.x - r.size.x / 2, r.center.y + r.size.y / 2});
-    cricket_show_field(topLeft.x, topLeft.y, r.size.x * box.scale, r.size.y * box.scale, field->text.c_str(),
-                       field->characterLimit);
+    return {topLeft.x, topLeft.y, r.size.x * box.scale, r.size.y * box.scale};
 }
 
 void WebBackend::render(World& world) {
@@ -219,6 +227,14 @@ void WebBackend::render(World& world) {
     drawWorld(world, *painter_);
     GameObject* focused = focusedField() ? focused_.get() : nullptr;
     if (focused_.get() && !focused) endEdit();  // the field went away (its panel closed)
+    if (focused) {
+        // The text box follows the field when the view moves under it.
+        std::array<float, 4> at = fieldPixels(*focused);
+        if (at != fieldRect_) {
+            fieldRect_ = at;
+            cricket_place_field(at[0], at[1], at[2], at[3]);
+        }
+    }
     drawCanvases(world, *painter_, focused);
     if (overlay_) overlay_(*painter_);
     painter_->endFrame();

@@ -7,6 +7,7 @@
 // through Web Audio, and reports the page being hidden so the game can save.
 // The game never includes this header; the page's main picks the backend.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,8 @@ private:
     InputField* focusedField() const;
     void endEdit();
     void keepArtAtScale(float scale);
+    // A field's rectangle in canvas pixels: left, top, width, height.
+    std::array<float, 4> fieldPixels(const GameObject& field) const;
 
     World& world_;
     std::unique_ptr<WebPainter> painter_;
@@ -72,6 +75,7 @@ private:
     std::vector<TapRegion> taps_;
     bool blocking_ = false;
     Ref<GameObject> focused_;
+    std::array<float, 4> fieldRect_{};
     std::uint64_t framesDrawn_ = 0;
 };
 
