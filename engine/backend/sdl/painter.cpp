@@ -268,25 +268,25 @@ void Painter::artImage(const ArtImage& image, const Placement& at, Color tint, b
 }
 
 void Painter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
-    if (art_ && !sprite.image.empty()) {
-        if (const ArtImage* image = art_->find(sprite.image)) {
-            artImage(*image, at, tint, flipX);
-            return;
-        }
-    }
-    if (sprite.picture) {
-        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
-        return;
-    }
     // Mirrored shapes swap sides; their text still reads left to right.
     const float side = flipX ? -1.0f : 1.0f;
-    for (const Shape& s : sprite.shapes) {
-        Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
-        if (s.kind == ShapeKind::Text)
-            fittedText(sub, s.text, times(s.color, tint));
-        else
-            shape(s.kind, sub, times(s.color, tint));
-    }
+    auto shapes = [&](const std::vector<Shape>& list) {
+        for (const Shape& s : list) {
+            Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
+            if (s.kind == ShapeKind::Text)
+                fittedText(sub, s.text, times(s.color, tint));
+            else
+                shape(s.kind, sub, times(s.color, tint));
+        }
+    };
+    const ArtImage* image = art_ && !sprite.image.empty() ? art_->find(sprite.image) : nullptr;
+    if (image)
+        artImage(*image, at.sub({sprite.imageCenter.x * side, sprite.imageCenter.y}, sprite.imageSize), tint, flipX);
+    else if (sprite.picture)
+        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
+    else
+        shapes(sprite.shapes);
+    shapes(sprite.overlay);
 }
 
 SDL_Texture* Painter::pictureTexture(const std::shared_ptr<const Picture>& pic) {
