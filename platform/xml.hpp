@@ -56,5 +56,7 @@ const XmlElement* xmlChild(const XmlElement& parent, std::string_view name);
 
 // Line and column (from 1) of a byte offset in `text`.
 void xmlLocate(std::string_view text, XmlError& error);
+// A parse error's message: the parser's own words and where it stopped, as XmlError shows.
+std::string xmlErrorMessage(std::string_view description, const XmlError& error);
 
 }  // namespace platform
