@@ -206,4 +206,10 @@ private:
     bool wantsFixedUpdate_ = false;  // some component overrides fixedUpdate
 };
 
+// Shows or hides the object behind `object` if it is still there; a scene may leave a
+// reference unset, and the object may already be gone.
+inline void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
+}
+
 }  // namespace engine

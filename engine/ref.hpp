@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -43,5 +45,18 @@ private:
     T* ptr_ = nullptr;
     std::weak_ptr<const void> life_;
 };
+
+// A callable that runs `member` on the target while the target lives and does nothing
+// once it is gone: for button actions and callbacks that can outlive what they call.
+template <class T, class C, class... Args>
+requires std::is_base_of_v<C, T>
+auto callIfAlive(Ref<T> target, void (C::*member)(Args...)) {
+    return [target = std::move(target), member](Args... args) {
+        if (T* p = target.get()) (p->*member)(std::forward<Args>(args)...);
+    };
+}
+template <class T, class C, class... Args>
+requires std::is_base_of_v<C, T>
+auto callIfAlive(T& target, void (C::*member)(Args...)) { return callIfAlive(Ref<T>(target), member); }
 
 }  // namespace engine

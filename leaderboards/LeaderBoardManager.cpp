@@ -1,6 +1,7 @@
 #include "leaderboards/LeaderBoardManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/world.hpp"
 #include "leaderboards/BoardReplies.hpp"
 #include "leaderboards/CWC_LeaderboardUIManager.hpp"
@@ -73,12 +74,7 @@ void LeaderBoardManager::registerSettings(platform::Config& config) {
 }
 
 void LeaderBoardManager::awake() {
-    if (Instance && Instance.get() != this) {
-        world().destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(gameObject());
+    if (!engine::registerInstance(*this, Instance)) return;
     platform::Services::get().config().apply("LeaderBoardManager", [this](platform::Fields& f) { fields(f); });
 }
 

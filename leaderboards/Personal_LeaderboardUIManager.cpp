@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/world.hpp"
 #include "leaderboards/OutsideCalls.hpp"
 
@@ -32,13 +33,8 @@ Personal_LeaderboardUIManager::Personal_LeaderboardUIManager() {
 }
 
 void Personal_LeaderboardUIManager::awake() {
-    if (Instance && Instance.get() != this) {
-        // A later scene load built a second copy: the first keeps its boards.
-        world().destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    world().dontDestroyOnLoad(gameObject());
+    // A later scene load built a second copy: the first keeps its boards.
+    if (!engine::registerInstance(*this, Instance)) return;
     totalRecords = static_cast<int>(RankLabel.size());
     dummyLeaderBoardData();
     HideLeaderBoardUI();
@@ -129,8 +125,8 @@ void Personal_LeaderboardUIManager::SetLabelColor(int currentLevel) {
 void Personal_LeaderboardUIManager::setUpData(bool isDaily, int currentLevel) {
     dummyLeaderBoardData();
     isDailyClicked = isDaily;
-    if (auto* patch = dailyBlackPatch.get()) patch->setActive(!isDaily);
-    if (auto* patch = allTimeBlackPatch.get()) patch->setActive(isDaily);
+    engine::setActive(dailyBlackPatch, !isDaily);
+    engine::setActive(allTimeBlackPatch, isDaily);
 
     const std::optional<Rows>* list = nullptr;
     const std::optional<PersonalLeaderBoardData>* own = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/log.hpp"
 #include "engine/ui/widgets.hpp"
+#include "engine/utf8.hpp"
 #include "engine/world.hpp"
 #include "leaderboards/OutsideCalls.hpp"
 #include "leaderboards/ServiceCall.hpp"
@@ -38,7 +39,7 @@ void RegesterUserScreen::registerSettings(platform::Config& config) {
 
 void RegesterUserScreen::awake() {
     platform::Services::get().config().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
-    if (!dataGame) dataGame = &DataGame::shared();
+    if (!dataGame) dataGame = &DataGame::shared(world());
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& scene) { onSceneLoaded(scene); });
     SetUp();
 }
@@ -80,7 +81,7 @@ void RegesterUserScreen::SetUp() {
     }
     // A stored 0 (never written by this game): register the stored name again.
     std::string stored = prefs.getString("m_pname");
-    if (utf8Length(stored) >= 3) {
+    if (engine::utf8::length(stored) >= 3) {
         dataGame->m_userName = stored;
         HideEnterNameBg_DJ();
         if (deviceOnline())
@@ -114,7 +115,7 @@ void RegesterUserScreen::EditNameHanlder() {
 void RegesterUserScreen::RegisterLater() {
     engine::log::info(filterStr + ": registration put off");
     gameObject().localPosition = kOffScreen;
-    if (auto* b = EditButn.get()) b->setActive(true);
+    engine::setActive(EditButn, true);
     putOff_ = true;
 }
 
@@ -154,21 +155,21 @@ engine::Routine RegesterUserScreen::RegisterUser() {
 
 void RegesterUserScreen::ShowEnterNameBg_DJ() {
     gameObject().localPosition = kOnScreen;
-    if (auto* b = EditButn.get()) b->setActive(false);
-    if (auto* w = WelcomeText.get()) w->setActive(false);
+    engine::setActive(EditButn, false);
+    engine::setActive(WelcomeText, false);
 }
 
 void RegesterUserScreen::HideEnterNameBg_DJ() {
     gameObject().localPosition = kOffScreen;
-    if (auto* b = EditButn.get()) b->setActive(true);
-    if (auto* w = WelcomeText.get()) w->setActive(true);
+    engine::setActive(EditButn, true);
+    engine::setActive(WelcomeText, true);
 }
 
 void RegesterUserScreen::ShowUserName() {
     if (world().activeScene() != "MenuScene") return;
     std::string name =
         shortName(FirstCharToUpper(platform::Services::get().prefs().getString("m_pname")), dataGame->maxNameLength);
-    if (auto* b = EditButn.get()) b->setActive(true);
+    engine::setActive(EditButn, true);
     if (auto* w = WelcomeText.get()) {
         if (auto* label = w->getComponentInChildren<engine::Text>(true)) label->text = name;
         w->setActive(true);
@@ -177,7 +178,7 @@ void RegesterUserScreen::ShowUserName() {
 }
 
 void RegesterUserScreen::HideUserName() {
-    if (auto* b = EditButn.get()) b->setActive(false);
+    engine::setActive(EditButn, false);
     if (auto* w = WelcomeText.get()) {
         if (auto* label = w->getComponentInChildren<engine::Text>(true)) label->text.clear();
         w->setActive(false);

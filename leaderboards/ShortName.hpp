@@ -4,11 +4,9 @@
 // followed by ".." when it is longer.
 
 #include <string>
-#include <string_view>
 
 namespace game {
 
-std::size_t utf8Length(std::string_view text);
 // `name` whole when it has at most `maxLength` characters, else its first `maxLength`
 // characters followed by "..".
 std::string shortName(const std::string& name, int maxLength);

@@ -29,14 +29,11 @@ TeamLeaderboardScreen::TeamLeaderboardScreen() {
 }
 
 void TeamLeaderboardScreen::setUpScreen() {
-    world().dontDestroyOnLoad(gameObject());
     arrLeaderBoardData.assign(static_cast<std::size_t>(rowCount()), LeaderBoardData{});
     dummyLeaderBoardData();
     HideLeaderBoardUI();
     HideAllYourScore();
 }
-
-void TeamLeaderboardScreen::removeCopy() { world().destroy(gameObject()); }
 
 bool TeamLeaderboardScreen::isShown() const {
     auto* p = panel.get();
@@ -47,13 +44,13 @@ void TeamLeaderboardScreen::ShowLeaderBoardUI() {
     if (auto* p = panel.get()) p->localPosition = kOnScreen;
     bool inMenu = world().activeScene() == "MenuScene";
     if (inMenu) HideAllYourScore();
-    if (auto* b = btnClose.get()) b->setActive(inMenu);
-    if (auto* b = btnHome.get()) b->setActive(!inMenu);
-    if (auto* b = btnRetry.get()) b->setActive(!inMenu);
+    engine::setActive(btnClose, inMenu);
+    engine::setActive(btnHome, !inMenu);
+    engine::setActive(btnRetry, !inMenu);
 }
 
 void TeamLeaderboardScreen::HideLeaderBoardUI() {
-    if (auto* t = loadingText.get()) t->setActive(false);
+    engine::setActive(loadingText, false);
     if (auto* p = panel.get()) p->localPosition = kOffScreen;
 }
 
@@ -107,13 +104,13 @@ void TeamLeaderboardScreen::CloseButtonClick() {
 }
 
 void TeamLeaderboardScreen::HomeButtonClick() {
-    if (auto* t = loadingText.get()) t->setActive(true);
+    engine::setActive(loadingText, true);
     // The same steps as the game-over home button: innings reset, normal speed, the menu.
     leaveMatchForMenu(world());
 }
 
 void TeamLeaderboardScreen::RestartButtonClick() {
-    if (auto* t = loadingText.get()) t->setActive(true);
+    engine::setActive(loadingText, true);
     // The same steps as the game's restart: a top match from its starting situation, a
     // challenge as a new innings for the same side and wicket limit.
     restartMatch(world());

@@ -53,11 +53,9 @@ public:
     virtual int rowCount() const = 0;
 
 protected:
-    // Creation of the screen that became its class's Instance: kept across scene loads,
-    // placeholder rows, hidden, no score markers.
+    // Creation of the screen that became its class's Instance: placeholder rows, hidden,
+    // no score markers.
     void setUpScreen();
-    // Creation of a later copy: it removes itself and leaves the first screen as it is.
-    void removeCopy();
 };
 
 }  // namespace game

@@ -88,7 +88,7 @@ void BallBehaviour::GameOver() {
             if (auto* c = panel->find(name)) c->setActive(on);
     }
     ShowInnings(panel_gameOver.get());
-    if (auto* p = panel_gameOver.get()) p->setActive(true);
+    engine::setActive(panel_gameOver, true);
 }
 
 }  // namespace game

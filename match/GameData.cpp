@@ -22,9 +22,6 @@ namespace {
 void setText(const engine::Ref<engine::Text>& label, std::string text) {
     if (auto* t = label.get()) t->text = std::move(text);
 }
-void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
 void savePref(const char* key, int value) { platform::Services::get().prefs().setInt(key, value); }
 }  // namespace
 
@@ -183,7 +180,7 @@ void GameData::CountRuns(bool scoop) {
     }
     if (s.score >= s.target_score && s.isThisTopMatch) {
         s.game_over = true;
-        setActive(btn_hit, false);
+        engine::setActive(btn_hit, false);
         engine::log::info("You Won");
         if (!scoop) savePref("unlockedMatches", TopMatches::unlockedMatches);
         SaveCoins();
@@ -298,7 +295,7 @@ void GameData::GameWon() {
     s.currWicket_score = 0;
     HidePopups();  // the result panel shows alone
     ShowInnings(panel_gameOverTopMatch.get());
-    setActive(panel_gameOverTopMatch, true);
+    engine::setActive(panel_gameOverTopMatch, true);
 }
 
 }  // namespace game

@@ -107,7 +107,7 @@ void Hitter::Pos4() { FreezeWhen(3); }
 
 void Hitter::DeactivatePlayer() {
     if (auto* a = player_anim.get()) a->setBool("hit", false);
-    if (auto* p = player.get()) p->setActive(false);
+    engine::setActive(player, false);
 }
 
 }  // namespace game

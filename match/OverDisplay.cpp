@@ -17,8 +17,7 @@ void ShowOverResult(const OverDisplay& slots) {
 }
 
 void HideOverDisplay(const OverDisplay& slots) {
-    for (auto& slot : slots)
-        if (auto* o = slot.get()) o->setActive(false);
+    for (auto& slot : slots) engine::setActive(slot, false);
 }
 
 }  // namespace game

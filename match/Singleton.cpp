@@ -1,6 +1,7 @@
 #include "match/Singleton.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/world.hpp"
 #include "leaderboards/CWC_LeaderboardUIManager.hpp"
 #include "leaderboards/LeaderBoardUIManager.hpp"
@@ -13,14 +14,9 @@ engine::Ref<Singleton> Singleton::instance;
 bool Singleton::isFirstTime = true;
 
 void Singleton::awake() {
-    world().dontDestroyOnLoad(gameObject());
     // The menu scene holds a game state, so every return to the menu builds a copy; the
     // first one stays with all its values and the copy removes itself.
-    if (instance && instance.get() != this) {
-        world().destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::registerInstance(*this, instance)) return;
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
     userNamePanel = world().findWithTag("UserNamePanel");
     if (auto* analytics = LorietManager::Instance.get()) analytics->SetActiveScreenProperty("Home");
@@ -48,7 +44,7 @@ void Singleton::OnSceneLoaded(const std::string& sceneName) {
     if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->HideLeaderBoardUI();
     if (auto* screen = Personal_LeaderboardUIManager::Instance.get()) screen->HideLeaderBoardUI();
     bool inGame = sceneName == "GameScene";
-    if (auto* panel = userNamePanel.get()) panel->setActive(!inGame);
+    engine::setActive(userNamePanel, !inGame);
     engine::log::info(std::string("active screen: ") + (inGame ? "GamePlay" : "Home"));
     if (auto* analytics = LorietManager::Instance.get())
         analytics->SetActiveScreenProperty(inGame ? "GamePlay" : "Home");

@@ -12,12 +12,6 @@
 
 namespace game {
 
-namespace {
-void setActive(const engine::Ref<engine::GameObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 Stumps::Stumps() {
     defineOperation("GetReadyForNextBall", [this] { GetReadyForNextBall(); });
     defineOperation("GameOver", [this] { GameOver(); });
@@ -45,14 +39,14 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
     s.wickets += 1;
     s.score_list.push_back("W");
     ShowOverResult(scoreText_list);
-    setActive(scrOut, true);
+    engine::setActive(scrOut, true);
     if (s.isThisTopMatch)
         if (auto* t = txt_toWin.get()) t->text = GameData::TargetText(s);
     // At or past the limit: a count that ever got beyond it still ends the innings.
     // Practice has no limit (0).
     if (s.wicket_limit > 0 && s.wickets >= s.wicket_limit) {
         s.game_over = true;
-        setActive(btn_hit, false);
+        engine::setActive(btn_hit, false);
         if (auto* a = player.get()) a->stopPlayback();
         invoke("GameOver", 1.0);
     } else {
@@ -65,7 +59,7 @@ void Stumps::onTriggerEnter(engine::GameObject& other) {
 }
 
 void Stumps::GetReadyForNextBall() {
-    setActive(scrOut, false);
+    engine::setActive(scrOut, false);
     auto& s = *Singleton::instance;
     if (!s.game_over) s.startBall = true;
 }
@@ -74,11 +68,11 @@ void Stumps::GameOver() {
     auto& s = *Singleton::instance;
     engine::log::info("Stumps GameOver ");
     GameData::SaveCoins();
-    setActive(scrOut, false);
+    engine::setActive(scrOut, false);
 
     if (s.isThisTopMatch) {
         ShowInnings(panel_gameOverTopMatch.get());
-        setActive(panel_gameOverTopMatch, true);
+        engine::setActive(panel_gameOverTopMatch, true);
         if (auto* panel = panel_gameOverTopMatch.get() ? panel_gameOverTopMatch->find("panel") : nullptr) {
             for (auto [name, on] :
                  {std::pair{"Win", false}, {"Loose", true}, {"btn_next", false}, {"btn_restart", true}})
@@ -91,12 +85,12 @@ void Stumps::GameOver() {
             panel_gameOverteamSupport.get() ? panel_gameOverteamSupport->find("panel/PayCoins/Disable") : nullptr)
         disable->setActive(GameData::coins < 100);
     ShowInnings(panel_gameOverteamSupport.get());
-    setActive(panel_gameOverteamSupport, true);
+    engine::setActive(panel_gameOverteamSupport, true);
 
     if (platform::Services::get().device().isOnline()) {
-        setActive(panel_gameOverteamSupport_btnHome, false);
-        setActive(panel_gameOverteamSupport_btnRestart, false);
-        setActive(panel_gameOverteamSupport_btnClose, true);
+        engine::setActive(panel_gameOverteamSupport_btnHome, false);
+        engine::setActive(panel_gameOverteamSupport_btnRestart, false);
+        engine::setActive(panel_gameOverteamSupport_btnClose, true);
         // Placeholder rows on the side's board, then the side's score and the personal score.
         auto* manager = LeaderBoardManager::Instance.get();
         if (s.isCWC) {
@@ -114,9 +108,9 @@ void Stumps::GameOver() {
         else
             engine::log::warning("game over: the leaderboard client is not there; nothing submitted");
     } else {
-        setActive(panel_gameOverteamSupport_btnHome, true);
-        setActive(panel_gameOverteamSupport_btnRestart, true);
-        setActive(panel_gameOverteamSupport_btnClose, false);
+        engine::setActive(panel_gameOverteamSupport_btnHome, true);
+        engine::setActive(panel_gameOverteamSupport_btnRestart, true);
+        engine::setActive(panel_gameOverteamSupport_btnClose, false);
     }
 }
 

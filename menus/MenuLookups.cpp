@@ -27,10 +27,6 @@ std::optional<int> parseDecimal(std::string_view text) {
     return value;
 }
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (auto* o = object.get()) o->setActive(active);
-}
-
 void setText(engine::Text* label, std::string text) {
     if (label) label->text = std::move(text);
 }

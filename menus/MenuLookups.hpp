@@ -20,7 +20,6 @@ engine::Text* childLabel(engine::GameObject* object, std::string_view name);
 // A whole decimal number, optionally signed, with surrounding white space allowed.
 std::optional<int> parseDecimal(std::string_view text);
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool active);
 void setText(engine::Text* label, std::string text);
 
 }  // namespace game::menu

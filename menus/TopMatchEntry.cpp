@@ -38,8 +38,8 @@ void OpenMatchDetail(engine::GameObject& self, engine::GameObject* detail, engin
     auto* label = self.getComponent<engine::Text>();
     auto id = label ? menu::parseDecimal(label->text) : std::nullopt;
     engine::log::info("matchId " + (id ? std::to_string(*id) : std::string("?")));
-    menu::setActive(detail, true);
-    menu::setActive(list, false);
+    engine::setActive(detail, true);
+    engine::setActive(list, false);
 }
 
 }  // namespace game

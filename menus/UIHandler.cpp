@@ -89,8 +89,8 @@ void UIHandler::awake() {
     TopMatches::unlockedMatches = prefs.getInt("unlockedMatches", 1);
     if (isPrimary()) {
         shareLinkAndroid += androidPackageName;
-        menu::setActive(UIExitWithImagePanel, false);
-        menu::setActive(UIExitWithOutImagePanel, false);
+        engine::setActive(UIExitWithImagePanel, false);
+        engine::setActive(UIExitWithOutImagePanel, false);
     }
 }
 
@@ -109,7 +109,7 @@ void UIHandler::start() {
     // The first menu of a run stays on the intro screen; every later one opens the modes.
     if (state->firstTimeDone && isPrimary()) {
         DeactivateModeSelection();
-        menu::setActive(screen_modeSelection, true);
+        engine::setActive(screen_modeSelection, true);
     }
     state->firstTimeDone = true;
     if (isPrimary() && !Singleton::isFirstTime) menu::displayInGamePromotion();
@@ -146,7 +146,7 @@ void popIn(engine::World& world, engine::GameObject* button) {
 }  // namespace
 
 void UIHandler::OpenModeSelection() {
-    menu::setActive(screen_modeSelection, true);
+    engine::setActive(screen_modeSelection, true);
     DeactivateModeSelection();
 }
 
@@ -213,7 +213,7 @@ void UIHandler::StartWicketChallenge(int wickets) {
     s.currWicket_score = 0;
     s.game_over = false;
     s.score_list.clear();
-    menu::setActive(loadingText, true);
+    engine::setActive(loadingText, true);
     world().loadScene("GameScene");
 }
 
@@ -339,7 +339,7 @@ void UIHandler::CloseSettings() {
 void UIHandler::SettingsScreenLorietLog() { menu::setActiveScreen("Settings Screen"); }
 
 void UIHandler::InGameClickHandler() {
-    const DataGame& record = dataGame ? *dataGame : DataGame::shared();
+    const DataGame& record = dataGame ? *dataGame : DataGame::shared(world());
     menu::openUrl(menu::runningOnIOS() ? record.inGameLinkToBeopenedInIOS : record.inGameLinkToBeopenedInAndroid);
 }
 

@@ -42,7 +42,7 @@ void setInteractable(const engine::Ref<engine::GameObject>& object, bool on) {
 
 void UIHandler::Restart() {
     Singleton& s = *Singleton::instance;
-    menu::setActive(loadingText, true);
+    engine::setActive(loadingText, true);
     if (s.isThisTopMatch) {
         // A top match starts again from its catalogue row. A match id with no row sends
         // the player to the schedule rather than reading past the catalogue.
@@ -65,7 +65,7 @@ void UIHandler::Restart() {
 }
 
 void UIHandler::GoToMainMenu() {
-    menu::setActive(loadingText, true);
+    engine::setActive(loadingText, true);
     GameData::SaveCoins();
     resetInnings(*Singleton::instance);
     world().setTimeScale(1);
@@ -75,7 +75,7 @@ void UIHandler::GoToMainMenu() {
 }
 
 void UIHandler::GameOverCloseButton() {
-    menu::setActive(panel_gameOver, false);
+    engine::setActive(panel_gameOver, false);
     GameData::SaveCoins();
     world().setTimeScale(1);
     Singleton& s = *Singleton::instance;
@@ -109,14 +109,14 @@ void UIHandler::Continue() {
     s.coins_counter = 0;
     s.game_over = false;
     s.wicket_limit += 1;
-    menu::setActive(btn_hit, true);
+    engine::setActive(btn_hit, true);
     if (engine::GameObject* player = GameData::Player.get()) {
         if (auto* animator = player->getComponent<engine::Animator>()) animator->play("FrontfootIdle", 0.5f);
         // Reactivation returns the batsman's controller to its default state.
         player->setActive(false);
         player->setActive(true);
     }
-    menu::setActive(panel_gameOver, false);
+    engine::setActive(panel_gameOver, false);
 }
 
 void UIHandler::Hit() {
@@ -125,13 +125,13 @@ void UIHandler::Hit() {
 }
 
 void UIHandler::Pause() {
-    menu::setActive(panel_pause, true);
+    engine::setActive(panel_pause, true);
     world().setTimeScale(0);
     DisableBtnMoreCoins();
 }
 
 void UIHandler::Resume() {
-    menu::setActive(panel_pause, false);
+    engine::setActive(panel_pause, false);
     world().setTimeScale(1);
     EnableBtnMoreCoins();
 }

@@ -18,10 +18,6 @@ namespace game {
 
 namespace {
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool on) {
-    if (auto* o = object.get()) o->setActive(on);
-}
-
 void setActiveScreen(const char* name) {
     if (auto* loriet = LorietManager::Instance.get()) loriet->SetActiveScreenProperty(name);
 }
@@ -65,32 +61,32 @@ void UIHandler::ExitClickButton() {
             engine::log::info("Error. Check internet connection!");
         } else if (ads && ads->IsMediumRectBannerAdsLoaded()) {
             ads->ShowMediumRectBannerAds();
-            setActive(UIExitWithImagePanel, true);
+            engine::setActive(UIExitWithImagePanel, true);
             setActiveScreen("Exit Screen");
             return;
         }
     }
-    setActive(UIExitWithOutImagePanel, true);
+    engine::setActive(UIExitWithOutImagePanel, true);
     setActiveScreen("Exit Screen");
 }
 
 void UIHandler::ExitOkButton() {
     platform::Services::get().device().quit();
     hideMediumRect();
-    setActive(UIExitWithImagePanel, false);
+    engine::setActive(UIExitWithImagePanel, false);
 }
 
 void UIHandler::ExitCloseButton() {
     hideMediumRect();
-    setActive(UIExitWithImagePanel, false);
+    engine::setActive(UIExitWithImagePanel, false);
 }
 
 void UIHandler::ExitWithOutImageOkButton() {
     platform::Services::get().device().quit();
-    setActive(UIExitWithOutImagePanel, false);
+    engine::setActive(UIExitWithOutImagePanel, false);
 }
 
-void UIHandler::ExitWithOutImageCloseButton() { setActive(UIExitWithOutImagePanel, false); }
+void UIHandler::ExitWithOutImageCloseButton() { engine::setActive(UIExitWithOutImagePanel, false); }
 
 void UIHandler::ShareGameHandler() {
     if (!shareLinkAndroid.empty()) ShareScreenshotWithText(shareLinkAndroid);
@@ -117,8 +113,8 @@ void UIHandler::NativeRateUsHandler() {
 
 void UIHandler::MoreGamesHandler() { openLink(moreGamesAdndroid); }
 
-void UIHandler::HideEditNameAndButton() { setActive(Singleton::instance->userNamePanel, false); }
+void UIHandler::HideEditNameAndButton() { engine::setActive(Singleton::instance->userNamePanel, false); }
 
-void UIHandler::ShowEditNameAndButton() { setActive(Singleton::instance->userNamePanel, true); }
+void UIHandler::ShowEditNameAndButton() { engine::setActive(Singleton::instance->userNamePanel, true); }
 
 }  // namespace game

@@ -13,13 +13,18 @@
 namespace game {
 
 namespace {
-struct PendingSchedule {
-    bool open = false;
+struct ScheduleHandOffs {
+    bool openSchedule = false;
+    bool openNextTopMatch = false;
+    int lastOpenedMatch = 0;
 };
+ScheduleHandOffs& handOffs(engine::World& world) { return world.state<ScheduleHandOffs>(); }
 }  // namespace
 
-void UserInput::requestSchedule(engine::World& world) { world.state<PendingSchedule>().open = true; }
-bool UserInput::scheduleRequested(engine::World& world) { return world.state<PendingSchedule>().open; }
+bool& UserInput::openNextTopMatch(engine::World& world) { return handOffs(world).openNextTopMatch; }
+void UserInput::requestSchedule(engine::World& world) { handOffs(world).openSchedule = true; }
+bool UserInput::scheduleRequested(engine::World& world) { return handOffs(world).openSchedule; }
+int UserInput::lastOpenedMatch(engine::World& world) { return handOffs(world).lastOpenedMatch; }
 
 UserInput::UserInput() {
     defineOperation("OpenMatch", [this] { OpenMatch(); });
@@ -55,9 +60,9 @@ void UserInput::OpenMatch() {
         return;
     }
     FillMatchDetail(state.list[static_cast<std::size_t>(*matchId - 1)]);
-    lastOpenedMatch = *matchId;
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mode2, false);
+    handOffs(world()).lastOpenedMatch = *matchId;
+    engine::setActive(panel_matchDetail, true);
+    engine::setActive(panel_mode2, false);
     state.isCWC = false;
 }
 
@@ -77,14 +82,14 @@ void UserInput::FillMatchDetail(const HistoryData& row) {
 
 void UserInput::PlayMatch() {
     Singleton& state = *Singleton::instance;
-    menu::setActive(loadingText, true);
+    engine::setActive(loadingText, true);
     engine::GameObject* detail = gameObject().parent();
     auto* idLabel = menu::childLabel(detail, "matchId");
     auto matchId = idLabel ? menu::parseDecimal(idLabel->text) : std::nullopt;
     // A detail whose id has no catalogue row sends the player back to the schedule
     // instead of reading past the end of the catalogue.
     if (!matchId || !TopMatchSetUp(state, *matchId - 1)) {
-        menu::setActive(loadingText, false);
+        engine::setActive(loadingText, false);
         OpenSchedule();
         return;
     }
@@ -96,18 +101,19 @@ void UserInput::NextMatch() {
     Singleton& state = *Singleton::instance;
     state.game_over = false;
     state.score_list.clear();
-    openNextTopMatch = true;
+    handOffs(world()).openNextTopMatch = true;
     world().loadScene("MenuScene");
 }
 
 void UserInput::update() {
     if (gameObject().name() != "UIHandler") return;
-    if (bool& open = world().state<PendingSchedule>().open) {
-        open = false;
+    ScheduleHandOffs& pending = handOffs(world());
+    if (pending.openSchedule) {
+        pending.openSchedule = false;
         OpenSchedule();
     }
-    if (openNextTopMatch) {
-        openNextTopMatch = false;
+    if (pending.openNextTopMatch) {
+        pending.openNextTopMatch = false;
         OpenNextMatchDetail();
     }
 }
@@ -122,20 +128,20 @@ void UserInput::OpenNextMatchDetail() {
         OpenSchedule();
         return;
     }
-    menu::setActive(coinPanel, false);
-    menu::setActive(state.userNamePanel, false);
+    engine::setActive(coinPanel, false);
+    engine::setActive(state.userNamePanel, false);
     FillMatchDetail(state.list[static_cast<std::size_t>(position)]);
-    lastOpenedMatch = position + 1;
-    menu::setActive(panel_matchDetail, true);
-    menu::setActive(panel_mainMenu, false);
+    handOffs(world()).lastOpenedMatch = position + 1;
+    engine::setActive(panel_matchDetail, true);
+    engine::setActive(panel_mainMenu, false);
 }
 
 void UserInput::OpenSchedule() {
-    menu::setActive(Singleton::instance->userNamePanel, true);
-    menu::setActive(coinPanel, true);
-    menu::setActive(panel_matchDetail, false);
-    menu::setActive(panel_mainMenu, true);
-    menu::setActive(panel_mode2, true);
+    engine::setActive(Singleton::instance->userNamePanel, true);
+    engine::setActive(coinPanel, true);
+    engine::setActive(panel_matchDetail, false);
+    engine::setActive(panel_mainMenu, true);
+    engine::setActive(panel_mode2, true);
 }
 
 }  // namespace game

@@ -17,17 +17,18 @@ struct HistoryData;
 
 class UserInput : public engine::Component {
 public:
+    // The hand-offs between scenes below belong to the world, not to an instance: the
+    // component that sets one is gone when the next menu reads it.
+
     // Set by the next button of a won top match, consumed by the menu's first frame.
-    static inline bool openNextTopMatch = false;
-    // Set when a top match cannot be set up from its catalogue row: the menu opens the
-    // schedule instead.
+    static bool& openNextTopMatch(engine::World& world);
     // Asks the next menu's primary controller to open the schedule (a restart that found
     // no catalogue row); read and cleared by that controller.
     static void requestSchedule(engine::World& world);
     static bool scheduleRequested(engine::World& world);
     // The catalogue id of the match whose detail was opened last (0: none yet): the list
     // reopens on its page.
-    static inline int lastOpenedMatch = 0;
+    static int lastOpenedMatch(engine::World& world);
 
     engine::Ref<engine::GameObject> panel_matchDetail;
     engine::Ref<engine::GameObject> panel_mode2;

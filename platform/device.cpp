@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/log.hpp"
+#include "engine/utf8.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/device_os.hpp"
 
@@ -109,6 +110,30 @@ std::string Device::clockStamp(std::chrono::system_clock::time_point t) {
 }
 
 std::string Device::titleCase(std::string_view text, const std::string& locale) { return titleCaseText(text, locale); }
+
+std::string Device::lowerCase(std::string_view text, const std::string& locale) {
+    // Runs of well-formed UTF-8 go to the system's case mapping whole (a mapping may
+    // depend on the letters around: a final sigma); a byte that is not UTF-8, and a NUL,
+    // which the browser's side cannot carry, pass as they are.
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\0') {
+            std::size_t n = engine::utf8::sequenceLength(text, end);
+            if (n == 0) break;
+            end += n;
+        }
+        if (end > i) {
+            out += lowerCaseText(text.substr(i, end - i), locale);
+            i = end;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
 
 int Device::compareIgnoreCase(std::string_view a, std::string_view b, const std::string& locale) {
     return compareTextIgnoreCase(a, b, locale);

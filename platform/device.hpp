@@ -1,8 +1,8 @@
 #pragma once
 
 // Facts about the device and a few operating-system services: the unique device id,
-// network reachability, the platform, the local clock stamp, culture-aware title casing
-// and case-insensitive comparison, the URL opener and quit.
+// network reachability, the platform, the local clock stamp, culture-aware title and
+// lower casing and case-insensitive comparison, the URL opener and quit.
 
 #include <chrono>
 #include <filesystem>
@@ -47,6 +47,9 @@ public:
     // kept) the first letter upper case and the rest lower case, except that a word written
     // wholly in capitals stays as it is. `locale` names an ICU locale; empty = current.
     static std::string titleCase(std::string_view text, const std::string& locale = {});
+    // Every letter in lower case under the locale's rules; bytes that are not UTF-8 stay
+    // as they are.
+    static std::string lowerCase(std::string_view text, const std::string& locale = {});
     // Case-insensitive comparison under the locale's collation (<0, 0, >0).
     static int compareIgnoreCase(std::string_view a, std::string_view b, const std::string& locale = {});
     static bool equalsIgnoreCase(std::string_view a, std::string_view b, const std::string& locale = {}) {

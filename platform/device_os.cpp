@@ -96,6 +96,15 @@ std::string titleCaseText(std::string_view text, const std::string& locale) {
     return result;
 }
 
+std::string lowerCaseText(std::string_view text, const std::string& locale) {
+    icu::UnicodeString s =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    s.toLower(localeOf(locale));
+    std::string result;
+    s.toUTF8String(result);
+    return result;
+}
+
 int compareTextIgnoreCase(std::string_view a, std::string_view b, const std::string& locale) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> coll(icu::Collator::createInstance(localeOf(locale), status));

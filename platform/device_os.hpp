@@ -14,8 +14,10 @@ namespace platform {
 
 // Whether any network other than loopback is up.
 bool anyNetworkUp();
-// See Device::titleCase and Device::compareIgnoreCase.
+// See Device::titleCase, Device::lowerCase (which hands over only well-formed UTF-8
+// without NULs) and Device::compareIgnoreCase.
 std::string titleCaseText(std::string_view text, const std::string& locale);
+std::string lowerCaseText(std::string_view text, const std::string& locale);
 int compareTextIgnoreCase(std::string_view a, std::string_view b, const std::string& locale);
 // Hands a checked address to the system's opener (run directly, no shell); its process
 // is added to `children`, which reapOpeners clears of the finished ones.

@@ -36,12 +36,6 @@ void wire(GameObject* button, std::function<void()> fn, const char* what) {
     b->onClick.push_back(std::move(fn));
 }
 
-std::function<void()> call(UIHandler& h, void (UIHandler::*fn)()) {
-    return [ref = engine::Ref<UIHandler>(&h), fn] {
-        if (auto* x = ref.get()) (x->*fn)();
-    };
-}
-
 // The sound button's icon must be its child 0: the caption moves behind a new icon.
 GameObject& addIcon(engine::World& w, GameObject& button, engine::SpriteRef icon) {
     GameObject* caption = button.child(0);
@@ -67,7 +61,7 @@ GameObject& addMoreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h
     engine::Ref<GameObject> panelRef(&panel);
     addButton(w, "CloseMoreCoins", box, {0, -135}, {240, 64}, "Close", Color::rgb(90, 95, 120),
               [panelRef, hr = engine::Ref<UIHandler>(&h)] {
-                  if (auto* p = panelRef.get()) p->setActive(false);
+                  engine::setActive(panelRef, false);
                   if (auto* x = hr.get()) x->CloseMoreCoins();
               });
     panel.setActive(false);
@@ -84,7 +78,7 @@ void buildGameButtons(engine::World& w) {
     crowd.loop = true;
     crowd.playOnAwake = true;
     h.aud = &crowd;
-    h.dataGame = &DataGame::shared();
+    h.dataGame = &DataGame::shared(w);
     h.soundOn = art::soundOnIcon();
     h.soundOff = art::soundOffIcon();
 
@@ -94,21 +88,21 @@ void buildGameButtons(engine::World& w) {
     h.btn_more_coins = findAny(w, "btn_more_coins");
     h.loadingText = findAny(w, "loadingText");
 
-    wire(h.btn_hit.get(), call(h, &UIHandler::Hit), "btn_hit");
-    wire(findAny(w, "Pause"), call(h, &UIHandler::Pause), "Pause");
+    wire(h.btn_hit.get(), engine::callIfAlive(h, &UIHandler::Hit), "btn_hit");
+    wire(findAny(w, "Pause"), engine::callIfAlive(h, &UIHandler::Pause), "Pause");
     if (GameObject* pause = h.panel_pause.get()) {
-        wire(pause->find("Resume"), call(h, &UIHandler::Resume), "Resume");
-        wire(pause->find("GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "pause GoToMainMenu");
+        wire(pause->find("Resume"), engine::callIfAlive(h, &UIHandler::Resume), "Resume");
+        wire(pause->find("GoToMainMenu"), engine::callIfAlive(h, &UIHandler::GoToMainMenu), "pause GoToMainMenu");
         // A second sound button on the pause panel.
         auto& sound2 = addButton(w, "soundBtn2", *pause, {0, -200}, {80, 80}, "", Color{1, 1, 1, 0.01f}, {},
                                  engine::ShapeKind::Circle);
         addIcon(w, sound2, h.soundOn);
-        wire(&sound2, call(h, &UIHandler::Soundhandler), "soundBtn2");
+        wire(&sound2, engine::callIfAlive(h, &UIHandler::Soundhandler), "soundBtn2");
         h.soundBtn2 = sound2;
     }
     if (GameObject* sound = findAny(w, "soundBtn")) {
         addIcon(w, *sound, h.soundOn);
-        wire(sound, call(h, &UIHandler::Soundhandler), "soundBtn");
+        wire(sound, engine::callIfAlive(h, &UIHandler::Soundhandler), "soundBtn");
         h.soundBtn = sound;
     }
 
@@ -122,20 +116,22 @@ void buildGameButtons(engine::World& w) {
                 },
                 "btn_next");
         }
-        wire(top->find("panel/btn_restart"), call(h, &UIHandler::Restart), "btn_restart");
-        wire(top->find("panel/GoToMainMenu"), call(h, &UIHandler::GoToMainMenu), "result GoToMainMenu");
+        wire(top->find("panel/btn_restart"), engine::callIfAlive(h, &UIHandler::Restart), "btn_restart");
+        wire(top->find("panel/GoToMainMenu"), engine::callIfAlive(h, &UIHandler::GoToMainMenu), "result GoToMainMenu");
     }
     if (GameObject* support = h.panel_gameOver.get()) {
-        wire(support->find("panel/PayCoins"), call(h, &UIHandler::PayCoins), "PayCoins");
+        wire(support->find("panel/PayCoins"), engine::callIfAlive(h, &UIHandler::PayCoins), "PayCoins");
         // The rewarded video: a finished one continues through this scene's UIHandler.
         if (GameObject* video = support->find("panel/WatchVideoAdd")) {
             video->getComponent<engine::Button>()->onClick.clear();
             attachRewardedVideo(*video, /*isInapp=*/false);
         }
-        wire(support->find("panel/panel_gameOverteamSupport_btnHome"), call(h, &UIHandler::GoToMainMenu), "btnHome");
-        wire(support->find("panel/panel_gameOverteamSupport_btnRestart"), call(h, &UIHandler::Restart), "btnRestart");
-        wire(support->find("panel/panel_gameOverteamSupport_btnClose"), call(h, &UIHandler::GameOverCloseButton),
-             "btnClose");
+        wire(support->find("panel/panel_gameOverteamSupport_btnHome"), engine::callIfAlive(h, &UIHandler::GoToMainMenu),
+             "btnHome");
+        wire(support->find("panel/panel_gameOverteamSupport_btnRestart"), engine::callIfAlive(h, &UIHandler::Restart),
+             "btnRestart");
+        wire(support->find("panel/panel_gameOverteamSupport_btnClose"),
+             engine::callIfAlive(h, &UIHandler::GameOverCloseButton), "btnClose");
     }
 
     if (GameObject* coinsButton = h.btn_more_coins.get()) {

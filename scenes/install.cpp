@@ -29,7 +29,7 @@ void install(engine::World& world) {
     world.registerTemplate("Empty1", makeEmpty1);
     addMenuState(world);
     addLeaderboardState();
-    addServiceState();
+    addServiceState(world);
     world.registerScene("MenuScene", buildMainMenuScene);
     world.registerScene("GameScene", buildGameScene);
     registerMatchCommands(world);

@@ -39,14 +39,6 @@ const Color kButtonColor = Color::rgb(0, 120, 200);
 const Color kMarkerColor = Color::rgb(255, 200, 0);
 const Color kOwnRowColor = Color::rgb(255, 150, 60);
 
-// Runs an operation of a component if it is still there when the button is pressed.
-template <class T>
-std::function<void()> call(T& component, void (T::*operation)()) {
-    return [ref = engine::Ref<T>(component), operation] {
-        if (auto* c = ref.get()) (c->*operation)();
-    };
-}
-
 // The canvas root and the full-screen panel of one board screen.
 GameObject& addScreenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
@@ -114,15 +106,15 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
     for (int i = 0; i < layout.rows && i < static_cast<int>(flags.size()); ++i)
         screen.dummyTeamSequences.push_back(flags[static_cast<std::size_t>(i)].name);
 
-    screen.btnClose =
-        addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
-                  call(screen, &TeamLeaderboardScreen::CloseButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
-    screen.btnHome =
-        addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home", kButtonColor,
-                  call(screen, &TeamLeaderboardScreen::HomeButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
-    screen.btnRetry =
-        addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry", kButtonColor,
-                  call(screen, &TeamLeaderboardScreen::RestartButtonClick), engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.btnClose = addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
+                                engine::callIfAlive(screen, &TeamLeaderboardScreen::CloseButtonClick),
+                                engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.btnHome = addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home", kButtonColor,
+                               engine::callIfAlive(screen, &TeamLeaderboardScreen::HomeButtonClick),
+                               engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.btnRetry = addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry", kButtonColor,
+                                engine::callIfAlive(screen, &TeamLeaderboardScreen::RestartButtonClick),
+                                engine::ShapeKind::Rect, ButtonLook::Plain);
     GameObject& loading = addImage(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f});
     addLabel(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
     loading.setActive(false);
@@ -153,10 +145,10 @@ void buildPersonalBoard(World& w) {
 
     // The two period tabs; each tab's black patch covers it while the other is selected.
     GameObject& daily = addButton(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily", kButtonColor,
-                                  call(screen, &Personal_LeaderboardUIManager::DailyButtonClick),
+                                  engine::callIfAlive(screen, &Personal_LeaderboardUIManager::DailyButtonClick),
                                   engine::ShapeKind::Rect, ButtonLook::Plain);
     GameObject& allTime = addButton(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time", kButtonColor,
-                                    call(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick),
+                                    engine::callIfAlive(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick),
                                     engine::ShapeKind::Rect, ButtonLook::Plain);
     screen.dailyBlackPatch = addImage(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
     screen.allTimeBlackPatch = addImage(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
@@ -166,7 +158,7 @@ void buildPersonalBoard(World& w) {
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
         GameObject& b = addButton(w, name, panel, {x, 185}, {220, 50}, caption, Color{0.1f, 0.2f, 0.35f, 1},
-                                  call(screen, op), engine::ShapeKind::Rect, ButtonLook::Plain);
+                                  engine::callIfAlive(screen, op), engine::ShapeKind::Rect, ButtonLook::Plain);
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -197,7 +189,7 @@ void buildPersonalBoard(World& w) {
         screen.RunsLabel.push_back(addLabel(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
     addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
-              call(screen, &Personal_LeaderboardUIManager::CloseButtonClick), engine::ShapeKind::Rect,
+              engine::callIfAlive(screen, &Personal_LeaderboardUIManager::CloseButtonClick), engine::ShapeKind::Rect,
               ButtonLook::Plain);
 }
 
@@ -244,17 +236,17 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     auto& screen = panel.addComponent<RegesterUserScreen>();
     screen.link_register_user = std::string(kDefaultServiceBase) + "/register";
     screen.WelcomeText = welcome.gameObject();
-    screen.dataGame = &DataGame::shared();
-    screen.EditButn =
-        addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit", kButtonColor,
-                  call(screen, &RegesterUserScreen::EditNameHanlder), engine::ShapeKind::Rect, ButtonLook::Plain);
+    screen.dataGame = &DataGame::shared(w);
+    screen.EditButn = addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit", kButtonColor,
+                                engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder),
+                                engine::ShapeKind::Rect, ButtonLook::Plain);
 
     GameObject& box = addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1});
     addLabel(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = addNode(w, "InputBox", box, {0, 0}, {0, 0});
     auto& input = nameBox.addComponent<InputBox>();
-    input.dataGame = &DataGame::shared();
+    input.dataGame = &DataGame::shared(w);
     input.welcometext = welcome;
 
     GameObject& field = addImage(w, "ipText", box, {0, 30}, {560, 64}, Color::white());
@@ -272,13 +264,14 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
                               Color{1, 0.7f, 0.7f, 1});
     input.requiredText = required.gameObject();
     // Continue and Later on one row, the same height, Later at the right.
-    GameObject& proceed =
-        addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue", kButtonColor,
-                  call(screen, &RegesterUserScreen::m_RegisterGamer), engine::ShapeKind::Rect, ButtonLook::Plain);
+    GameObject& proceed = addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue", kButtonColor,
+                                    engine::callIfAlive(screen, &RegesterUserScreen::m_RegisterGamer),
+                                    engine::ShapeKind::Rect, ButtonLook::Plain);
     proceed.setActive(false);
     input.continueButn = proceed;
     addButton(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", kButtonColor,
-              call(screen, &RegesterUserScreen::RegisterLater), engine::ShapeKind::Rect, ButtonLook::Plain);
+              engine::callIfAlive(screen, &RegesterUserScreen::RegisterLater), engine::ShapeKind::Rect,
+              ButtonLook::Plain);
 }
 
 }  // namespace game

@@ -73,7 +73,7 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     addLabel(w, "title", *m.intro, {0, 150}, {1100, 130}, "SIX HITTER CRICKET", 86, kGold).bold = true;
     addLabel(w, "tagline", *m.intro, {0, 60}, {900, 50}, "Time your shots. Chase the target.", 32, Color::white());
     auto& play = addButton(w, "OpenModeSelection", *m.intro, {0, -110}, {360, 120}, "PLAY", kPlay, [hr, intro] {
-        menu::setActive(intro, false);
+        engine::setActive(intro, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     play.getComponentInChildren<engine::Text>(true)->fontSize = 56;
@@ -112,8 +112,8 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         x->DeactivateAllIPL();
         if (GameObject* s = ipl.get())
             if (auto* marker = s->find("Team1/selected")) marker->setActive(true);
-        menu::setActive(modes, false);
-        menu::setActive(ipl, true);
+        engine::setActive(modes, false);
+        engine::setActive(ipl, true);
         x->DeactivateTeamSelection();
     });
     onClick(*modeObjects[1], [hr, modes, wc] {
@@ -123,43 +123,43 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         x->DeactivateAllWC();
         if (GameObject* s = wc.get())
             if (auto* marker = s->find("Panel/panel/WCTeam12/selected")) marker->setActive(true);
-        menu::setActive(modes, false);
-        menu::setActive(wc, true);
+        engine::setActive(modes, false);
+        engine::setActive(wc, true);
     });
     onClick(*modeObjects[2], [hr] {
         if (auto* x = hr.get()) x->OpenMode3();
     });
     onClick(*modeObjects[3], [modes, list] {
-        menu::setActive(modes, false);
-        menu::setActive(list, true);
+        engine::setActive(modes, false);
+        engine::setActive(list, true);
     });
     addButton(w, "btn_modes_back", *m.modes, {-520, -290}, {200, 64}, "Back", kBack, [modes, intro] {
-        menu::setActive(modes, false);
-        menu::setActive(intro, true);
+        engine::setActive(modes, false);
+        engine::setActive(intro, true);
     });
 
     // League sides.
     buildIplScreen(w, *m.ipl);
     addLabel(w, "title", *m.ipl, {0, 260}, {900, 70}, "CHOOSE YOUR LEAGUE SIDE", 48, kGold).bold = true;
     addButton(w, "btn_ipl_back", *m.ipl, {-520, -290}, {200, 64}, "Back", kBack, [hr, ipl] {
-        menu::setActive(ipl, false);
+        engine::setActive(ipl, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     addButton(w, "btn_ipl_next", *m.ipl, {520, -290}, {200, 64}, "Next", kPlay, [ipl, wicket] {
-        menu::setActive(ipl, false);
-        menu::setActive(wicket, true);
+        engine::setActive(ipl, false);
+        engine::setActive(wicket, true);
     });
 
     // World-cup sides.
     buildWorldCupScreen(w, *m.wc);
     addLabel(w, "title", *m.wc, {0, 245}, {900, 60}, "CHOOSE YOUR NATION", 44, kGold).bold = true;
     addButton(w, "btn_wc_back", *m.wc, {-520, -300}, {200, 60}, "Back", kBack, [hr, wc] {
-        menu::setActive(wc, false);
+        engine::setActive(wc, false);
         if (auto* x = hr.get()) x->OpenModeSelection();
     });
     addButton(w, "btn_wc_next", *m.wc, {520, -300}, {200, 60}, "Next", kPlay, [wc, wicket] {
-        menu::setActive(wc, false);
-        menu::setActive(wicket, true);
+        engine::setActive(wc, false);
+        engine::setActive(wicket, true);
     });
 
     // Wicket budget.
@@ -174,14 +174,12 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
         auto op = wickets == 1   ? &UIHandler::OpenWicket1
                   : wickets == 3 ? &UIHandler::OpenWicket3
                                  : &UIHandler::OpenWicket5;
-        onClick(b, [hr, op] {
-            if (auto* x = hr.get()) (x->*op)();
-        });
+        onClick(b, engine::callIfAlive(hr, op));
     }
     addButton(w, "btn_wicket_back", *m.wicket, {-520, -290}, {200, 64}, "Back", kBack, [wicket, ipl, wc] {
-        menu::setActive(wicket, false);
+        engine::setActive(wicket, false);
         bool worldCup = Singleton::instance->isCWC;
-        menu::setActive(worldCup ? wc : ipl, true);
+        engine::setActive(worldCup ? wc : ipl, true);
     });
 
     h.screen_modeSelection = m.modes;
@@ -220,7 +218,7 @@ void buildMainMenuScene(engine::World& w) {
     music.loop = true;
     music.playOnAwake = true;
     h.aud = &music;
-    h.dataGame = &DataGame::shared();
+    h.dataGame = &DataGame::shared(w);
     h.soundOn = art::soundOnIcon();
     h.soundOff = art::soundOffIcon();
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";

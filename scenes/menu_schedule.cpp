@@ -90,7 +90,10 @@ void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
         if (auto* p = pagerRef.get()) p->NextPage();
     });
     // The list reopens on the page of the match opened last (pages of 8).
-    pager.startPage = [] { return UserInput::lastOpenedMatch > 0 ? (UserInput::lastOpenedMatch - 1) / 8 : 0; };
+    pager.startPage = [&w] {
+        int last = UserInput::lastOpenedMatch(w);
+        return last > 0 ? (last - 1) / 8 : 0;
+    };
     // A tap on a locked match says so under the list for a moment.
     auto& lockedNote = addImage(w, "txt_lockedNote", list, {0, 10}, {720, 70}, Color{0, 0, 0, 0.85f});
     noRaycast(lockedNote);
@@ -102,7 +105,7 @@ void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
     engine::Ref<UIHandler> hr(&h);
     engine::Ref<GameObject> listRef(&list), modesRef(m.modes);
     addButton(w, "btn_topmatch_back", list, {-520, -290}, {200, 64}, "Back", kBack, [hr, listRef, modesRef] {
-        menu::setActive(listRef, false);
+        engine::setActive(listRef, false);
         if (auto* h2 = hr.get()) h2->OpenModeSelection();
     });
 

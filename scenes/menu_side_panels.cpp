@@ -64,19 +64,12 @@ void SlideClips(GameObject& button, const char* out, const char* back, Vec2 home
     button.localScale = {0, 0};
 }
 
-// A button action calling one handler of the controller, for as long as it lives.
-std::function<void()> handler(UIHandler& h, void (UIHandler::*fn)()) {
-    return [ref = engine::Ref<UIHandler>(&h), fn] {
-        if (auto* x = ref.get()) (x->*fn)();
-    };
-}
-
 }  // namespace
 
 void buildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     auto& settings = addIconButton(w, "OpenSettings", bar, {425, 310}, 76, art::gearIcon());
-    onClick(settings, handler(h, &UIHandler::OpenSettings));
-    onClick(settings, handler(h, &UIHandler::SettingsScreenLorietLog));
+    onClick(settings, engine::callIfAlive(h, &UIHandler::OpenSettings));
+    onClick(settings, engine::callIfAlive(h, &UIHandler::SettingsScreenLorietLog));
 
     const Vec2 home{340, 310};
     struct Board {
@@ -95,7 +88,8 @@ void buildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     GameObject* buttons[3];
     int i = 0;
     for (const Board& b : boards) {
-        auto& o = addButton(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140), handler(h, b.open));
+        auto& o = addButton(w, b.name, bar, home, {170, 62}, b.caption, Color::rgb(120, 40, 140),
+                            engine::callIfAlive(h, b.open));
         o.getComponentInChildren<engine::Text>(true)->fontSize = 22;
         SlideClips(o, b.out, b.back, home, {home.x, b.y});
         buttons[i++] = &o;
@@ -105,14 +99,14 @@ void buildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
     h.btn_personal = buttons[2];
     // Drawn over the three buttons it hides.
     auto& toggle = addIconButton(w, "MoveButtonWithAnimation", bar, home, 76, art::trophyIcon());
-    onClick(toggle, handler(h, &UIHandler::MoveButtonWithAnimation));
+    onClick(toggle, engine::callIfAlive(h, &UIHandler::MoveButtonWithAnimation));
 
     auto& sound2 = addIconButton(w, "soundBtn2", bar, {510, 310}, 76, art::soundOnIcon());
-    onClick(sound2, handler(h, &UIHandler::Soundhandler));
+    onClick(sound2, engine::callIfAlive(h, &UIHandler::Soundhandler));
     h.soundBtn2 = sound2;
 
     addButton(w, "ExitClickButton", bar, {595, 310}, {76, 76}, "X", Color::rgb(200, 50, 40),
-              handler(h, &UIHandler::ExitClickButton), ShapeKind::Circle);
+              engine::callIfAlive(h, &UIHandler::ExitClickButton), ShapeKind::Circle);
 }
 
 GameObject& addCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
@@ -134,23 +128,23 @@ void buildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     veil.setActive(false);
     engine::Ref<GameObject> veilRef(&veil);
     if (GameObject* open = w.findByName("OpenSettings", true))
-        onClick(*open, [veilRef] { menu::setActive(veilRef, true); });
+        onClick(*open, [veilRef] { engine::setActive(veilRef, true); });
     // Opaque: the mode screen under it would show through its title and buttons.
     auto& panel = addImage(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
     addLabel(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = addIconButton(w, "soundBtn", panel, {-120, 150}, 96, art::soundOnIcon());
     addLabel(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
-    onClick(sound, handler(h, &UIHandler::Soundhandler));
+    onClick(sound, engine::callIfAlive(h, &UIHandler::Soundhandler));
     h.soundBtn = sound;
     addButton(w, "ShareGameHandler", panel, {0, 50}, {360, 66}, "Share", kButton,
-              handler(h, &UIHandler::ShareGameHandler));
+              engine::callIfAlive(h, &UIHandler::ShareGameHandler));
     addButton(w, "AddRatingsHadler", panel, {0, -30}, {360, 66}, "Rate us", kButton,
-              handler(h, &UIHandler::AddRatingsHadler));
+              engine::callIfAlive(h, &UIHandler::AddRatingsHadler));
     addButton(w, "MoreGamesHandler", panel, {0, -110}, {360, 66}, "More games", kButton,
-              handler(h, &UIHandler::MoreGamesHandler));
+              engine::callIfAlive(h, &UIHandler::MoreGamesHandler));
     auto& close = addButton(w, "CloseSettings", panel, {0, -230}, {240, 66}, "Close", kBack,
-                            handler(h, &UIHandler::CloseSettings));
-    onClick(close, [veilRef] { menu::setActive(veilRef, false); });
+                            engine::callIfAlive(h, &UIHandler::CloseSettings));
+    onClick(close, [veilRef] { engine::setActive(veilRef, false); });
     h.anim = &SettingsSlide(panel);
 }
 
@@ -161,21 +155,21 @@ void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     // The medium rectangle shows in the middle of the screen: this slot frames it.
     noRaycast(addImage(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
     addButton(w, "ExitOkButton", box, {-140, -200}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
-              handler(h, &UIHandler::ExitOkButton));
+              engine::callIfAlive(h, &UIHandler::ExitOkButton));
     // "Stay" brings back the name and its Edit button that the exit button put away.
     auto& stay = addButton(w, "ExitCloseButton", box, {140, -200}, {220, 70}, "Stay", kPlay,
-                           handler(h, &UIHandler::ExitCloseButton));
-    onClick(stay, handler(h, &UIHandler::ShowEditNameAndButton));
+                           engine::callIfAlive(h, &UIHandler::ExitCloseButton));
+    onClick(stay, engine::callIfAlive(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = addImage(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     auto& small = addImage(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
     addLabel(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     addButton(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
-              handler(h, &UIHandler::ExitWithOutImageOkButton));
+              engine::callIfAlive(h, &UIHandler::ExitWithOutImageOkButton));
     auto& stayPlain = addButton(w, "ExitWithOutImageCloseButton", small, {140, -60}, {220, 70}, "Stay", kPlay,
-                                handler(h, &UIHandler::ExitWithOutImageCloseButton));
-    onClick(stayPlain, handler(h, &UIHandler::ShowEditNameAndButton));
+                                engine::callIfAlive(h, &UIHandler::ExitWithOutImageCloseButton));
+    onClick(stayPlain, engine::callIfAlive(h, &UIHandler::ShowEditNameAndButton));
     h.UIExitWithOutImagePanel = plain;
 }
 

@@ -98,16 +98,16 @@ void registerServiceSettings(platform::Config& config) {
     config.registerClass("TovexAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
 }
 
-void addServiceState() {
+void addServiceState(engine::World& world) {
     auto& services = platform::Services::get();
-    services.keep(services.port().addStateSection("DataGame", [] {
-        return platform::Config::read("DataGame", [](platform::Fields& f) { DataGame::shared().fields(f); });
+    services.keep(services.port().addStateSection("DataGame", [&world] {
+        return platform::Config::read("DataGame", [&world](platform::Fields& f) { DataGame::shared(world).fields(f); });
     }));
     services.keep(services.port().addStateSection("services", serviceState));
 }
 
 void buildServiceObjects(engine::World& w) {
-    DataGame* record = &DataGame::shared();
+    DataGame* record = &DataGame::shared(w);
 
     auto& promotion = w.create("inGamePromotion").addComponent<inGamePromotion>();
     sceneValues(promotion);
@@ -135,8 +135,8 @@ void buildServiceObjects(engine::World& w) {
     popup.closeEvent.push_back([&w] {
         auto* h = w.findObjectOfType<UIHandler>();
         if (!h || !h->isPrimary()) return;
-        if (auto* p = h->UIExitWithImagePanel.get()) p->setActive(false);
-        if (auto* p = h->UIExitWithOutImagePanel.get()) p->setActive(false);
+        engine::setActive(h->UIExitWithImagePanel, false);
+        engine::setActive(h->UIExitWithOutImagePanel, false);
     });
 }
 

@@ -24,7 +24,7 @@ namespace game {
 // and their sections of the port's `state`. Called once by install, before the config loads.
 void registerServiceSettings(platform::Config& config);
 // The `state` sections "DataGame" and "services".
-void addServiceState();
+void addServiceState(engine::World& world);
 
 // Builds the service objects into the scene being built (the menu scene).
 void buildServiceObjects(engine::World& w);

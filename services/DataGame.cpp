@@ -1,7 +1,9 @@
 #include "services/DataGame.hpp"
 
+#include <optional>
 #include <stdexcept>
 
+#include "engine/world.hpp"
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
@@ -46,13 +48,20 @@ DataGame DataGame::shipped() {
     return d;
 }
 
-DataGame& DataGame::shared() {
-    static DataGame record = [] {
+namespace {
+struct WorldRecord {
+    std::optional<DataGame> record;
+};
+}  // namespace
+
+DataGame& DataGame::shared(engine::World& world) {
+    std::optional<DataGame>& slot = world.state<WorldRecord>().record;
+    if (!slot) {
         DataGame d = shipped();
         platform::Services::get().config().apply("DataGame", [&d](platform::Fields& f) { d.fields(f); });
-        return d;
-    }();
-    return record;
+        slot = std::move(d);
+    }
+    return *slot;
 }
 
 void DataGame::registerSettings(platform::Config& config) {

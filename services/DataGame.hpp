@@ -2,8 +2,8 @@
 
 // The shared settings record: the advertising switches and frequencies, the rate-us
 // frequency, the five cross-promotion entries and the counters that run across screens.
-// One record per process (DataGame::shared()); every component that holds a `dataGame`
-// refers to it, so a change made by one is seen by all at once. Nothing writes it to
+// One record per world (DataGame::shared(world)); every component that holds a
+// `dataGame` refers to it, so a change made by one is seen by all at once. Nothing writes it to
 // storage: each launch starts again from the shipped values (and --config overrides).
 //
 // Switches are whole numbers compared with 1, not flags: any other value is off.
@@ -11,6 +11,10 @@
 #include <string>
 
 #include "engine/render/sprite.hpp"
+
+namespace engine {
+class World;
+}  // namespace engine
 
 namespace platform {
 class Config;
@@ -21,9 +25,9 @@ namespace game {
 
 class DataGame {
 public:
-    // The process-wide record, made with the shipped values and the --config overrides
-    // on first use.
-    static DataGame& shared();
+    // The world's record, made with the shipped values and the --config overrides on
+    // first use, and kept until the world goes.
+    static DataGame& shared(engine::World& world);
     // Registers the field table with --config and the "DataGame" section of `state`.
     static void registerSettings(platform::Config& config);
     // The values stored with the app.

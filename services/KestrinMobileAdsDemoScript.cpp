@@ -37,12 +37,8 @@ platform::AdEvents KestrinMobileAdsDemoScript::events(void (KestrinMobileAdsDemo
     engine::Ref<KestrinMobileAdsDemoScript> self(this);
     std::string name = unit;
     platform::AdEvents e;
-    e.loaded = [self, loaded] {
-        if (auto* s = self.get()) (s->*loaded)();
-    };
-    e.failedToLoad = [self, failed](const std::string& message) {
-        if (auto* s = self.get()) (s->*failed)(message);
-    };
+    e.loaded = engine::callIfAlive(self, loaded);
+    e.failedToLoad = engine::callIfAlive(self, failed);
     e.opening = [name] { engine::log::info(name + " opened"); };
     e.closed = [self, closed, name] {
         engine::log::info(name + " closed");

@@ -1,8 +1,8 @@
 #include "services/LorietManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "platform/services.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -19,7 +19,7 @@ LorietManager::LorietManager() {
 }
 
 void LorietManager::awake() {
-    registerService(*this, Instance);
+    engine::registerInstance(*this, Instance);
     // A removed copy still does all three: the service hears a login per creation.
     CheckDependencies();
     SetAnalyticsLoginEvent();

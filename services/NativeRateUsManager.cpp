@@ -1,9 +1,9 @@
 #include "services/NativeRateUsManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -21,7 +21,7 @@ void NativeRateUsManager::fields(platform::Fields& f) {
 }
 
 void NativeRateUsManager::awake() {
-    registerService(*this, Instance);
+    engine::registerInstance(*this, Instance);
     // Built by a removed copy too; only the registered instance's dialog is shown.
     platform::RateDialog dialog;
     dialog.title = rateUsTitle;

@@ -1,7 +1,7 @@
 #include "services/PopupManager.hpp"
 
 #include "engine/log.hpp"
-#include "services/service_bootstrap.hpp"
+#include "engine/single_instance.hpp"
 
 namespace game {
 
@@ -11,7 +11,7 @@ PopupManager::PopupManager() {
     defineOperation("ClosePanel", [this] { ClosePanel(); });
 }
 
-void PopupManager::awake() { registerService(*this, Instance); }
+void PopupManager::awake() { engine::registerInstance(*this, Instance); }
 
 void PopupManager::start() { ClosePanel(); }
 

@@ -1,8 +1,8 @@
 #include "services/ThirdPartyManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "services/NativeRateUsManager.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -12,7 +12,7 @@ ThirdPartyManager::ThirdPartyManager() {
     defineOperation("ShowNativeRateUsPopUp", [this] { ShowNativeRateUsPopUp(); });
 }
 
-void ThirdPartyManager::awake() { registerService(*this, Instance); }
+void ThirdPartyManager::awake() { engine::registerInstance(*this, Instance); }
 
 void ThirdPartyManager::ShowNativeRateUsPopUp() {
     if (!dataGame) {

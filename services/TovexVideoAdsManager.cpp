@@ -1,8 +1,8 @@
 #include "services/TovexVideoAdsManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "platform/services.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -20,7 +20,7 @@ TovexVideoAdsManager::TovexVideoAdsManager() {
     defineOperation("ShowAd", [this] { ShowAd(); });
 }
 
-void TovexVideoAdsManager::awake() { registerService(*this, Instance); }
+void TovexVideoAdsManager::awake() { engine::registerInstance(*this, Instance); }
 
 void TovexVideoAdsManager::start() {
     auto& videos = platform::Services::get().videoAds();

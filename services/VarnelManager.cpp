@@ -1,12 +1,12 @@
 #include "services/VarnelManager.hpp"
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/world.hpp"
 #include "services/DataGame.hpp"
 #include "services/KestrinMobileAdsDemoScript.hpp"
 #include "services/TovexVideoAdsManager.hpp"
 #include "services/menu_controller.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -22,7 +22,7 @@ VarnelManager::VarnelManager() {
     defineOperation("ShowInterstitialAdsOfGameOver", [this] { ShowInterstitialAdsOfGameOver(); });
 }
 
-void VarnelManager::awake() { registerService(*this, Instance); }
+void VarnelManager::awake() { engine::registerInstance(*this, Instance); }
 
 void VarnelManager::start() {
     dataGame = menuDataGame(world());

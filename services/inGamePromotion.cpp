@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/log.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "platform/fields.hpp"
@@ -14,7 +15,6 @@
 #include "services/PictureDecoder.hpp"
 #include "services/feed_reading.hpp"
 #include "services/menu_controller.hpp"
-#include "services/service_bootstrap.hpp"
 
 namespace game {
 
@@ -72,7 +72,7 @@ void inGamePromotion::fields(platform::Fields& f) {
     f.field("url_android", url_android);
 }
 
-void inGamePromotion::awake() { registerService(*this, Instance); }
+void inGamePromotion::awake() { engine::registerInstance(*this, Instance); }
 
 void inGamePromotion::start() {
     dataGame = menuDataGame(world());

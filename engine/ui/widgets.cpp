@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/utf8.hpp"
 #include "engine/world.hpp"
 
 namespace engine {
@@ -14,25 +15,10 @@ void Button::click() {
         if (a) a();
 }
 
-namespace {
-// Keeps the first `limit` characters. The limit counts UTF-8 code points, not bytes, so a
-// name is never cut inside a letter.
-std::string clip(std::string value, int limit) {
-    if (limit <= 0) return value;
-    int count = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        bool startsCharacter = (static_cast<unsigned char>(value[i]) & 0xC0) != 0x80;
-        if (startsCharacter && ++count > limit) {
-            value.resize(i);
-            break;
-        }
-    }
-    return value;
-}
-}  // namespace
-
 void InputField::setTextAndNotify(std::string value) {
-    text = clip(std::move(value), characterLimit);
+    // The limit counts characters, not bytes, so a name is never cut inside a letter.
+    if (characterLimit > 0) value.resize(utf8::prefix(value, static_cast<std::size_t>(characterLimit)).size());
+    text = std::move(value);
     if (onValueChanged) onValueChanged(text);
 }
 
@@ -40,10 +26,7 @@ void InputField::typeText(const std::string& more) { setTextAndNotify(text + mor
 
 void InputField::backspace() {
     if (text.empty()) return;
-    // Drop one UTF-8 code point.
-    std::size_t n = text.size() - 1;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    setTextAndNotify(text.substr(0, n));
+    setTextAndNotify(text.substr(0, utf8::lastCharacterStart(text)));
 }
 
 CanvasRect canvasRect(const GameObject& object) {

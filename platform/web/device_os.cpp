@@ -1,5 +1,5 @@
-// The device in the browser: reachability from navigator.onLine, title casing and
-// comparison through the browser's Intl under the page's language (or `locale`).
+// The device in the browser: reachability from navigator.onLine, title and lower casing
+// and comparison through the browser's Intl under the page's language (or `locale`).
 
 #include "platform/device_os.hpp"
 
@@ -11,6 +11,13 @@ EM_JS(int, cricket_online, (), { return navigator.onLine ? 1 : 0; });
 
 EM_JS(char*, cricket_title_case, (const char* text, const char* localeName), {
   var out = Module.cricketPlatform.titleCase(UTF8ToString(text), UTF8ToString(localeName));
+  var n = lengthBytesUTF8(out) + 1, p = _malloc(n);
+  stringToUTF8(out, p, n);
+  return p;
+});
+
+EM_JS(char*, cricket_lower_case, (const char* text, const char* localeName), {
+  var out = Module.cricketPlatform.lowerCase(UTF8ToString(text), UTF8ToString(localeName));
   var n = lengthBytesUTF8(out) + 1, p = _malloc(n);
   stringToUTF8(out, p, n);
   return p;
@@ -28,6 +35,14 @@ bool anyNetworkUp() { return cricket_online() != 0; }
 std::string titleCaseText(std::string_view text, const std::string& locale) {
     std::string in(text);
     char* out = cricket_title_case(in.c_str(), locale.c_str());
+    std::string result(out ? out : "");
+    std::free(out);
+    return result;
+}
+
+std::string lowerCaseText(std::string_view text, const std::string& locale) {
+    std::string in(text);
+    char* out = cricket_lower_case(in.c_str(), locale.c_str());
     std::string result(out ? out : "");
     std::free(out);
     return result;

@@ -30,6 +30,8 @@ Module.cricketPlatform = (function() {
     }).join("");
   }
 
+  function lowerCase(text, localeName) { return text.toLocaleLowerCase(validLocale(localeName)); }
+
   // Letters and accents count, case does not.
   function compareIgnoreCase(a, b, localeName) {
     var r = new Intl.Collator(validLocale(localeName), {sensitivity: "accent"}).compare(a, b);
@@ -67,5 +69,5 @@ Module.cricketPlatform = (function() {
     return {rows: flat};
   }
 
-  return {titleCase: titleCase, compareIgnoreCase: compareIgnoreCase, xml: xml};
+  return {titleCase: titleCase, lowerCase: lowerCase, compareIgnoreCase: compareIgnoreCase, xml: xml};
 })();

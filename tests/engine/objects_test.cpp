@@ -1,6 +1,8 @@
 // The object tree, lookups, weak references and end-of-frame destruction.
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "engine/ref.hpp"
 #include "engine/world.hpp"
@@ -128,6 +130,36 @@ TEST(Objects, RefsReadNullOnceTheTargetIsGone) {
     EXPECT_TRUE(childRef == nullptr);
     EXPECT_TRUE(markerRef == nullptr);
     EXPECT_FALSE(asBase);
+    EXPECT_TRUE(world.objects().empty());
+}
+
+// A callback bound through a Ref reaches its target while it lives and does nothing once
+// it is gone; setActive through an empty or stale Ref is a no-op.
+TEST(Objects, CallbacksAndSetActiveThroughARefStopWithTheTarget) {
+    struct Counter : Component {
+        std::string heard;
+        void hear(const std::string& word) { heard += word; }
+    };
+    World world;
+    auto& holder = world.create("Holder");
+    auto& counter = holder.addComponent<Counter>();
+    auto& panel = world.create("Panel");
+    auto onWord = callIfAlive(counter, &Counter::hear);
+    std::function<void(const std::string&)> stored = onWord;  // fits the usual callback slots
+    Ref<GameObject> panelRef(panel), empty;
+
+    stored("a");
+    onWord("b");
+    EXPECT_EQ(counter.heard, "ab");
+    setActive(panelRef, false);
+    EXPECT_FALSE(panel.activeSelf());
+    setActive(empty, true);
+
+    world.destroy(holder);
+    world.destroy(panel);
+    world.step(kFrame);
+    stored("c");  // under ASan a call into the freed component would stop here
+    setActive(panelRef, true);
     EXPECT_TRUE(world.objects().empty());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/ui/raycast.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
@@ -24,13 +25,7 @@ public:
 
     void awake() override {
         write("awake");
-        if (Instance && Instance.get() != this) {
-            world().destroy(gameObject());
-            write("removed itself");
-            return;
-        }
-        Instance = Ref<Service>(this);
-        world().dontDestroyOnLoad(gameObject());
+        if (!registerInstance(*this, Instance)) write("removed itself");
     }
     void onEnable() override { write("onEnable"); }
     void start() override { write("start"); }

@@ -41,7 +41,7 @@ TEST_F(HostileReplies, ADeeplyNestedReplyReadsAsRefusedForEachOfTheSevenRequests
         {"/get_leaderboard_personal", [&] { manager().m_GetLeaderBoard_Personal(); },
          [&] { EXPECT_FALSE(personal().arrLevel1DailyLBData.has_value()); }},
     };
-    game::DataGame::shared().m_userName = "ravi";
+    game::DataGame::shared(world).m_userName = "ravi";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         server.reply(c.path, body);
@@ -70,7 +70,7 @@ TEST_F(HostileReplies, AnAcceptedRegistrationWithoutKeyOrPlayerIdStoresNothing) 
         {R"({"result":true,"data":{"dId":"7","name":"ravi"}})", false},
         {R"({"result":true,"data":{"key":"k1","dId":"7"}})", true},
     };
-    game::DataGame::shared().m_userName = "ravi";
+    game::DataGame::shared(world).m_userName = "ravi";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
         prefs().deleteAll();
@@ -89,7 +89,7 @@ TEST_F(HostileReplies, AnAcceptedRegistrationWithoutKeyOrPlayerIdStoresNothing) 
 // The uid lets whoever knows it take the account over: the log shows its first four
 // characters only, while the service gets it whole.
 TEST_F(HostileReplies, TheLoggedRegistrationBodyMasksTheUid) {
-    game::DataGame::shared().m_userName = "ravi";
+    game::DataGame::shared(world).m_userName = "ravi";
     server.reply("/register", R"({"result":true,"data":{"key":"k1","dId":"7","name":"ravi"}})");
     registration().m_RegisterGamer();
     settle();

@@ -156,7 +156,7 @@ TEST_F(Registration, ARefusedReplyKeepsTheNameEntryAndTheStoredValues) {
     registration().EditNameHanlder();
     EXPECT_TRUE(registration().isPanelShown());
     server.reply("/register", R"({"result":"false","data":{"key":"k","dId":"9","name":"x"}})");
-    game::DataGame::shared().m_userName = "newname";
+    game::DataGame::shared(world).m_userName = "newname";
     registration().m_RegisterGamer();
     settle();
     EXPECT_TRUE(registration().isPanelShown());

@@ -20,7 +20,7 @@ class WireFormat : public BoardFixture {
 protected:
     // Sends all seven requests and returns what the server got, by path.
     std::map<std::string, RecordedRequest> sendAllSeven() {
-        game::DataGame::shared().m_userName = "ravi kumar";
+        game::DataGame::shared(world).m_userName = "ravi kumar";
         registration().m_RegisterGamer();
         manager().m_SubmitScore("45", "delhi");
         manager().m_SubmitScore_CWC("12", "south africa");
@@ -97,7 +97,7 @@ TEST_F(WireFormat, AddressStampMethodAndTheOneHeader) {
 
 TEST_F(WireFormat, CharactersOutsideAsciiTravelAsQuestionMarks) {
     prefs().setString("m_pname", "Zo\xC3\xAB \xF0\x9F\x8F\x8F");  // "Zoë" and a cricket-bat emoji
-    game::DataGame::shared().m_userName = "jos\xC3\xA9";
+    game::DataGame::shared(world).m_userName = "jos\xC3\xA9";
     registration().m_RegisterGamer();
     manager().m_GetLeaderBoard();
     settle();

@@ -8,7 +8,6 @@
 #include "match/GameData.hpp"
 #include "match/Singleton.hpp"
 #include "menus/InputBox.hpp"
-#include "menus/LowerCase.hpp"
 #include "menus/TeamShortNames.hpp"
 #include "menus/TopMatchSetUp.hpp"
 #include "menus/TopMatches.hpp"
@@ -83,15 +82,6 @@ TEST(TeamShortNames, NineNamesAndRrForAnyOtherNumber) {
     for (int id = 0; id <= 10; ++id) EXPECT_EQ(game::TeamShortName(id), names[id]) << id;
     EXPECT_EQ(game::TeamShortName(-3), "RR");
     EXPECT_EQ(game::TopMatches::ReturnTeams(1) + " VS " + game::TopMatches::ReturnTeams(5), "DELHI VS MUMBAI");
-}
-
-TEST(LowerCase, FoldsEveryLetterAndKeepsTheRest) {
-    EXPECT_EQ(game::LowerCase("Blue Tiger"), "blue tiger");
-    EXPECT_EQ(game::LowerCase("ÉLODIE 42!"), "élodie 42!");
-    EXPECT_EQ(game::LowerCase(std::string("A\xff"
-                                          "B")),
-              std::string("a\xff"
-                          "b"));
 }
 
 // A world with the platform services on a fresh data directory and a game state.

@@ -72,6 +72,30 @@ TEST(Device, TitleCasing) {
     for (const auto& c : cases) EXPECT_EQ(Device::titleCase(c.in, c.locale), c.out) << c.in << " in " << c.locale;
 }
 
+TEST(Device, LowerCasing) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string in;
+        std::string out;
+        const char* locale;
+    };
+    const Case cases[] = {
+        {"Blue Tiger", "blue tiger", "en_US"},
+        {"ÉLODIE 42!", "élodie 42!", "fr_FR"},
+        {"ΟΔΟΣ", "\u03BF\u03B4\u03BF\u03C2", "el_GR"},  // the last sigma takes its final form
+        {"ISTANBUL", "ıstanbul", "tr_TR"},
+        {"ISTANBUL", "istanbul", "en_US"},
+        {"ДЕЛИ", "дели", "ru_RU"},
+        {"😀 OK", "😀 ok", "en_US"},
+        {"", "", "en_US"},
+        // Bytes that are not UTF-8, and a NUL, stay where they were.
+        {"A\xff"s + "B", "a\xff"s + "b", "en_US"},
+        {"\xC3"s + "X", "\xC3"s + "x", "en_US"},
+        {"A\0B"s, "a\0b"s, "en_US"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Device::lowerCase(c.in, c.locale), c.out) << c.in << " in " << c.locale;
+}
+
 TEST(Device, CaseInsensitiveComparisonUnderTheLocale) {
     EXPECT_TRUE(Device::equalsIgnoreCase("Mumbai Indians", "MUMBAI indians", "en_US"));
     EXPECT_TRUE(Device::equalsIgnoreCase("ÉLODIE", "élodie", "fr_FR"));

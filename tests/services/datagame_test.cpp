@@ -71,18 +71,22 @@ TEST(DataGame, ConfigOverridesFieldsAndRejectsPicturesAndWrongTypes) {
     EXPECT_THROW(config.load(Json::parse(R"({"DataGame": {"nope": 1}})")), platform::ConfigError);
 }
 
-TEST(DataGame, StateSectionShowsTheSharedRecord) {
+TEST(DataGame, StateSectionShowsTheWorldsRecord) {
     support_test::TempDir dir;
     engine::World world;
     platform::Options o;
     o.dataDir = dir.path();
     o.logToStderr = false;
     platform::Services services(world, o);
-    game::addServiceState();
-    DataGame::shared().inGameDisplaySequenceCounter = 3;
+    game::addServiceState(world);
+    DataGame::shared(world).inGameDisplaySequenceCounter = 3;
     Json state = services.port().state();
     EXPECT_EQ(state["DataGame"]["inGameDisplaySequenceCounter"], 3);
-    DataGame::shared() = DataGame::shipped();
+    // Another world starts from the shipped record of its own.
+    engine::World other;
+    EXPECT_EQ(DataGame::shared(other).inGameDisplaySequenceCounter, 0);
+    EXPECT_EQ(DataGame::shared(other).rateUsCount, DataGame::shipped().rateUsCount);
+    EXPECT_EQ(&DataGame::shared(world), &DataGame::shared(world));
 }
 
 }  // namespace

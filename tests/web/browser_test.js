@@ -51,7 +51,7 @@ function startService(bin, pageDir, dataDir) {
 }
 
 const failures = [];
-let artDir = null, windowBin = null;
+let artDir = null, windowBin = null, browserPid = 0;
 function check(condition, what, detail) {
   console.log((condition ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
   if (!condition) failures.push(what);
@@ -130,11 +130,13 @@ async function main() {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "cricket-web-"));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cricket-chromium-"));
   const service = await startService(serviceBin, pageDir, dataDir);
-  const args = ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  // No GPU here: WebGL runs on SwiftShader, which Chromium wants asked for by name.
+  const args = ["--disable-gpu", "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--no-first-run", "--user-data-dir=" + profile];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: findChromium(), headless: true, args,
                                           userDataDir: profile});
+  browserPid = browser.process().pid;
   try {
     await run(browser, service.base, pageDir, outDir);
   } finally {
@@ -308,17 +310,18 @@ async function run(browser, base, pageDir, outDir) {
   check(box && box.inputmode === "text" && box.capitals === "words" && box.enter === "done" && box.maxLength === limit,
         "a touch on the name field focuses a text box for the phone's keyboard, as long as the game allows",
         JSON.stringify(box) + ", the game's limit " + limit);
-  await page.keyboard.type("ravi kumar");
+  // Typed with capitals: the browser's own lower casing gives the name that registers.
+  await page.keyboard.type("Ravi KUMAR");
   await ok(page, "run 0.1");
   const typed = await ok(page, "field ipText");
-  check(typed.text === "ravi kumar" && typed.focused, "the typed text reaches the game's name field", JSON.stringify(typed));
+  check(typed.text === "Ravi KUMAR" && typed.focused, "the typed text reaches the game's name field", JSON.stringify(typed));
   // Done (Enter) ends the edit: the keyboard's box goes, the field keeps the name.
   await page.keyboard.press("Enter");
   await ok(page, "run 0.1");
   const done = await ok(page, "field ipText");
   const boxGone = await page.evaluate(() => document.getElementById("cricket-field").style.display === "none" &&
                                             document.activeElement.tagName !== "INPUT");
-  check(!done.focused && done.text === "ravi kumar" && boxGone, "Enter ends the edit and keeps the name",
+  check(!done.focused && done.text === "Ravi KUMAR" && boxGone, "Enter ends the edit and keeps the name",
         JSON.stringify(done));
   await touch(page, "continueButn");
   const registered = await until(page, async () => (await ok(page, "prefs")).prefs.m_pname === "ravi kumar", 10);
@@ -353,6 +356,7 @@ async function run(browser, base, pageDir, outDir) {
 
   await portrait(browser, base, outDir);
   await compareArt(browser, base, outDir);
+  await compareRenderers(browser, base, outDir);
   console.log("screenshots in " + outDir);
 }
 
@@ -511,4 +515,94 @@ async function portrait(browser, base, outDir) {
   } finally {
     await context.close();
   }
+}
+
+// CPU time (ms) used so far by the browser and every process it started (the page's
+// renderer, the GPU process that runs SwiftShader, ...), from /proc.
+function browserCpuMs() {
+  const parent = new Map(), ticks = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const stat = fs.readFileSync("/proc/" + pid + "/stat", "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+    } catch (e) { /* gone meanwhile */ }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0)
+      if (p === browserPid) { total += t; break; }
+  }
+  return total * 10;  // clock ticks of 10 ms
+}
+
+// The screen as the phone shows it (the browser's own screenshot), as cells.
+async function screenLook(page, view, columns, rows) {
+  const png = await page.screenshot({encoding: "base64"});
+  await page.addScriptTag({content: "window.cellLook = " + cellLook.toString()});
+  return page.evaluate(async (png, view, columns, rows) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + png;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    c.getContext("2d").drawImage(img, 0, 0);
+    return cellLook(c.getContext("2d").getImageData(0, 0, img.width, img.height).data, img.width, view, columns, rows);
+  }, png, view, columns, rows);
+}
+
+// Canvas 2D and WebGL, each in a fresh page in this browser at the phone's viewport:
+// the practice screen alike in both, then 5 s of play in real time with the bot batting,
+// measured (frame CPU in the page, frames drawn, CPU of all the browser's processes).
+async function compareRenderers(browser, base, outDir) {
+  const looks = {}, figures = {};
+  for (const renderer of ["2d", "webgl"]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await openPage(context, base);
+      await page.goto(base + "/?renderer=" + renderer, {waitUntil: "load"});
+      await page.waitForFunction(() => window.cricket && window.Module && Module.cricketFirstMenuFrameMs > 0,
+                                 {timeout: 20000});
+      const used = await page.evaluate(() => Module.cricketBackend.renderer);
+      check(used === renderer, "the page draws with " + renderer + " when asked", used);
+      await ok(page, "realtime off");
+      for (const line of kPracticeSteps) {
+        const a = await port(page, line);
+        if (!a.ok && line !== "tap RegisterLater") throw new Error(line + ": " + a.error);
+      }
+      const view = await page.evaluate(() => {
+        const c = document.getElementById("game"), s = Math.min(c.width / 1280, c.height / 720);
+        return {x: (c.width - 1280 * s) / 2, y: (c.height - 720 * s) / 2, w: 1280 * s, h: 720 * s};
+      });
+      looks[renderer] = await screenLook(page, view, 32, 18);
+      await ok(page, "autoplay on");
+      await ok(page, "perf reset");
+      const cpu0 = browserCpuMs(), t0 = Date.now();
+      await ok(page, "realtime on");
+      await new Promise((r) => setTimeout(r, 5000));
+      await ok(page, "realtime off");
+      const cpu = browserCpuMs() - cpu0, seconds = (Date.now() - t0) / 1000;
+      const perf = await ok(page, "perf");
+      const calls = await page.evaluate(() => Module.cricketBackend.drawCalls());
+      figures[renderer] = {median: perf.median_ms, p95: perf.p95_ms, fps: perf.frames / seconds,
+                           browserCpuPerFrame: cpu / Math.max(1, perf.frames)};
+      console.log("figure renderer " + renderer + " frame_cpu_ms median " + perf.median_ms.toFixed(2) + " p95 " +
+                  perf.p95_ms.toFixed(2) + " frames_per_s " + (perf.frames / seconds).toFixed(1) +
+                  " browser_cpu_ms_per_frame " + (cpu / Math.max(1, perf.frames)).toFixed(1) +
+                  (calls >= 0 ? " draw_calls " + calls : ""));
+      check(perf.frames > 10, renderer + " drew frames in real time", perf.frames);
+    } finally {
+      await context.close();
+    }
+  }
+  let alike = 0;
+  for (let i = 0; i < looks["2d"].length; ++i) {
+    const a = looks["2d"][i], b = looks.webgl[i];
+    if (Math.max(...a.mean.map((v, k) => Math.abs(v - b.mean[k]))) < 24 &&
+        Math.abs(a.spread - b.spread) < Math.max(12, 0.4 * a.spread)) ++alike;
+  }
+  check(alike >= 0.95 * looks["2d"].length, "WebGL draws the practice screen as Canvas 2D does",
+        alike + " of " + looks["2d"].length + " cells alike");
 }

@@ -44,7 +44,14 @@ Module.cricketBackend = (function() {
   function init(selector) {
     canvas = document.querySelector(selector);
     if (!canvas) throw new Error("no canvas " + selector);
-    ctx = mainCtx = canvas.getContext("2d", {alpha: false});
+    // WebGL when the page asks for it and the browser has it; else the 2D context.
+    var gl = null;
+    if (Module.cricketRenderer === "webgl") {
+      try { gl = Module.cricketWebGl(canvas, layout, font); } catch (e) { console.warn(String(e)); }
+      if (!gl) console.warn("cricket: no WebGL here; drawing with Canvas 2D");
+    }
+    if (gl) Object.assign(api, gl);
+    else ctx = mainCtx = canvas.getContext("2d", {alpha: false});
     resize();
     window.addEventListener("resize", resize);
     if (window.visualViewport) window.visualViewport.addEventListener("resize", resize);
@@ -104,11 +111,12 @@ Module.cricketBackend = (function() {
   function font(px, bold) { return (bold ? "bold " : "") + px + "px 'DejaVu Sans', Verdana, Roboto, Arial, sans-serif"; }
 
   // Lines of a text at a size, wrapped at `wrap` pixels (0: only at line breaks).
-  function layout(text, px, bold, wrap) {
+  // `g`: the 2D context that measures.
+  function layout(g, text, px, bold, wrap) {
     var key = px + "|" + (bold ? 1 : 0) + "|" + wrap + "|" + text;
     var hit = layouts.get(key);
     if (hit) return hit;
-    ctx.font = font(px, bold);
+    g.font = font(px, bold);
     var lines = [], width = 0;
     text.split("\n").forEach(function(paragraph) {
       if (!wrap) { lines.push(paragraph); return; }
@@ -116,7 +124,7 @@ Module.cricketBackend = (function() {
       paragraph.split(/(\s+)/).forEach(function(word) {
         if (word === "") return;
         var candidate = line + word;
-        if (line !== "" && ctx.measureText(candidate.trimEnd()).width > wrap && !/^\s+$/.test(word)) {
+        if (line !== "" && g.measureText(candidate.trimEnd()).width > wrap && !/^\s+$/.test(word)) {
           lines.push(line.trimEnd());
           line = word;
         } else {
@@ -125,14 +133,18 @@ Module.cricketBackend = (function() {
       });
       lines.push(line.trimEnd());
     });
-    lines.forEach(function(l) { width = Math.max(width, ctx.measureText(l).width); });
+    lines.forEach(function(l) { width = Math.max(width, g.measureText(l).width); });
     var result = {lines: lines, width: width, lineHeight: Math.ceil(px * 1.17)};
     if (layouts.size > 400) layouts.clear();
     layouts.set(key, result);
     return result;
   }
 
-  return {
+  var api = {
+    renderer: "2d",
+    drawCalls: function() { return -1; },
+    // Whether the static layers are kept in a canvas of their own between frames.
+    layersCached: function() { return true; },
     init: init,
     resize: resize,
     nextEvent: nextEvent,
@@ -199,7 +211,7 @@ Module.cricketBackend = (function() {
       var ux = axx / w, uy = axy / w, vx = -ayx / h, vy = -ayy / h;  // x right, y down
       var unscaled = w / scale;
       var wrapAt = wrap && unscaled >= px ? Math.floor(unscaled) : 0;
-      var lay = layout(str, px, bold, wrapAt);
+      var lay = layout(ctx, str, px, bold, wrapAt);
       if (fit && lay.width > w) scale = w / lay.width;
       ctx.setTransform(ux * scale, uy * scale, vx * scale, vy * scale, ox - offX, oy - offY);
       ctx.font = font(px, bold);
@@ -399,4 +411,5 @@ Module.cricketBackend = (function() {
       if (paused) audio.suspend(); else audio.resume();
     }
   };
+  return api;
 })();
