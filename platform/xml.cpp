@@ -58,8 +58,7 @@ XmlDocument::XmlDocument(std::string_view text) : parsed_(std::make_unique<Parse
     XmlError e;
     e.offset = r.offset;
     xmlLocate(text, e);
-    e.message = xmlErrorMessage(r.description(), e);
-    error_ = std::move(e);
+    fail(std::move(e), r.description());
 }
 
 XmlDocument::~XmlDocument() = default;

@@ -42,6 +42,10 @@ public:
     std::vector<XmlElement> select(const std::string& path) const;
 
 private:
+    // Records a parse error located at `error`'s offset, line and column, with the
+    // parser's own `description` and that place as its message.
+    void fail(XmlError error, std::string_view description);
+
     struct Parsed;  // the parser's own document
     std::unique_ptr<Parsed> parsed_;
     std::optional<XmlError> error_;
@@ -56,7 +60,5 @@ const XmlElement* xmlChild(const XmlElement& parent, std::string_view name);
 
 // Line and column (from 1) of a byte offset in `text`.
 void xmlLocate(std::string_view text, XmlError& error);
-// A parse error's message: the parser's own words and where it stopped, as XmlError shows.
-std::string xmlErrorMessage(std::string_view description, const XmlError& error);
 
 }  // namespace platform

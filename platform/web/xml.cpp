@@ -51,8 +51,7 @@ XmlDocument::XmlDocument(std::string_view text) : parsed_(std::make_unique<Parse
     e.line = r.value("line", 1);
     e.column = r.value("column", 1);
     e.offset = offsetOf(text, e.line, e.column);
-    e.message = xmlErrorMessage(r.value("error", std::string("not well-formed")), e);
-    error_ = std::move(e);
+    fail(std::move(e), r.value("error", std::string("not well-formed")));
 }
 
 XmlDocument::~XmlDocument() = default;
