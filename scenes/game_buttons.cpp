@@ -12,6 +12,7 @@
 #include "scenes/canvas/buttons.hpp"
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/menu_art.hpp"
 #include "scenes/service_objects.hpp"
 #include "services/DataGame.hpp"
@@ -52,7 +53,7 @@ GameObject& addIcon(engine::World& w, GameObject& button, engine::SpriteRef icon
 
 GameObject& addMoreCoinsPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& panel = addImage(w, "panel_moreCoins", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = addImage(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(16, 30, 66));
+    auto& box = dressImage(addImage(w, "box", panel, {0, 0}, {560, 380}, Color::rgb(34, 56, 110)));
     addLabel(w, "title", box, {0, 130}, {520, 70}, "More coins", 48, Color::rgb(250, 200, 40)).bold = true;
     auto& coins = addLabel(w, "txt_moreCoins", box, {0, 60}, {300, 50}, std::to_string(GameData::coins), 36);
     auto& video =

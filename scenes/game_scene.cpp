@@ -16,6 +16,7 @@
 #include "scenes/canvas/buttons.hpp"
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/field.hpp"
 #include "scenes/figures/bowler.hpp"
 #include "scenes/figures/fielders.hpp"
@@ -39,7 +40,7 @@ using engine::Vec2;
 
 constexpr Color kPanel{0.05f, 0.1f, 0.2f, 0.85f};
 // Cards of the panels that cover the game: opaque, so nothing behind shows through.
-constexpr Color kCard{0.05f, 0.1f, 0.2f, 1.0f};
+constexpr Color kCard = Color::rgb(34, 56, 110);
 constexpr Color kButton = Color::rgb(30, 110, 200);
 constexpr Color kGold = Color::rgb(250, 200, 40);
 
@@ -108,8 +109,7 @@ struct Hud {
 };
 
 GameObject& addPopup(engine::World& w, const char* name, GameObject& canvas, const char* text, Color color) {
-    auto& o = addImage(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
-    noRaycast(o);
+    auto& o = addCard(w, name, canvas, {0, 110}, {360, 110}, Color{0, 0, 0, 0.45f});
     auto& t = addLabel(w, "Text", o, {0, 0}, {360, 110}, text, 72, color);
     t.bold = true;
     o.setActive(false);
@@ -122,8 +122,7 @@ Hud buildHud(engine::World& w) {
 
     // Scoreboard, top left: logo, side, score/wickets, overs. Each figure has room for
     // its widest value ("1234/", "10", "19.6") beside the next one.
-    auto& board = addImage(w, "scoreboard", canvas, {-420, 300}, {420, 110}, kPanel);
-    noRaycast(board);
+    auto& board = addCard(w, "scoreboard", canvas, {-420, 300}, {420, 110}, Color::white(), "scoreboard", kPanel);
     auto& logo = addImage(w, "img_teamLogo", board, {-165, 0}, {76, 76}, Color::white(), ShapeKind::Circle);
     noRaycast(logo);
     h.img_teamLogo = &imageOf(logo);
@@ -134,10 +133,14 @@ Hud buildHud(engine::World& w) {
         &addLabel(w, "txt_wicket", board, {62, -18}, {74, 50}, "0", 40, Color::white(), engine::TextAlign::Left);
     addLabel(w, "oversCaption", board, {155, 30}, {100, 30}, "Overs", 22, Color::white());
     h.txt_balls = &addLabel(w, "txt_balls", board, {155, -18}, {100, 44}, "0.0", 34, Color::white());
-    h.txt_lastWicketScore = &addLabel(w, "txt_lastWicketScore", canvas, {-420, 225}, {420, 30}, "", 22, Color::white(),
-                                      engine::TextAlign::Left);
-    h.currWicket_score = &addLabel(w, "currWicket_score", canvas, {-420, 195}, {420, 30}, "", 22, Color::white(),
-                                   engine::TextAlign::Left);
+    // The wicket scores on a tab under the board: the runs of this wicket in gold
+    // ("Curr Wicket Score: N", kept by txt_lastWicketScore), the last wicket's under them.
+    addCard(w, "scoreboardTab", canvas, {-420, 216}, {400, 62}, Color::white(), "scoreboard_tab", kPanel);
+    h.txt_lastWicketScore =
+        &addLabel(w, "txt_lastWicketScore", canvas, {-412, 230}, {364, 26}, "", 20, kGold, engine::TextAlign::Left);
+    h.txt_lastWicketScore->bold = true;
+    h.currWicket_score = &addLabel(w, "currWicket_score", canvas, {-412, 201}, {364, 26}, "", 18,
+                                   Color::rgb(200, 212, 235), engine::TextAlign::Left);
 
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
     // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
@@ -154,8 +157,7 @@ Hud buildHud(engine::World& w) {
     addButton(w, "soundBtn", canvas, {520, 250}, {64, 64}, "S", kButton, {}, ShapeKind::Circle);
 
     // The over display: six balls, bottom centre.
-    auto& over = addImage(w, "overDisplay", canvas, {0, -320}, {420, 64}, kPanel);
-    noRaycast(over);
+    auto& over = addCard(w, "overDisplay", canvas, {0, -320}, {420, 64}, Color::white(), "over_bar", kPanel);
     for (int i = 0; i < 6; ++i) {
         auto& slot = addImage(w, "scoreText_list" + std::to_string(i + 1), over, {-175.0f + 70.0f * i, 0}, {54, 54},
                               Color::white(), ShapeKind::Circle);
@@ -191,7 +193,7 @@ Hud buildHud(engine::World& w) {
     // Pause panel (its buttons are handled by the in-game controller).
     auto& pause = addImage(w, "panel_pause", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
     // An opaque card under the title and buttons, so a pop-up behind does not show through.
-    addImage(w, "card", pause, {0, 0}, {520, 500}, kCard);
+    addCard(w, "card", pause, {0, 0}, {520, 500}, kCard);
     addLabel(w, "title", pause, {0, 150}, {600, 80}, "Paused", 60);
     addButton(w, "Resume", pause, {0, 20}, {300, 80}, "Resume", kButton);
     addButton(w, "GoToMainMenu", pause, {0, -90}, {300, 80}, "Home", kButton);
@@ -199,7 +201,7 @@ Hud buildHud(engine::World& w) {
 
     // Top-match result panel.
     auto& topOver = addImage(w, "panel_gameOverTopMatch", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& topPanel = addImage(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
+    auto& topPanel = addCard(w, "panel", topOver, {0, 0}, {620, 420}, kCard);
     addLabel(w, "Win", topPanel, {0, 120}, {560, 90}, "You Won!", 64, kGold).bold = true;
     addLabel(w, "Loose", topPanel, {0, 120}, {560, 90}, "You Lost", 64, Color::rgb(255, 90, 70)).bold = true;
     addLabel(w, "txt_innings", topPanel, {0, 55}, {580, 40}, "", 28, Color::white());
@@ -215,7 +217,7 @@ Hud buildHud(engine::World& w) {
 
     // Challenge game-over panel.
     auto& support = addImage(w, "panel_gameOverteamSupport", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& supportPanel = addImage(w, "panel", support, {0, 0}, {680, 420}, kCard);
+    auto& supportPanel = addCard(w, "panel", support, {0, 0}, {680, 420}, kCard);
     addLabel(w, "title", supportPanel, {0, 160}, {600, 80}, "Game Over", 60, Color::rgb(255, 90, 70)).bold = true;
     addLabel(w, "txt_innings", supportPanel, {0, 100}, {640, 40}, "", 28, Color::white());
     auto& pay = addButton(w, "PayCoins", supportPanel, {-150, 20}, {260, 90}, "Continue: 100 coins", kButton);

@@ -1,6 +1,9 @@
 #include "scenes/leaderboard_flags.hpp"
 
+#include <algorithm>
 #include <memory>
+
+#include "scenes/teams.hpp"
 
 namespace game {
 
@@ -11,6 +14,7 @@ Color rgb(int r, int g, int b) { return Color::rgb(r, g, b); }
 
 const Color kWhite = Color::white();
 const Color kBlack = Color::black();
+
 }  // namespace
 
 // Codes as the team badges show them on every other screen (scenes/teams.cpp).
@@ -54,24 +58,33 @@ const std::vector<TeamFlag>& worldCupFlags() {
     return flags;
 }
 
-engine::SpriteRef flagSprite(const TeamFlag& flag) {
+engine::SpriteRef flagSprite(const TeamFlag& flag, engine::Vec2 rowSize) {
     auto sprite = std::make_shared<engine::Sprite>();
     sprite->name = flag.name;
-    // The flag takes the left quarter of the sprite; the name fills the rest.
-    const float flagWidth = 0.25f;
-    const float flagCenter = -0.5f + flagWidth / 2;
+    // The team's drawn badge, square at the left end of the row; the name fills the rest.
+    const float badge = rowSize.x > 0 ? std::min(1.0f, rowSize.y / rowSize.x) : 0.25f;
+    const float badgeCenter = -0.5f + badge / 2;
+    sprite->image = "logo_" + flag.code;
+    sprite->imageCenter = {badgeCenter, 0.0f};
+    sprite->imageSize = {badge, 1.0f};
+    // Without the drawing: the flag's stripes in the badge's place.
     const float bandHeight = 0.8f / static_cast<float>(flag.bands.size());
     for (std::size_t i = 0; i < flag.bands.size(); ++i) {
         float top = 0.4f - bandHeight * static_cast<float>(i);
         sprite->shapes.push_back(
-            {engine::ShapeKind::Rect, {flagCenter, top - bandHeight / 2}, {flagWidth, bandHeight}, flag.bands[i], {}});
+            {engine::ShapeKind::Rect, {badgeCenter, top - bandHeight / 2}, {badge, bandHeight}, flag.bands[i], {}});
     }
-    // The code on a dark patch so that it reads on light and dark stripes alike.
-    sprite->shapes.push_back(
-        {engine::ShapeKind::Rect, {flagCenter, 0.0f}, {flagWidth * 0.8f, 0.4f}, Color{0, 0, 0, 0.55f}, {}});
-    sprite->shapes.push_back(
-        {engine::ShapeKind::Text, {flagCenter, 0.0f}, {flagWidth * 0.75f, 0.36f}, kWhite, flag.code});
-    sprite->shapes.push_back({engine::ShapeKind::Text, {0.14f, 0.0f}, {0.68f, 0.7f}, kWhite, flag.name});
+    sprite->shapes.push_back({engine::ShapeKind::Rect,
+                              {badgeCenter, kCodeRibbon.center.y},
+                              {badge * kCodeRibbon.size.x, kCodeRibbon.size.y},
+                              Color{0.06f, 0.09f, 0.17f, 0.92f},
+                              {}});
+    // The code on the badge's ribbon, the name beside it.
+    sprite->overlay.push_back(
+        {engine::ShapeKind::Text, {badgeCenter, kCodeRibbon.center.y}, {badge * 0.74f, 0.2f}, kWhite, flag.code});
+    const float nameLeft = -0.5f + badge + 0.03f;
+    sprite->overlay.push_back(
+        {engine::ShapeKind::Text, {(nameLeft + 0.5f) / 2, 0.0f}, {0.5f - nameLeft, 0.7f}, kWhite, flag.name});
     return sprite;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The flags of the team boards, drawn from shapes and text: a striped flag with the
-// team's code on it and the team's name beside it. Each team is named exactly as the
+// The flags of the team boards: the team's drawn badge with its code on it and the
+// team's name beside it (the stripes stand in for the badge where there is no art). Each team is named exactly as the
 // leaderboard service spells it (resources/leaderboard-teams.json), because the board
 // screens look a flag up by the name the service returns.
 
@@ -23,7 +23,7 @@ struct TeamFlag {
 const std::vector<TeamFlag>& leagueFlags();
 const std::vector<TeamFlag>& worldCupFlags();
 
-// The flag (left) and the name (right) in one sprite, for an image about 6:1 wide.
-engine::SpriteRef flagSprite(const TeamFlag& flag);
+// The badge (left) and the name (right) in one sprite, for an image of `rowSize`.
+engine::SpriteRef flagSprite(const TeamFlag& flag, engine::Vec2 rowSize);
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "platform/automation.hpp"
 #include "platform/fields.hpp"
 #include "platform/services.hpp"
+#include "scenes/art.hpp"
 #include "scenes/canvas/buttons.hpp"
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
@@ -43,7 +44,9 @@ const Color kOwnRowColor = Color::rgb(255, 150, 60);
 GameObject& addScreenPanel(World& w, GameObject& root, const std::string& panelName, const std::string& title) {
     root.addComponent<engine::Canvas>().sortOrder = kBoardSortOrder;
     // The panel covers the whole screen so that nothing behind it takes a tap.
-    GameObject& panel = addImage(w, panelName, root, {0, 0}, {1280, 720}, kPanelColor);
+    auto& backdrop = imageOf(addImage(w, panelName, root, {0, 0}, {1280, 720}, Color::white()));
+    backdrop.sprite = art::image("menu_backdrop", engine::ShapeKind::Rect, kPanelColor);
+    GameObject& panel = backdrop.gameObject();
     // Left of the banner advert, which sits in the middle of the top edge.
     addLabel(w, "Title", panel, {-400, 312}, {460, 56}, title, 32.0f, Color::white(), engine::TextAlign::Left).bold =
         true;
@@ -99,7 +102,7 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
     GameObject& library = addNode(w, "StaticTeamFlags", panel, {0, 0}, {0, 0});
     for (const TeamFlag& flag : flags) {
         auto& img = imageOf(noRaycast(addImage(w, flag.name, library, {0, 0}, {240, 40}, Color::white())));
-        img.sprite = flagSprite(flag);
+        img.sprite = flagSprite(flag, {width * 0.42f, layout.rowHeight - 12});
         screen.StaticTeamFlags.push_back(img);
     }
     library.setActive(false);
@@ -241,7 +244,8 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
                                 engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder),
                                 engine::ShapeKind::Rect, ButtonLook::Plain);
 
-    GameObject& box = addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color{0.04f, 0.09f, 0.18f, 1});
+    GameObject& box = addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color::rgb(34, 56, 110));
+    imageOf(box).sprite = art::image("card", engine::ShapeKind::Rect);
     addLabel(w, "Title", box, {0, 110}, {560, 50}, "Enter your name", 34.0f).bold = true;
 
     GameObject& nameBox = addNode(w, "InputBox", box, {0, 0}, {0, 0});

@@ -22,6 +22,16 @@ engine::SpriteRef sprite(std::string name, std::vector<Shape> shapes) {
     return s;
 }
 
+// The drawing `image` of resources/art (by default the sprite's name), with `shapes` as
+// its stand-in.
+engine::SpriteRef drawn(const std::string& name, std::vector<Shape> shapes, const std::string& image = {}) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    s->image = image.empty() ? name : image;
+    s->shapes = std::move(shapes);
+    return s;
+}
+
 Shape rect(float x, float y, float w, float h, Color c) { return {ShapeKind::Rect, {x, y}, {w, h}, c, {}}; }
 Shape circle(float x, float y, float d, Color c) { return {ShapeKind::Circle, {x, y}, {d, d}, c, {}}; }
 Shape tri(float x, float y, float w, float h, Color c) { return {ShapeKind::Triangle, {x, y}, {w, h}, c, {}}; }
@@ -71,7 +81,7 @@ engine::SpriteRef soundOnIcon() {
         auto shapes = speaker();
         shapes.push_back(rect(0.22f, 0, 0.06f, 0.22f, kWhite));
         shapes.push_back(rect(0.32f, 0, 0.06f, 0.36f, kWhite));
-        return sprite("icon_soundOn", shapes);
+        return drawn("icon_soundOn", shapes);
     }();
     return s;
 }
@@ -81,34 +91,36 @@ engine::SpriteRef soundOffIcon() {
         auto shapes = speaker();
         shapes[0].color = Color::rgb(120, 120, 130);
         shapes.push_back(text(0.26f, 0, 0.3f, 0.4f, Color::rgb(230, 50, 40), "X"));
-        return sprite("icon_soundOff", shapes);
+        return drawn("icon_soundOff", shapes);
     }();
     return s;
 }
 
 engine::SpriteRef coinIcon() {
-    static const auto s = sprite("icon_coin", {circle(0, 0, 1.0f, Color::rgb(200, 140, 20)), circle(0, 0, 0.8f, kGold),
-                                               text(0, 0, 0.6f, 0.6f, Color::rgb(150, 90, 10), "C")});
+    static const auto s = drawn("icon_coin",
+                                {circle(0, 0, 1.0f, Color::rgb(200, 140, 20)), circle(0, 0, 0.8f, kGold),
+                                 text(0, 0, 0.6f, 0.6f, Color::rgb(150, 90, 10), "C")},
+                                "coin");
     return s;
 }
 
 engine::SpriteRef gearIcon() {
     static const auto s =
-        sprite("icon_gear", {circle(0, 0, 1.0f, Color::rgb(60, 70, 90)), rect(0, 0, 0.9f, 0.18f, kWhite),
-                             rect(0, 0, 0.18f, 0.9f, kWhite), circle(0, 0, 0.55f, kWhite),
-                             circle(0, 0, 0.25f, Color::rgb(60, 70, 90))});
+        drawn("icon_gear", {circle(0, 0, 1.0f, Color::rgb(60, 70, 90)), rect(0, 0, 0.9f, 0.18f, kWhite),
+                            rect(0, 0, 0.18f, 0.9f, kWhite), circle(0, 0, 0.55f, kWhite),
+                            circle(0, 0, 0.25f, Color::rgb(60, 70, 90))});
     return s;
 }
 
 engine::SpriteRef trophyIcon() {
     static const auto s =
-        sprite("icon_trophy", {circle(0, 0, 1.0f, Color::rgb(120, 40, 140)), rect(0, 0.12f, 0.44f, 0.36f, kGold),
-                               rect(0, -0.16f, 0.1f, 0.24f, kGold), rect(0, -0.3f, 0.36f, 0.08f, kGold)});
+        drawn("icon_trophy", {circle(0, 0, 1.0f, Color::rgb(120, 40, 140)), rect(0, 0.12f, 0.44f, 0.36f, kGold),
+                              rect(0, -0.16f, 0.1f, 0.24f, kGold), rect(0, -0.3f, 0.36f, 0.08f, kGold)});
     return s;
 }
 
 engine::SpriteRef lockIcon() {
-    static const auto s = sprite(
+    static const auto s = drawn(
         "icon_lock",
         {circle(0, 0.18f, 0.56f, Color::rgb(200, 200, 210)), circle(0, 0.18f, 0.34f, Color::rgb(30, 30, 40)),
          rect(0, -0.18f, 0.8f, 0.6f, Color::rgb(220, 180, 50)), circle(0, -0.14f, 0.14f, Color::rgb(60, 40, 10))});

@@ -1,6 +1,7 @@
 #pragma once
 
-// The menu's pictures and music, drawn from shapes and synthesized once at first use.
+// The menu's pictures (drawings of resources/art, each with a stand-in of shapes) and
+// its music, synthesized once at first use.
 
 #include <vector>
 

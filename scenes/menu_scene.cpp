@@ -51,7 +51,8 @@ namespace {
 
 void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput& primary) {
     MenuPanels m{};
-    m.mainMenu = &addImage(w, "panel_mainMenu", canvas, {0, 0}, {1280, 720}, kBackground);
+    m.mainMenu = &addImage(w, "panel_mainMenu", canvas, {0, 0}, {1280, 720}, Color::white());
+    imageOf(*m.mainMenu).sprite = backdrop();
     GameObject& main = *m.mainMenu;
     m.intro = &addScreen(w, "screen_intro", main, nullptr, true);
     m.modes = &addScreen(w, "screen_modeSelection", main, "SELECT MODE", false);
@@ -62,8 +63,9 @@ void BuildScreens(engine::World& w, GameObject& canvas, UIHandler& h, UserInput&
     // Coins and the detail panel sit above the main panel: the next-match jump hides the
     // main panel and shows the detail on its own.
     m.coinPanel = &addCoinPanel(w, canvas, h);
-    m.detail = &addImage(w, "panel_matchDetail", canvas, {0, 0}, {1280, 720}, kBackground);
-    noRaycast(addImage(w, "card", *m.detail, {0, 0}, {820, 560}, kPanel));
+    m.detail = &addImage(w, "panel_matchDetail", canvas, {0, 0}, {1280, 720}, Color::white());
+    imageOf(*m.detail).sprite = backdrop();
+    noRaycast(dressImage(addImage(w, "card", *m.detail, {0, 0}, {820, 560}, kPanel)));
     m.detail->setActive(false);
 
     engine::Ref<UIHandler> hr(&h);

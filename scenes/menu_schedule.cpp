@@ -12,6 +12,7 @@
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
 #include "scenes/canvas/palette.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/menu_art.hpp"
 
 namespace game {
@@ -29,6 +30,7 @@ engine::Template makeEntryTemplate(const MenuPanels& m, UserInput& primary) {
         auto& e = w.create("TopMatchEntry");
         e.size = {250, 170};
         e.addComponent<engine::Image>().color = kPanel;
+        dressImage(e);
         e.addComponent<engine::Button>();
         addLabel(w, "Text", e, {0, 58}, {240, 34}, "", 20, Color::white()).bold = true;
         auto& t1 = addImage(w, "T1", e, {-70, -6}, {80, 80}, Color::white(), ShapeKind::Circle);
@@ -111,7 +113,7 @@ void buildSchedule(engine::World& w, MenuPanels& m, UIHandler& h, UserInput& pri
 
     // The detail panel sits outside the main panel: the next-match jump hides the main panel.
     GameObject& d = *m.detail;
-    auto& head = addImage(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170));
+    auto& head = dressImage(addImage(w, "Head", d, {0, 200}, {760, 90}, Color::rgb(30, 80, 170)), "bar");
     addLabel(w, "txt_teams", head, {0, 0}, {740, 80}, "", 44, Color::white()).bold = true;
     addLabel(w, "txt_stadium", d, {0, 120}, {740, 44}, "", 30, kGold);
     noRaycast(addImage(w, "img_team1", d, {-220, 20}, {130, 130}, Color::white(), ShapeKind::Circle));

@@ -11,6 +11,7 @@
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
 #include "scenes/canvas/palette.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/menu_art.hpp"
 
 namespace game {
@@ -111,7 +112,7 @@ void buildTopBar(engine::World& w, GameObject& bar, UIHandler& h) {
 
 GameObject& addCoinPanel(engine::World& w, GameObject& canvas, UIHandler& h) {
     // Right of the banner's place at the top centre, left of the top bar's buttons.
-    auto& coins = addImage(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel);
+    auto& coins = dressImage(addImage(w, "coinPanel", canvas, {232, 310}, {140, 60}, kPanel));
     noRaycast(coins);
     auto& icon = addImage(w, "coin", coins, {-44, 0}, {46, 46}, Color::white(), ShapeKind::Circle);
     imageOf(icon).sprite = art::coinIcon();
@@ -130,7 +131,7 @@ void buildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
     if (GameObject* open = w.findByName("OpenSettings", true))
         onClick(*open, [veilRef] { engine::setActive(veilRef, true); });
     // Opaque: the mode screen under it would show through its title and buttons.
-    auto& panel = addImage(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(16, 30, 66));
+    auto& panel = dressImage(addImage(w, "panel_settings", canvas, {1000, -30}, {520, 580}, Color::rgb(34, 56, 110)));
     addLabel(w, "title", panel, {0, 250}, {480, 70}, "SETTINGS", 48, kGold).bold = true;
     auto& sound = addIconButton(w, "soundBtn", panel, {-120, 150}, 96, art::soundOnIcon());
     addLabel(w, "caption", panel, {60, 150}, {240, 50}, "Sound", 34, Color::white());
@@ -150,7 +151,7 @@ void buildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
 
 void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& withAd = addImage(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = addImage(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel);
+    auto& box = dressImage(addImage(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel));
     addLabel(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     // The medium rectangle shows in the middle of the screen: this slot frames it.
     noRaycast(addImage(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
@@ -163,7 +164,7 @@ void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = addImage(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& small = addImage(w, "dialog", plain, {0, 0}, {600, 300}, kPanel);
+    auto& small = dressImage(addImage(w, "dialog", plain, {0, 0}, {600, 300}, kPanel));
     addLabel(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     addButton(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
               engine::callIfAlive(h, &UIHandler::ExitWithOutImageOkButton));

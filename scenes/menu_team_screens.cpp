@@ -10,6 +10,7 @@
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
 #include "scenes/canvas/palette.hpp"
+#include "scenes/canvas/panels.hpp"
 #include "scenes/teams.hpp"
 
 namespace game {
@@ -24,7 +25,7 @@ void buildIplScreen(engine::World& w, GameObject& s) {
     for (int i = 0; i < 8; ++i) {
         int team = i + 1;
         Vec2 pos{-420.0f + 280.0f * static_cast<float>(i % 4), 90.0f - 190.0f * static_cast<float>(i / 4)};
-        auto& b = addImage(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel);
+        auto& b = dressImage(addImage(w, "Team" + std::to_string(team), s, pos, {250, 170}, kPanel));
         b.addComponent<engine::Button>();
         addHiddenLabel(w, "id", b, std::to_string(team));
         addTeamBadge(w, b, team, {0, 18}, 100);

@@ -1,6 +1,7 @@
 #include "scenes/teams.hpp"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "match/GameData.hpp"
@@ -55,25 +56,33 @@ const std::array<KitField, kTeamCount> kKitFields{
     &GameData::SRI, &GameData::NZ,  &GameData::ZIM, &GameData::AFG,  &GameData::SCO,      &GameData::UAE,
     &GameData::IRE, &GameData::NEP, &GameData::NET, &GameData::CAN,  &GameData::KEN};
 
-engine::SpriteRef badge(std::string name, Color ring, Color field, std::string text) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = std::move(name);
-    s->shapes.push_back({engine::ShapeKind::Circle, {0, 0}, {1, 1}, ring, {}});
-    s->shapes.push_back({engine::ShapeKind::Circle, {0, 0}, {0.82f, 0.82f}, field, {}});
-    s->shapes.push_back({engine::ShapeKind::Text, {0, 0}, {0.8f, 0.34f}, Color::white(), std::move(text)});
-    return s;
+engine::SpriteRef badge(const std::string& code, Color ring, Color field) {
+    return logoSprite(code, {{engine::ShapeKind::Circle, {0, 0}, {0.9f, 0.9f}, ring, {}},
+                             {engine::ShapeKind::Circle, {0, 0}, {0.76f, 0.76f}, field, {}}});
 }
 
 const std::vector<engine::SpriteRef>& logos() {
     static const std::vector<engine::SpriteRef> all = [] {
         std::vector<engine::SpriteRef> v;
-        for (const Team& t : kTeams)
-            v.push_back(badge(std::string("logo_") + t.kitField, t.kit[4], t.kit[1], t.kitField));
+        for (const Team& t : kTeams) v.push_back(badge(t.kitField, t.kit[4], t.kit[1]));
         return v;
     }();
     return all;
 }
 }  // namespace
+
+engine::SpriteRef logoSprite(const std::string& code, std::vector<engine::Shape> fallback, std::string image) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = image.empty() ? "logo_" + code : image;
+    s->image = s->name;
+    s->shapes = std::move(fallback);
+    // The drawn badges leave a dark ribbon across the middle for the code (drawn by
+    // scripts/art/draw_art.py); the stand-in gets the same ribbon.
+    s->shapes.push_back(
+        {engine::ShapeKind::Rect, kCodeRibbon.center, kCodeRibbon.size, Color{0.06f, 0.09f, 0.17f, 0.92f}, {}});
+    s->overlay.push_back({engine::ShapeKind::Text, kCodeRibbon.center, {0.74f, 0.2f}, Color::white(), code});
+    return s;
+}
 
 const std::array<Team, kTeamCount>& teams() { return kTeams; }
 
@@ -83,7 +92,11 @@ engine::SpriteRef teamLogo(int n) {
 }
 
 engine::SpriteRef defaultTeamLogo() {
-    static const engine::SpriteRef s = badge("logo_default", c(250, 250, 250), c(40, 120, 60), "MOX");
+    static const engine::SpriteRef s =
+        logoSprite("MOX",
+                   {{engine::ShapeKind::Circle, {0, 0}, {0.9f, 0.9f}, c(250, 250, 250), {}},
+                    {engine::ShapeKind::Circle, {0, 0}, {0.76f, 0.76f}, c(40, 120, 60), {}}},
+                   "logo_default");
     return s;
 }
 

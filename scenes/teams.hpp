@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/color.hpp"
 #include "engine/render/sprite.hpp"
@@ -21,10 +22,19 @@ struct Team {
 
 inline constexpr int kTeamCount = 29;
 const std::array<Team, kTeamCount>& teams();
-// The logo of team n (a badge of its colours and short name); the default badge for
-// any number outside the table.
+// The logo of team n (its drawn badge, resources/art/logo_CODE.svg, with its code on
+// the badge's ribbon); the default badge for any number outside the table.
 engine::SpriteRef teamLogo(int n);
 engine::SpriteRef defaultTeamLogo();
+
+// Where a badge's ribbon lies in its unit square: the code is written on it.
+struct UnitBox {
+    engine::Vec2 center, size;
+};
+inline constexpr UnitBox kCodeRibbon{{0.0f, 0.005f}, {0.89f, 0.26f}};
+// A badge sprite: the drawing `image` (logo_CODE by default), the stand-in shapes
+// `fallback`, and `code` written over the ribbon.
+engine::SpriteRef logoSprite(const std::string& code, std::vector<engine::Shape> fallback, std::string image = {});
 
 // Fills the director's kit fields, names and logos from the table.
 void applyTeams(GameData& director);

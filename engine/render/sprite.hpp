@@ -39,6 +39,13 @@ struct Sprite {
     // rect), a trimmed image exactly where its untrimmed drawing would be, multiplied by
     // the renderer's colour (white shows it as drawn). Otherwise the shapes are drawn.
     std::string image;
+    // Where the art image lies in the sprite's unit square (a badge at the left end of a
+    // wide board row, say); the whole square by default.
+    Vec2 imageCenter{0.0f, 0.0f};
+    Vec2 imageSize{1.0f, 1.0f};
+    // Shapes drawn over whatever the sprite shows (art image, picture or shapes), in the
+    // unit square: a team's code written on its drawn badge, a row's name beside it.
+    std::vector<Shape> overlay;
 };
 
 using SpriteRef = std::shared_ptr<const Sprite>;

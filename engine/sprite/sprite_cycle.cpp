@@ -21,12 +21,12 @@ void SpriteCycle::stop() {
     playing_ = false;
 }
 
-void SpriteCycle::jumpTo(int frame) {
+void SpriteCycle::jumpTo(int frame, double secondsShown) {
     touched_ = true;
     int last = std::max(0, static_cast<int>(frames.size()) - 1);
     frame_ = std::clamp(frame, 0, last);
     direction_ = 1;
-    elapsed_ = 0;
+    elapsed_ = std::max(0.0, secondsShown);
     show();
 }
 
@@ -40,8 +40,9 @@ void SpriteCycle::update() {
     elapsed_ += world().deltaTime();
     // A long frame can cover several sprite frames; each gets its turn in order so a
     // Once cycle still ends exactly once.
-    // A microsecond of slack: six frames of 1/60 s add up to a hair under 0.1 s.
-    while (playing_ && elapsed_ + 1e-6 >= frameTime) {
+    // The world's timers' slack: six frames of 1/60 s add up to a hair under 0.1 s, and a
+    // cycle timed to a delayed call changes frame in the same frame as the call runs.
+    while (playing_ && elapsed_ + 1e-9 >= frameTime) {
         elapsed_ -= frameTime;
         advance();
     }

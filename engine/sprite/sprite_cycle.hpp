@@ -35,9 +35,10 @@ public:
     void play();
     // Holds the current frame.
     void stop();
-    // Shows `frame` (clamped to the frames there are) now and gives it its full time;
+    // Shows `frame` (clamped to the frames there are) now, as if it had been shown for
+    // `secondsShown` already (so a cycle started late in a frame keeps to its schedule);
     // playing or stopped stays as it was. A ping-pong goes on forward from there.
-    void jumpTo(int frame);
+    void jumpTo(int frame, double secondsShown = 0.0);
 
     int frame() const { return frame_; }
     bool playing() const { return playing_; }

@@ -1,5 +1,6 @@
 #include "scenes/figures/bowler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -11,6 +12,7 @@ namespace game {
 
 namespace {
 
+using engine::CycleMode;
 using engine::Vec2;
 
 // The bowler's hand in each frame, from the centre of the frame's drawing, before
@@ -35,17 +37,47 @@ constexpr float kGround = -3.5f;
 constexpr float kRunSpeed = 4.5f;
 constexpr float kWalkSpeed = 2.0f;
 constexpr float kMark = 15.5f;  // the top of his mark, off the field
+// The world's timers' slack: he changes stride in the frame the delayed throw runs.
+constexpr double kSlack = 1e-9;
+
+// His stretches, in seconds from the release: the run-up from the marker (-1 s) to the
+// bound; the bound and stride (0.2 s each), the release frame (0.1 s) and the
+// follow-through (0.5 s) at ten frames a second, then two steps a stride walking back.
+constexpr double kRunUpStart = -1.0;
+constexpr double kDeliveryStart = -0.4;
+constexpr double kFollowThroughStart = 0.1;
+constexpr double kWalkBackStart = 0.6;
+constexpr float kTenPerSecond = 10.0f;
+constexpr float kWalkSteps = 1.0f / 0.3f;
+const std::vector<std::string> kRunUp{"bowler_run1", "bowler_run2", "bowler_run3", "bowler_run4"};
+const std::vector<std::string> kDelivery{"bowler_bound", "bowler_bound", "bowler_stride", "bowler_stride",
+                                         "bowler_release"};
+const std::vector<std::string> kFollowThrough{"bowler_follow1", "bowler_follow1", "bowler_follow2", "bowler_follow2",
+                                              "bowler_follow2"};
+const std::vector<std::string> kWalkBack{"bowler_walk1", "bowler_walk2"};
+const std::vector<std::string> kStanding{"bowler_walk1"};
+constexpr int kReleaseFrame = 4;  // of kDelivery
 
 Vec2 scaled(Vec2 v) { return v * Bowler::kScale; }
 
 // Where the body must be for the hand to be at the release point in the release frame.
 float releaseX() { return BallBehaviour::kRelease.x - scaled(hands().at("bowler_release")).x; }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, double t) { return a + (b - a) * static_cast<float>(std::clamp(t, 0.0, 1.0)); }
+
+engine::SpriteRef frameSprite(const std::string& name) {
+    return fieldingFrame(name, kBox, kFeetBelow, withBall(name), hands().at(name));
+}
 
 }  // namespace
 
 Vec2 Bowler::frameSize() { return scaled(kBox); }
+
+const std::string& Bowler::frameName() const {
+    auto* c = cycle.get();
+    std::size_t i = c ? static_cast<std::size_t>(c->frame()) : 0;
+    return names_[std::min(i, names_.size() - 1)];
+}
 
 double Bowler::sinceRelease() const {
     if (bowledAt_ < 0) return std::nan("");
@@ -53,24 +85,38 @@ double Bowler::sinceRelease() const {
 }
 
 Vec2 Bowler::handPosition() const {
-    auto it = hands().find(frame_);
+    auto it = hands().find(frameName());
     Vec2 h = it == hands().end() ? Vec2{} : scaled(it->second);
     auto* r = gameObject().getComponent<engine::SpriteRenderer>();
     if (r && r->flipX) h.x = -h.x;
     return gameObject().position() + h;
 }
 
-bool Bowler::holdsBall() const { return withBall(frame_); }
+bool Bowler::holdsBall() const { return withBall(frameName()); }
 
-void Bowler::show(const std::string& frame, float x, bool facingRight) {
-    frame_ = frame;
+void Bowler::begin(Phase phase, const std::vector<std::string>& names, CycleMode mode, float fps, double secondsIn) {
+    auto* c = cycle.get();
+    if (!c) return;
+    phase_ = phase;
+    names_ = names;
+    c->frames.clear();
+    for (const std::string& n : names) c->frames.push_back(frameSprite(n));
+    c->mode = mode;
+    c->framesPerSecond = fps;
+    // The end of a stretch is taken up by update, which runs next in the same frame.
+    c->onEnd = [this] { ended_ = true; };
+    ended_ = false;
+    c->play();
+    if (phase == Phase::AtMark) c->stop();
+    c->jumpTo(0, secondsIn);
+}
+
+void Bowler::place(float x, bool facingRight) {
+    const std::string& frame = frameName();
     float y = kGround + kScale * kFeetBelow;
     if (frame == "bowler_release") y = BallBehaviour::kRelease.y - scaled(hands().at(frame)).y;
     gameObject().localPosition = {x, y};
-    if (auto* r = gameObject().getComponent<engine::SpriteRenderer>()) {
-        r->sprite = fieldingFrame(frame, kBox, kFeetBelow, withBall(frame), hands().at(frame));
-        r->flipX = facingRight;
-    }
+    if (auto* r = gameObject().getComponent<engine::SpriteRenderer>()) r->flipX = facingRight;
 }
 
 void Bowler::update() {
@@ -79,34 +125,54 @@ void Bowler::update() {
     if (auto* b = bowling.get(); b && b->marker.get() && b->marker.get() != marker_.get()) {
         marker_ = b->marker;
         bowledAt_ = world().time() - world().deltaTime();
+        begin(Phase::RunUp, kRunUp, CycleMode::Loop, kTenPerSecond, sinceRelease() - kRunUpStart);
     }
     if (bowledAt_ < 0) {
-        show("bowler_walk1", kMark, false);
+        place(kMark, false);
         return;
     }
-    // The throw's wait ends in the first frame whose time reaches it (to within the
-    // frame loop's epsilon): that frame shows the ball leaving his hand.
-    double s = world().time() - (bowledAt_ + 1.0);
+    const double s = sinceRelease();
+    if (ended_ && phase_ == Phase::Delivery)
+        begin(Phase::FollowThrough, kFollowThrough, CycleMode::Once, kTenPerSecond, s - kFollowThroughStart);
+    else if (ended_ && phase_ == Phase::FollowThrough)
+        begin(Phase::WalkBack, kWalkBack, CycleMode::Loop, kWalkSteps, s - kWalkBackStart);
+    if (phase_ == Phase::RunUp && s + kSlack >= kDeliveryStart)
+        begin(Phase::Delivery, kDelivery, CycleMode::Once, kTenPerSecond, s - kDeliveryStart);
+    // The cycle keeps the delivery's schedule to the frame; should a long frame ever put
+    // it out, the ball's own clock decides the release frame.
+    if (auto* c = cycle.get(); phase_ == Phase::Delivery && s + kSlack >= 0 && c->frame() < kReleaseFrame)
+        c->jumpTo(kReleaseFrame, s);
+
     const float rx = releaseX();
-    if (s + 1e-9 >= 0 && s < 0.1) {
-        show("bowler_release", rx, false);
-    } else if (s < -0.4) {
-        float t = static_cast<float>(-0.4 - s);
-        int cycle = static_cast<int>(std::floor((s + 1.0) * 10.0)) % 4;
-        show("bowler_run" + std::to_string(cycle < 0 ? 1 : cycle + 1), rx + 1.9f + t * kRunSpeed, false);
-    } else if (s < -0.2) {
-        show("bowler_bound", lerp(rx + 1.9f, rx + 0.9f, static_cast<float>((s + 0.4) / 0.2)), false);
-    } else if (s < 0) {
-        show("bowler_stride", lerp(rx + 0.9f, rx + 0.1f, static_cast<float>((s + 0.2) / 0.2)), false);
-    } else if (s < 0.3) {
-        show("bowler_follow1", lerp(rx - 0.2f, rx - 0.9f, static_cast<float>((s - 0.1) / 0.2)), false);
-    } else if (s < 0.6) {
-        show("bowler_follow2", lerp(rx - 0.9f, rx - 1.3f, static_cast<float>((s - 0.3) / 0.3)), false);
-    } else {
-        // Walking back to his mark, facing it.
-        float x = std::min(kMark, rx - 1.3f + static_cast<float>(s - 0.6) * kWalkSpeed);
-        bool step = std::fmod(s, 0.6) < 0.3;
-        show(step ? "bowler_walk1" : "bowler_walk2", x, x < kMark);
+    const std::string& frame = frameName();
+    switch (phase_) {
+        case Phase::AtMark: place(kMark, false); break;
+        case Phase::RunUp: place(rx + 1.9f + static_cast<float>(kDeliveryStart - s) * kRunSpeed, false); break;
+        case Phase::Delivery:
+            if (frame == "bowler_bound")
+                place(lerp(rx + 1.9f, rx + 0.9f, (s + 0.4) / 0.2), false);
+            else if (frame == "bowler_stride")
+                place(lerp(rx + 0.9f, rx + 0.1f, (s + 0.2) / 0.2), false);
+            else
+                place(rx, false);
+            break;
+        case Phase::FollowThrough:
+            if (frame == "bowler_follow1")
+                place(lerp(rx - 0.2f, rx - 0.9f, (s - 0.1) / 0.2), false);
+            else
+                place(lerp(rx - 0.9f, rx - 1.3f, (s - 0.3) / 0.3), false);
+            break;
+        case Phase::WalkBack: {
+            // Walking back to his mark, facing it; there he turns and waits.
+            float x = std::min(kMark, rx - 1.3f + static_cast<float>(s - kWalkBackStart) * kWalkSpeed);
+            if (x >= kMark) {
+                begin(Phase::AtMark, kStanding, CycleMode::Once, kTenPerSecond, 0.0);
+                place(kMark, false);
+            } else {
+                place(x, true);
+            }
+            break;
+        }
     }
 }
 
@@ -116,8 +182,14 @@ engine::GameObject& makeBowler(engine::World& w, BallBehaviour& bowling) {
     r.size = Bowler::frameSize();
     r.color = engine::Color::white();
     r.sortingOrder = 22;
+    // The cycle before the bowler: it turns the frame first, and he places the frame shown.
+    auto& c = o.addComponent<engine::SpriteCycle>();
+    c.playOnStart = false;
+    c.frames = {frameSprite(kStanding.front())};
+    r.sprite = c.frames.front();
     auto& b = o.addComponent<Bowler>();
     b.bowling = bowling;
+    b.cycle = c;
     b.update();  // on his mark from the first frame
     return o;
 }

@@ -9,6 +9,7 @@
 #include "match/BallMotion.hpp"
 #include "match/Singleton.hpp"
 #include "scenes/art.hpp"
+#include "scenes/figures/bowler.hpp"
 #include "scenes/figures/fielding_kit.hpp"
 #include "scenes/templates/ball_effects.hpp"
 #include "scenes/templates/timing.hpp"
@@ -25,10 +26,17 @@ constexpr Vec2 kKeeperBox{4.4f, 4.5f};
 constexpr float kKeeperFeetBelow = 1.95f;
 constexpr Vec2 kKeeperFeet{-10.6f, -3.7f};
 constexpr float kRunSpeed = 6.0f;
+constexpr float kWalkSpeed = 1.1f;
+constexpr float kWalkIn = 0.8f;  // how far in they walk with the bowler
+// Seconds from the release: walking in from the start of the run-up, set just before
+// the ball comes out, and standing easy again once the ball is dead.
+constexpr double kWalkInStart = -1.0;
+constexpr double kSetAt = -0.2;
+constexpr double kSetUntil = 2.2;
 
 // A ring for a right-hander: point, cover, mid-off and the deep fielders, with fine leg
 // behind square (he faces the other way).
-constexpr Vec2 kRing[] = {{-3.6f, -0.9f}, {-1.2f, 0.8f}, {3.6f, -0.4f}, {2.9f, 3.0f}, {7.2f, 3.4f}, {-8.6f, 2.9f}};
+constexpr Vec2 kRing[] = {{-3.6f, -0.9f}, {-1.2f, 0.8f}, {3.6f, -0.4f}, {2.9f, 3.0f}, {7.2f, 3.4f}, {-8.2f, 1.6f}};
 const char* const kRingNames[] = {"point", "cover", "midOff", "deepCover", "longOff", "fineLeg"};
 
 }  // namespace
@@ -66,9 +74,30 @@ void Fielder::update() {
     float dt = static_cast<float>(world().deltaTime());
     clock_ += dt;
     bool stride = std::fmod(clock_, 0.25f) < 0.125f;
+    bool walkStep = std::fmod(clock_, 0.6f) < 0.3f;
     const bool homeFacesRight = home.x < kPlayerPos.x;
     switch (state_) {
-        case State::Waiting: place("fielder_ready", homeFacesRight); break;
+        case State::Waiting: {
+            // Standing easy between balls; walking in a few steps as the bowler runs in;
+            // set (crouched close in, ready in the deep) as he lets go, until the ball
+            // is dead; then back to his place.
+            const double s = sinceRelease;
+            const bool facingBat = feet_.x < kPlayerPos.x;
+            if (s >= kWalkInStart && s < kSetAt) {
+                Vec2 toBat = kPlayerPos - home;
+                Vec2 in = home + toBat * (kWalkIn / std::max(toBat.length(), 1.0f));
+                feet_ = Vec2::moveTowards(feet_, in, kWalkSpeed * dt);
+                place(walkStep ? "fielder_walk1" : "fielder_walk2", facingBat);
+            } else if (s >= kSetAt && s < kSetUntil) {
+                place(close ? "fielder_crouch" : "fielder_ready", facingBat);
+            } else if (!(feet_ == home)) {
+                feet_ = Vec2::moveTowards(feet_, home, kWalkSpeed * dt);
+                place(walkStep ? "fielder_walk1" : "fielder_walk2", home.x > feet_.x);
+            } else {
+                place("fielder_stand", homeFacesRight);
+            }
+            break;
+        }
         case State::Chasing:
         case State::Returning: {
             Vec2 to = state_ == State::Chasing ? target_ : home;
@@ -94,6 +123,12 @@ void Fielder::update() {
 
 void FieldingPlay::update() {
     auto& s = *Singleton::instance;
+    if (!bowler.get())
+        if (auto* b = world().findObjectOfType<Bowler>()) bowler = b->gameObject();
+    const auto* b = bowler.get() ? bowler->getComponent<Bowler>() : nullptr;
+    const double sinceRelease = b ? b->sinceRelease() : std::nan("");
+    for (auto& f : fielders)
+        if (auto* p = f.get()) p->sinceRelease = sinceRelease;
     engine::GameObject* ball = BallBehaviour::hitBall.get();
     if (ball && ball != struck_.get()) {
         struck_ = ball;
@@ -158,6 +193,7 @@ void buildFielders(engine::World& w, engine::GameObject& keeperZone) {
                         Vec2{1.8f, 0.3f} * Fielder::scaleAt(kRing[i].y), 4, engine::Color{0, 0, 0, 0.35f});
         auto& f = o.addComponent<Fielder>();
         f.home = kRing[i];
+        f.close = i < 3;
         f.update();
         play.fielders.push_back(f);
     }

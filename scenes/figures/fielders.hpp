@@ -3,6 +3,7 @@
 // The fielding side in the field: fielders set in a ring that go after a ball hit along
 // the ground, and the keeper who takes the balls that pass the bat.
 
+#include <cmath>
 #include <vector>
 
 #include "engine/world.hpp"
@@ -11,7 +12,11 @@ namespace game {
 
 class Fielder : public engine::Component {
 public:
-    engine::Vec2 home;  // where his feet are when he waits
+    engine::Vec2 home;   // where his feet are when he waits
+    bool close = false;  // close in: he crouches as the ball is bowled, the deep ones stand ready
+    // Seconds from the release of the ball in play (negative before it); NaN between
+    // balls. Set by the fielding play each frame: the fielders walk in with the bowler.
+    double sinceRelease = std::nan("");
 
     void update() override;
     // Runs to `spot`; `fetch`: the ball lies there, he picks it up and throws it in.
@@ -41,6 +46,7 @@ class FieldingPlay : public engine::Component {
 public:
     std::vector<engine::Ref<Fielder>> fielders;
     engine::Ref<engine::GameObject> looseBall;  // the ball lying in the field
+    engine::Ref<engine::GameObject> bowler;     // whose delivery the fielders walk in to
 
     void update() override;
 

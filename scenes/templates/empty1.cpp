@@ -23,6 +23,9 @@ constexpr float kBatRestAngle = 20.0f;
 constexpr float kShirtY = kShirtAt.y;
 constexpr float kFaceY = kFaceAt.y;
 constexpr float kHelmetY = kHelmetAt.y;
+constexpr float kShirtX = kShirtAt.x;
+constexpr float kFaceX = kFaceAt.x;
+constexpr float kHelmetX = kHelmetAt.x;
 // The bat in the hitting window: in front of the pads, across the bat line.
 constexpr float kBatHitX = kBatLineX - kPlayerPos.x;
 
@@ -45,6 +48,11 @@ std::shared_ptr<AnimationClip> stance(std::string name, float batX, float waggle
         track("shirt", AnimProperty::PositionY, {{0, kShirtY}, {0.5f, kShirtY - 0.03f}, {1.0f, kShirtY}}),
         track("face", AnimProperty::PositionY, {{0, kFaceY}, {0.5f, kFaceY - 0.03f}, {1.0f, kFaceY}}),
         track("helmet", AnimProperty::PositionY, {{0, kHelmetY}, {0.5f, kHelmetY - 0.03f}, {1.0f, kHelmetY}}),
+        // Square again after a shot.
+        track("shirt", AnimProperty::PositionX, {{0, kShirtX}}),
+        track("face", AnimProperty::PositionX, {{0, kFaceX}}),
+        track("helmet", AnimProperty::PositionX, {{0, kHelmetX}}),
+        track("shirt", AnimProperty::Rotation, {{0, 0}}),
     };
     return c;
 }
@@ -55,7 +63,21 @@ struct SwingStyle {
     float bodyDip;      // crouch of the upper body through the shot
     float finishAngle;  // bat angle at the end of the follow-through
     engine::Vec2 finish;
+    float lean;  // the upper body into the shot (forward is +x) at the follow-through
+    float turn;  // the shoulders' turn (degrees, forward is negative) at the follow-through
 };
+
+// A part's sideways lean through a swing; `k`: how much of the lean it takes (the head
+// moves further than the chest).
+AnimTrack lean(const char* part, float x, const SwingStyle& s, float k) {
+    return track(part, AnimProperty::PositionX,
+                 {{0, x},
+                  {0.2f, x - 0.06f * k},
+                  {kBatWindowEnd, x + s.lean * 0.7f * k},
+                  {0.62f, x + s.lean * k},
+                  {1.0f, x + s.lean * k},
+                  {kSwingLength, x}});
+}
 
 std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
     const float len = kSwingLength;
@@ -97,6 +119,13 @@ std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
               {{0, kFaceY}, {kBatWindowStart, kFaceY - s.bodyDip}, {1.0f, kFaceY - s.bodyDip}, {len, kFaceY}}),
         track("helmet", AnimProperty::PositionY,
               {{0, kHelmetY}, {kBatWindowStart, kHelmetY - s.bodyDip}, {1.0f, kHelmetY - s.bodyDip}, {len, kHelmetY}}),
+        // The body follows the bat: a little back with the back-lift, into the shot
+        // through the contact, round with the follow-through, and back to the stance.
+        lean("shirt", kShirtX, s, 0.6f),
+        lean("face", kFaceX, s, 1.0f),
+        lean("helmet", kHelmetX, s, 1.0f),
+        track("shirt", AnimProperty::Rotation,
+              {{0, 0}, {0.2f, 4}, {kBatWindowEnd, s.turn * 0.5f}, {0.62f, s.turn}, {1.0f, s.turn}, {len, 0}}),
     };
     // Poses held after the contact: a single freezes at the first two, a two at the third,
     // a three at the fourth (the batting component decides by the runs).
@@ -105,12 +134,12 @@ std::shared_ptr<AnimationClip> swing(const SwingStyle& s) {
 }
 
 const SwingStyle kSwings[] = {
-    {"Plate", 0.08f, 10.0f, {1.1f, -0.2f}},        // a dab into the off side
-    {"Scoop", 0.55f, 160.0f, {-0.4f, 2.3f}},       // over the shoulder, behind the wicket
-    {"helicopter", 0.15f, -300.0f, {0.3f, 2.5f}},  // whipped round over the head
-    {"backfoot", 0.0f, -100.0f, {1.0f, 1.8f}},     // pull off the back foot
-    {"SittingHit", 0.5f, -80.0f, {1.3f, 1.1f}},    // down on one knee
-    {"StandingHit", 0.0f, -120.0f, {0.8f, 2.3f}},  // drive, standing tall
+    {"Plate", 0.08f, 10.0f, {1.1f, -0.2f}, 0.14f, -6.0f},        // a dab into the off side
+    {"Scoop", 0.55f, 160.0f, {-0.4f, 2.3f}, -0.1f, 10.0f},       // over the shoulder, behind the wicket
+    {"helicopter", 0.15f, -300.0f, {0.3f, 2.5f}, 0.08f, 8.0f},   // whipped round over the head
+    {"backfoot", 0.0f, -100.0f, {1.0f, 1.8f}, -0.12f, 6.0f},     // pull off the back foot
+    {"SittingHit", 0.5f, -80.0f, {1.3f, 1.1f}, 0.22f, -10.0f},   // down on one knee
+    {"StandingHit", 0.0f, -120.0f, {0.8f, 2.3f}, 0.18f, -8.0f},  // drive, standing tall
 };
 
 const char* const kParameters[] = {"Plate",      "Scoop",       "helicopter", "backfoot",

@@ -16,6 +16,7 @@ uses to put the ball in his hand (scenes/figures/bowler_frames.hpp).
 import math
 import os
 import random
+import re
 
 PX = 56.25  # reference pixels per world unit
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "art")
@@ -45,9 +46,11 @@ class Svg:
         return "%.1f,%.1f" % (px, py)
 
     def gradient(self, gid, stops, vertical=True):
-        x2, y2 = ("0", "1") if vertical else ("1", "0")
+        # In percent: the window's rasteriser reads plain numbers as pixels, not as
+        # fractions of the shape's box.
+        x2, y2 = ("0%", "100%") if vertical else ("100%", "0%")
         s = "".join('<stop offset="%.2f" stop-color="%s" stop-opacity="%.2f"/>' % (o, rgb(c), a) for o, c, a in stops)
-        self.defs.append('<linearGradient id="%s" x1="0" y1="0" x2="%s" y2="%s">%s</linearGradient>' % (gid, x2, y2, s))
+        self.defs.append('<linearGradient id="%s" x1="0%%" y1="0%%" x2="%s" y2="%s">%s</linearGradient>' % (gid, x2, y2, s))
         return "url(#%s)" % gid
 
     def line(self, a, b, width, color, opacity=1.0):
@@ -229,6 +232,12 @@ FIELDER = {
     "fielder_run1": {"hy": 1.9, "lean": 18, "near_leg": (40, -15), "far_leg": (-30, -70), "near_arm": (-45, 70), "far_arm": (45, 60)},
     "fielder_run2": {"hy": 1.9, "lean": 18, "near_leg": (-30, -70), "far_leg": (40, -15), "near_arm": (45, 60), "far_arm": (-45, 70)},
     "fielder_throw": {"hy": 1.85, "lean": -8, "near_leg": (-30, 5), "far_leg": (30, -5), "near_arm": (-120, -40), "far_arm": (100, 0)},
+    # Close in, as the ball is bowled: down low, hands cupped in front of the knees.
+    "fielder_crouch": {"hy": 1.3, "lean": 38, "near_leg": (62, -105), "far_leg": (38, -92), "near_arm": (62, 2), "far_arm": (55, 8)},
+    # Between balls: standing easy; and two steps of walking in with the bowler.
+    "fielder_stand": {"hy": 1.97, "lean": 2, "near_leg": (5, 0), "far_leg": (-6, 0), "near_arm": (-10, 35), "far_arm": (12, 30)},
+    "fielder_walk1": {"hy": 1.96, "lean": 6, "near_leg": (22, -10), "far_leg": (-18, -22), "near_arm": (-20, 15), "far_arm": (20, 15)},
+    "fielder_walk2": {"hy": 1.98, "lean": 6, "near_leg": (-18, -22), "far_leg": (22, -10), "near_arm": (20, 15), "far_arm": (-20, 15)},
 }
 FIELDER_BOX = (-2.4, -0.3, 2.4, 4.8)
 
@@ -477,6 +486,283 @@ def buttons():
     s.save("panel")
 
 
+# ---------------------------------------------------------------- team logos
+
+HERE = os.path.dirname(__file__)
+SCENES = os.path.join(HERE, "..", "..", "scenes")
+
+
+def team_table():
+    """(code, kit) for every team, read from the game's own table (scenes/teams.cpp), so
+    a logo always wears the colours the team plays in."""
+    text = open(os.path.join(SCENES, "teams.cpp")).read()
+    c = r"c\((\d+), (\d+), (\d+)\)"
+    row = re.compile(r'\{"(\w+)", "[^"]+", \{%s, %s, %s, kPads, %s\}\}' % (c, c, c, c))
+    out = []
+    for m in row.finditer(text):
+        v = [int(x) for x in m.groups()[1:]]
+        out.append((m.group(1), [tuple(v[i:i + 3]) for i in range(0, 12, 3)]))
+    return out
+
+
+def flag_bands():
+    """The world-cup teams' flag stripes by code, from the board's table (scenes/leaderboard_flags.cpp)."""
+    text = open(os.path.join(SCENES, "leaderboard_flags.cpp")).read()
+    named = {"kWhite": (255, 255, 255), "kBlack": (0, 0, 0)}
+    out = {}
+    for m in re.finditer(r'\{"[^"]+", "(\w+)", \{([^}]*)\}\}', text):
+        bands = []
+        for b in re.finditer(r"rgb\((\d+), (\d+), (\d+)\)|(kWhite|kBlack)", m.group(2)):
+            bands.append(named[b.group(4)] if b.group(4) else tuple(int(x) for x in b.groups()[:3]))
+        out[m.group(1)] = bands
+    return out
+
+
+def bezier(a, b, c, n=10):
+    return [((1 - t) ** 2 * a[0] + 2 * (1 - t) * t * b[0] + t * t * c[0],
+             (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * b[1] + t * t * c[1]) for t in (i / n for i in range(n + 1))]
+
+
+def shield(k, dx=0.0, dy=0.0):
+    """A crest's outline scaled by k about its centre."""
+    pts = [(-0.8, 0.88), (-0.4, 0.8), (0.0, 0.9), (0.4, 0.8), (0.8, 0.88)]
+    pts += bezier((0.8, 0.88), (0.86, -0.35), (0.0, -0.95))[1:]
+    pts += bezier((0.0, -0.95), (-0.86, -0.35), (-0.8, 0.88))[1:-1]
+    return [(x * k + dx, y * k + dy) for x, y in pts]
+
+
+def disc(r, n=48, cx=0.0, cy=0.0):
+    return [(cx + r * math.cos(2 * math.pi * i / n), cy + r * math.sin(2 * math.pi * i / n)) for i in range(n)]
+
+
+def band_in_circle(r, top, bottom, n=16):
+    """The part of a disc of radius r between two heights, as a polygon."""
+    top, bottom = min(top, r - 1e-3), max(bottom, -r + 1e-3)
+    pts = []
+    for i in range(n + 1):
+        y = top - (top - bottom) * i / n
+        pts.append((math.sqrt(max(0.0, r * r - y * y)), y))
+    return pts + [(-x, y) for x, y in reversed(pts)]
+
+
+def star(cx, cy, r, points=5):
+    out = []
+    for i in range(points * 2):
+        a = math.pi / 2 + math.pi * i / points
+        rr = r if i % 2 == 0 else r * 0.45
+        out.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    return out
+
+
+def emblem(s, kind, color):
+    """A small device above the name ribbon: a star, crossed bats, a ball or a wicket."""
+    if kind == 0:
+        s.poly(star(0, 0.56, 0.24), col(color))
+    elif kind == 1:
+        for sgn in (-1, 1):
+            s.line((-0.2 * sgn, 0.38), (0.18 * sgn, 0.74), 0.1, color)
+            s.line((0.18 * sgn, 0.74), (0.25 * sgn, 0.8), 0.05, shade(color, 0.7))
+    elif kind == 2:
+        s.circle((0, 0.56), 0.2, col(color))
+        s.line((-0.13, 0.43), (0.13, 0.69), 0.04, shade(color, 0.6))
+    else:
+        for x in (-0.13, 0.0, 0.13):
+            s.line((x, 0.38), (x, 0.74), 0.07, color)
+        s.line((-0.16, 0.77), (0.16, 0.77), 0.04, color)
+
+
+def name_ribbon(s, edge, width=0.98):
+    """The band across the middle that the game writes the team's code on."""
+    for sgn in (-1, 1):  # folded ends behind the band
+        s.poly([(sgn * width, 0.22), (sgn * (width + 0.1), 0.28), (sgn * (width + 0.02), 0.0),
+                (sgn * (width + 0.1), -0.3), (sgn * width, -0.24)], col(shade(edge, 0.55)))
+    s.rect(-width, -0.28, 2 * width, 0.58, col((16, 22, 44)), rx=0.05, opacity=0.92)
+    s.rect(-width, 0.26, 2 * width, 0.04, col(edge))
+    s.rect(-width, -0.28, 2 * width, 0.04, col(edge))
+
+
+def gloss(s, outline):
+    s.poly([(x, y) for x, y in outline if y > 0.05] + [(0.7, 0.1), (-0.7, 0.25)], "#ffffff", 0.14)
+
+
+def crest_logo(code, kit, device):
+    helmet, shirt, trousers, gloves = kit
+    s = Svg(-1.1, -1.1, 1.1, 1.1)
+    s.poly(shield(1.04, 0.04, -0.06), "#000000", 0.35)
+    rim = s.gradient("rim", [(0, shade(gloves, 1.2), 1), (1, shade(gloves, 0.7), 1)])
+    s.poly(shield(1.04), rim, stroke=(20, 20, 30), sw=0.03)
+    field = s.gradient("field", [(0, shade(shirt, 1.25), 1), (1, shade(shirt, 0.7), 1)])
+    s.poly(shield(0.9), field)
+    # A chevron in the second colour under the ribbon.
+    second = helmet if sum(abs(a - b) for a, b in zip(helmet, shirt)) > 60 else trousers
+    s.poly([(-0.62, -0.3), (0.0, -0.72), (0.62, -0.3), (0.62, -0.5), (0.0, -0.9), (-0.62, -0.5)], col(second))
+    emblem(s, device, shade(gloves, 1.15))
+    gloss(s, shield(0.9))
+    name_ribbon(s, gloves)
+    s.save("logo_" + code)
+
+
+def flag_logo(code, bands, edge):
+    s = Svg(-1.1, -1.1, 1.1, 1.1)
+    s.poly(disc(0.98, cx=0.04, cy=-0.06), "#000000", 0.35)
+    ring = s.gradient("ring", [(0, (70, 80, 110), 1), (1, (20, 24, 44), 1)])
+    s.poly(disc(0.98), ring)
+    s.poly(disc(0.9), col(edge))
+    r = 0.84
+    h = 2 * r / len(bands)
+    for i, b in enumerate(bands):
+        s.poly(band_in_circle(r, r - i * h, r - (i + 1) * h), col(b))
+    s.poly(band_in_circle(r, r, 0.1), "#ffffff", 0.16)
+    name_ribbon(s, edge)
+    s.save("logo_" + code)
+
+
+def logos():
+    bands = flag_bands()
+    for i, (code, kit) in enumerate(team_table()):
+        if i >= 11:  # the world-cup sides wear their flags
+            flag_logo(code, bands[code], (240, 200, 60))
+        elif code == "PRACTICE":
+            flag_logo(code, [(240, 240, 240), (60, 60, 60)], (200, 200, 200))
+        else:
+            crest_logo(code, kit, i % 4)
+    # The badge of a side the table does not know.
+    flag_logo("default", [(40, 120, 60), (250, 250, 250), (40, 120, 60)], (250, 250, 250))
+
+
+# ---------------------------------------------------------------- menu art
+
+def icons():
+    """Round icons of the menus' top bar and settings, drawn in their own colours."""
+    def base(s, top, bottom):
+        g = s.gradient("face", [(0, top, 1), (1, bottom, 1)])
+        s.circle((0.02, -0.04), 0.6, "#000000", 0.3)
+        s.circle((0, 0), 0.6, col(shade(bottom, 0.6)))
+        s.circle((0, 0.01), 0.54, g)
+        s.ellipse((0, 0.26), 0.38, 0.2, "#ffffff", 0.22)
+
+    def speaker(s, c):
+        s.poly([(-0.3, -0.12), (-0.16, -0.12), (0.04, -0.3), (0.04, 0.3), (-0.16, 0.12), (-0.3, 0.12)], col(c))
+
+    s = Svg(-0.62, -0.62, 0.62, 0.62)
+    base(s, (70, 150, 240), (20, 80, 170))
+    speaker(s, (255, 255, 255))
+    for r in (0.16, 0.3):
+        pts = [(0.06 + r * math.cos(a), r * math.sin(a)) for a in (math.radians(d) for d in range(-50, 51, 10))]
+        s.items.append('<path d="M%s" stroke="#ffffff" stroke-width="%.1f" stroke-linecap="round" fill="none"/>'
+                       % (" L".join(s.fmt(*q) for q in pts), 0.07 * PX))
+    s.save("icon_soundOn")
+
+    s = Svg(-0.62, -0.62, 0.62, 0.62)
+    base(s, (150, 155, 170), (80, 84, 100))
+    speaker(s, (235, 235, 240))
+    s.line((0.14, -0.14), (0.38, 0.14), 0.08, (235, 60, 50))
+    s.line((0.14, 0.14), (0.38, -0.14), 0.08, (235, 60, 50))
+    s.save("icon_soundOff")
+
+    s = Svg(-0.62, -0.62, 0.62, 0.62)
+    base(s, (90, 104, 130), (40, 48, 70))
+    teeth = []
+    for i in range(32):
+        a = 2 * math.pi * i / 32
+        r = 0.34 if (i // 2) % 2 == 0 else 0.26
+        teeth.append((r * math.cos(a), r * math.sin(a)))
+    s.poly(teeth, "#f0f0f4")
+    s.circle((0, 0), 0.12, col((60, 70, 95)))
+    s.save("icon_gear")
+
+    s = Svg(-0.62, -0.62, 0.62, 0.62)
+    base(s, (170, 80, 200), (90, 30, 120))
+    gold = s.gradient("gold", [(0, (255, 230, 120), 1), (1, (220, 150, 20), 1)])
+    s.poly([(-0.22, 0.3), (0.22, 0.3), (0.18, 0.06), (0.06, -0.04), (-0.06, -0.04), (-0.18, 0.06)], gold)
+    for sgn in (-1, 1):
+        s.line((sgn * 0.2, 0.26), (sgn * 0.3, 0.18), 0.05, (240, 190, 50))
+        s.line((sgn * 0.3, 0.18), (sgn * 0.18, 0.06), 0.05, (240, 190, 50))
+    s.rect(-0.04, -0.2, 0.08, 0.18, col((230, 170, 30)))
+    s.rect(-0.16, -0.3, 0.32, 0.1, gold, rx=0.03)
+    s.save("icon_trophy")
+
+    s = Svg(-0.5, -0.5, 0.5, 0.5)
+    s.items.append('<path d="M%s L%s L%s L%s" stroke="#c8c8d2" stroke-width="%.1f" fill="none"/>'
+                   % (s.fmt(-0.2, -0.05), s.fmt(-0.2, 0.22), s.fmt(0.2, 0.22), s.fmt(0.2, -0.05), 0.1 * PX))
+    s.circle((0, 0.22), 0.2, "none")
+    body = s.gradient("lock", [(0, (250, 210, 80), 1), (1, (200, 140, 20), 1)])
+    s.rect(-0.34, -0.42, 0.68, 0.46, body, rx=0.08)
+    s.circle((0, -0.16), 0.07, col((70, 45, 10)))
+    s.rect(-0.025, -0.32, 0.05, 0.14, col((70, 45, 10)))
+    s.save("icon_lock")
+
+
+def cards():
+    """Cards and bars drawn in white and greys; the game tints them with each one's colour."""
+    # A card with a bevelled rim and a soft top light: panels, dialogs, team buttons.
+    s = Svg(-2.0, -1.5, 2.0, 1.5)
+    g = s.gradient("card", [(0, (255, 255, 255), 1), (0.5, (232, 232, 232), 1), (1, (196, 196, 196), 1)])
+    s.rect(-2.0, -1.5, 4.0, 3.0, "#a8a8a8", rx=0.16)
+    s.rect(-1.95, -1.45, 3.9, 2.9, g, rx=0.13)
+    s.rect(-1.85, 1.05, 3.7, 0.3, "#ffffff", rx=0.1, opacity=0.25)
+    s.save("card")
+    # A wide bar (4:1) for the scoreboard and the over display, with a gold rule at the foot.
+    s = Svg(-2.0, -0.5, 2.0, 0.5)
+    g = s.gradient("bar", [(0, (255, 255, 255), 1), (0.5, (226, 226, 226), 1), (1, (190, 190, 190), 1)])
+    s.rect(-2.0, -0.5, 4.0, 1.0, "#ffffff", rx=0.14, opacity=0.6)
+    s.rect(-1.97, -0.47, 3.94, 0.94, g, rx=0.12)
+    s.rect(-1.9, 0.22, 3.8, 0.18, "#ffffff", rx=0.08, opacity=0.3)
+    s.save("bar")
+    # The menus' backdrop, stretched over the screen: floodlit sky over a dark ground.
+    s = Svg(0, -6.4, 0.3, 6.4)
+    g = s.gradient("sky", [(0, (22, 60, 110), 1), (0.45, (16, 88, 70), 1), (0.62, (14, 76, 48), 1),
+                           (1, (8, 40, 28), 1)])
+    s.rect(0, -6.4, 0.3, 12.8, g)
+    s.save("menu_backdrop")
+
+
+def ui_svg(w, h):
+    """A drawing for the canvas, `w` x `h` reference pixels, in pixels from its centre
+    (y up): drawn at the size it was made for, it is copied straight to the screen."""
+    return Svg(-w / 2 / PX, -h / 2 / PX, w / 2 / PX, h / 2 / PX)
+
+
+def px(*v):
+    return tuple(x / PX for x in v)
+
+
+def scoreboard():
+    """The match's scoreboard: a plate for the side's badge at the left, the side's name,
+    score and overs on a dark glass body with a gold rule, and a tab under it for the
+    wicket scores."""
+    s = ui_svg(420, 110)
+    body = s.gradient("body", [(0, (40, 58, 104), 1), (0.5, (18, 28, 60), 1), (1, (10, 16, 36), 1)])
+    s.rect(*px(-210, -55, 420, 110), "#000000", rx=16 / PX, opacity=0.35)
+    s.rect(*px(-208, -53, 416, 106), body, rx=14 / PX)
+    plate = s.gradient("plate", [(0, (255, 222, 110), 1), (1, (214, 150, 24), 1)])
+    s.rect(*px(-208, -53, 90, 106), plate, rx=14 / PX)
+    s.rect(*px(-140, -53, 22, 106), plate)
+    s.circle(px(-165, 0), 42 / PX, col((120, 80, 10)), 0.45)
+    s.rect(*px(-118, -53, 4, 106), col((255, 240, 190)), opacity=0.7)
+    s.rect(*px(102, -40, 2, 80), "#ffffff", opacity=0.18)  # before the overs
+    s.rect(*px(-114, 8, 216, 2), "#ffffff", opacity=0.12)  # under the side's name
+    s.rect(*px(-114, -53, 322, 5), col((250, 200, 40)))
+    s.rect(*px(-200, 20, 400, 30), "#ffffff", rx=12 / PX, opacity=0.07)
+    s.save("scoreboard")
+    s = ui_svg(400, 62)
+    tab = s.gradient("tab", [(0, (16, 24, 52), 1), (1, (8, 12, 30), 1)])
+    s.rect(*px(-200, -31, 400, 62), "#000000", rx=12 / PX, opacity=0.3)
+    s.rect(*px(-198, -29, 396, 60), tab, rx=10 / PX, opacity=0.92)
+    s.rect(*px(-198, 26, 396, 5), col((18, 28, 60)))
+    s.rect(*px(-186, -1, 372, 1.5), "#ffffff", opacity=0.12)
+    s.save("scoreboard_tab")
+    # The over display under the pitch: six slots for the balls of the over.
+    s = ui_svg(420, 64)
+    s.rect(*px(-210, -32, 420, 64), "#000000", rx=32 / PX, opacity=0.35)
+    s.rect(*px(-207, -29, 414, 58), body, rx=29 / PX)
+    for i in range(6):
+        s.circle(px(-175 + 70 * i, 0), 25 / PX, "#000000", 0.35)
+        s.circle(px(-175 + 70 * i, 0), 22 / PX, "#ffffff", 0.08)
+    s.rect(*px(-190, 8, 380, 14), "#ffffff", rx=7 / PX, opacity=0.08)
+    s.save("over_bar")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     hands = figures()
@@ -484,6 +770,10 @@ if __name__ == "__main__":
     ground()
     small_things()
     buttons()
+    logos()
+    icons()
+    cards()
+    scoreboard()
     # The bowler's hand in each frame, relative to the centre of the frame's box.
     cx = (BOWLER_BOX[0] + BOWLER_BOX[2]) / 2
     cy = (BOWLER_BOX[1] + BOWLER_BOX[3]) / 2

@@ -16,8 +16,11 @@ namespace {
 
 std::vector<SpriteRef> frames(int n) {
     std::vector<SpriteRef> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(std::make_shared<Sprite>(Sprite{"f" + std::to_string(i), {}, nullptr, {}}));
+    for (int i = 0; i < n; ++i) {
+        auto s = std::make_shared<Sprite>();
+        s->name = "f" + std::to_string(i);
+        out.push_back(s);
+    }
     return out;
 }
 
@@ -122,6 +125,24 @@ TEST(SpriteCycle, JumpToShowsTheFrameAtOnceAndGivesItFullTime) {
     EXPECT_EQ(c.cycle.frame(), 0);
     c.run(30);
     EXPECT_EQ(c.cycle.frame(), 0);
+}
+
+TEST(SpriteCycle, JumpToWithTimeShownKeepsAScheduleStartedLate) {
+    // Started 0.05 s late at 10 a second: frame 1 comes 0.05 s (3 world frames) later,
+    // and a Once cycle ends on the schedule it would have had.
+    Cycling c(3, 10.0f, CycleMode::Once);
+    c.cycle.play();
+    c.cycle.jumpTo(0, 0.05);
+    c.run(2);
+    EXPECT_EQ(c.cycle.frame(), 0);
+    c.run(1);
+    EXPECT_EQ(c.cycle.frame(), 1);
+    c.run(6);
+    EXPECT_EQ(c.cycle.frame(), 2);
+    EXPECT_TRUE(c.ends.empty());
+    c.run(6);
+    ASSERT_EQ(c.ends.size(), 1u);
+    EXPECT_NEAR(c.ends[0], 0.25, 1e-9);
 }
 
 TEST(SpriteCycle, StartsPlayingUnlessToldOtherwise) {

@@ -218,15 +218,22 @@ TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
     EXPECT_GE(drawn, 2) << "the panel's labels and buttons";
 
     // The card is opaque: its empty left margin shows the card's own colour alone, not
-    // the field, the batsman or a pop-up behind it.
+    // the field, the batsman or a pop-up behind it. The drawn card is shaded from top to
+    // bottom, so each row of the margin is one shade of the card's colour.
     engine::GameObject* card = panel->find("panel");
     engine::CanvasRect c = engine::canvasRect(*card);
-    Vec2 a = box().canvasToPixel({c.center.x - c.size.x / 2 + 8, c.center.y + 80});
+    Vec2 a = box().canvasToPixel({c.center.x - c.size.x / 2 + 14, c.center.y + 80});
     Vec2 b = box().canvasToPixel({c.center.x - c.size.x / 2 + 50, c.center.y - 80});
     int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
-    Rgb cardColour = rgbOf(card->getComponent<engine::Image>()->color);
-    EXPECT_EQ(card->getComponent<engine::Image>()->color.a, 1.0f);
-    EXPECT_EQ(png.count(x0, y0, x1, y1, cardColour, 2), (x1 - x0) * (y1 - y0)) << "something shows through the card";
+    engine::Color tint = card->getComponent<engine::Image>()->color;
+    EXPECT_EQ(tint.a, 1.0f);
+    for (int y = y0; y < y1; ++y) {
+        Rgb first = png.at(x0, y);
+        ASSERT_EQ(png.count(x0, y, x1, y + 1, first, 2), x1 - x0) << "something shows through the card, row " << y;
+        float k = static_cast<float>(first.b) / (tint.b * 255.0f);
+        EXPECT_NEAR(first.r, tint.r * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
+        EXPECT_NEAR(first.g, tint.g * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
+    }
 }
 
 TEST_F(GameWindow, TapOnTheHitButtonSwingsTheBat) {

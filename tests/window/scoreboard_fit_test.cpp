@@ -1,5 +1,6 @@
-// The game's scoreboard holds its widest figures: each label's text, measured with the
-// font the window draws it in, fits its place, and no two figures run into each other;
+// The game's scoreboard holds its widest figures (the wicket scores on its tab too): each
+// label's text, measured with the font the window draws it in, fits its place, and no two
+// figures run into each other;
 // the target line sits between the banner's place and the boundary rope.
 
 #include <SDL_ttf.h>
@@ -38,9 +39,14 @@ TEST(Scoreboard, TheWidestFiguresFitTheirPlacesWithoutOverlap) {
         const char* name;
         const char* widest;
     };
-    const Figure figures[] = {{"txt_score", "1234/"},    {"txt_wicket", "10"},
-                              {"txt_balls", "19.6"},     {"txt_teamName", "South Africa"},
-                              {"oversCaption", "Overs"}, {"txt_toWin", "Hyderabad need 234 runs in 118"}};
+    const Figure figures[] = {{"txt_score", "1234/"},
+                              {"txt_wicket", "10"},
+                              {"txt_balls", "19.6"},
+                              {"txt_teamName", "South Africa"},
+                              {"oversCaption", "Overs"},
+                              {"txt_lastWicketScore", "Curr Wicket Score: 1234"},
+                              {"currWicket_score", "Last wicket score: 1234"},
+                              {"txt_toWin", "Hyderabad need 234 runs in 118"}};
     std::vector<std::pair<std::string, Span>> spans;
     for (const Figure& f : figures) {
         engine::GameObject* o = g.world.findByName(f.name, true);

@@ -27,7 +27,6 @@ EM_JS(void, cricket_drop_picture, (int id), { Module.cricketBackend.dropPicture(
 EM_JS(void, cricket_begin_layer, (float x, float y, float w, float h), { Module.cricketBackend.beginLayer(x, y, w, h); });
 EM_JS(void, cricket_end_layer, (), { Module.cricketBackend.endLayer(); });
 EM_JS(void, cricket_copy_layer, (), { Module.cricketBackend.copyLayer(); });
-EM_JS(int, cricket_layers_cached, (), { return Module.cricketBackend.layersCached() ? 1 : 0; });
 // clang-format on
 
 namespace engine {
@@ -50,10 +49,6 @@ void WebPainter::begin(const Letterbox& box) {
 }
 
 void WebPainter::staticLayers(std::uint64_t key, const std::function<void()>& draw) {
-    if (!cricket_layers_cached()) {
-        draw();  // WebGL draws them with the rest, every frame
-        return;
-    }
     if (!layerDrawn_ || key != layerKey_) {
         cricket_begin_layer(box_.x, box_.y, box_.width, box_.height);
         draw();
@@ -84,25 +79,25 @@ void WebPainter::artImage(const WebArtImage& image, const Placement& at, Color t
 }
 
 void WebPainter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
-    if (art_ && !sprite.image.empty()) {
-        if (const WebArtImage* image = art_->find(sprite.image)) {
-            artImage(*image, at, tint, flipX);
-            return;
-        }
-    }
-    if (sprite.picture) {
-        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
-        return;
-    }
     // Mirrored shapes swap sides; their text still reads left to right.
     const float side = flipX ? -1.0f : 1.0f;
-    for (const Shape& s : sprite.shapes) {
-        Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
-        if (s.kind == ShapeKind::Text)
-            fittedText(sub, s.text, times(s.color, tint));
-        else
-            shape(s.kind, sub, times(s.color, tint));
-    }
+    auto shapes = [&](const std::vector<Shape>& list) {
+        for (const Shape& s : list) {
+            Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
+            if (s.kind == ShapeKind::Text)
+                fittedText(sub, s.text, times(s.color, tint));
+            else
+                shape(s.kind, sub, times(s.color, tint));
+        }
+    };
+    const WebArtImage* image = art_ && !sprite.image.empty() ? art_->find(sprite.image) : nullptr;
+    if (image)
+        artImage(*image, at.sub({sprite.imageCenter.x * side, sprite.imageCenter.y}, sprite.imageSize), tint, flipX);
+    else if (sprite.picture)
+        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
+    else
+        shapes(sprite.shapes);
+    shapes(sprite.overlay);
 }
 
 void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const Placement& at, Color tint) {
