@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
@@ -63,7 +64,19 @@ struct Route {
   bool prefix = false;  // path is a folder: everything under it
   bool get = false;
   bool post = false;
-  std::function<HttpResponse(const HttpRequest&)> handler;
+  std::function<HttpResponse(const HttpRequest&)> handler;  // answers at once
+  std::optional<Endpoint> endpoint =
+      {};  // or: a protocol request, answered once its store work is done
+};
+
+// A protocol request whose store work is under way, shared by the event loop and the store's
+// thread that finishes it: the reply maker comes back here and the connection is resumed.
+struct Waiting {
+  std::mutex mutex;
+  MHD_Connection* connection = nullptr;
+  ReplyMaker maker;
+  bool ready = false;      // maker is set
+  bool suspended = false;  // the connection was suspended to wait for it
 };
 
 // One open connection, known to the deadline watch from its start to its close.
@@ -81,8 +94,9 @@ struct Exchange {
   const Route* route = nullptr;
   std::size_t limit = max_request_body;
   std::string body;
-  bool answered = false;   // a response is queued: the rest of any body is discarded
-  bool too_large = false;  // the body passed the cap: the rest is discarded, then 413
+  bool answered = false;             // a response is queued: the rest of any body is discarded
+  bool too_large = false;            // the body passed the cap: the rest is discarded, then 413
+  std::shared_ptr<Waiting> waiting;  // a protocol request handed to the service
 };
 
 std::string address_text(const sockaddr* address) {
@@ -137,9 +151,15 @@ class HttpServer::Impl {
   static std::size_t keep_encoded(void*, MHD_Connection*, char* text) { return std::strlen(text); }
 
   MHD_Result respond(MHD_Connection* connection, Exchange& exchange, HttpResponse response);
+  // Hands a protocol request to the service; suspends the connection unless it answered at once.
+  MHD_Result start_protocol_request(MHD_Connection* connection, Exchange& exchange,
+                                    Endpoint endpoint, const std::string& client_address,
+                                    std::string_view unq);
+  MHD_Result answer_waiting(MHD_Connection* connection, Exchange& exchange);
   const Route* find_route(std::string_view path) const;
   void watch_deadlines();
 
+  LeaderboardService& service_;
   HttpOptions options_;
   std::vector<Route> routes_;
   int listen_fd_ = -1;
@@ -152,10 +172,16 @@ class HttpServer::Impl {
   std::mutex stop_mutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
+
+  // Connections suspended while the store works for them; the daemon stops only once every one
+  // of them has been resumed.
+  std::mutex suspended_mutex_;
+  std::condition_variable all_resumed_;
+  int suspended_ = 0;
 };
 
 HttpServer::Impl::Impl(LeaderboardService& service, const Feed& feed, HttpOptions options)
-    : options_(std::move(options)) {
+    : service_(service), options_(std::move(options)) {
   const std::pair<const char*, Endpoint> endpoints[] = {
       {"/register", Endpoint::register_player},
       {"/update_score", Endpoint::update_score},
@@ -165,13 +191,8 @@ HttpServer::Impl::Impl(LeaderboardService& service, const Feed& feed, HttpOption
       {"/update_score_personal", Endpoint::update_score_personal},
       {"/get_leaderboard_personal", Endpoint::get_leaderboard_personal},
   };
-  for (const auto& [path, endpoint] : endpoints) {
-    routes_.push_back(Route{
-        path, false, false, true, [&service, endpoint = endpoint](const HttpRequest& request) {
-          auto reply = service.handle(endpoint, request.body, request.client_address, request.unq);
-          return HttpResponse{reply.status, std::move(reply.body)};
-        }});
-  }
+  for (const auto& [path, endpoint] : endpoints)
+    routes_.push_back(Route{path, false, false, true, nullptr, endpoint});
   // Picture addresses come from the configured public address, or from the address this
   // request came in on; never from the Host header, which any client sets as it likes.
   routes_.push_back(Route{"/feed", false, true, true, [this, &feed](const HttpRequest& request) {
@@ -243,7 +264,8 @@ int HttpServer::Impl::bind() {
   const int port = ipv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
                         : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
 
-  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | (ipv6 ? MHD_USE_IPv6 : 0);
+  const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
+                         (ipv6 ? MHD_USE_IPv6 : 0);
   const unsigned idle_seconds =
       static_cast<unsigned>(std::max(1.0, options_.request_deadline_seconds + 1));
   // The memory a connection may use holds its header block; past it the request is refused with
@@ -282,6 +304,13 @@ void HttpServer::Impl::stop() {
   }
   stopped_.notify_all();
   if (watch_.joinable()) watch_.join();
+  {
+    // The store finishes what it was given (a Redis call gives up after its time-out), and
+    // libmicrohttpd must not be stopped with a connection still suspended.
+    std::unique_lock lock(suspended_mutex_);
+    if (!all_resumed_.wait_for(lock, std::chrono::seconds(30), [this] { return suspended_ == 0; }))
+      log_error("stopping with requests still waiting for the store");
+  }
   if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   if (listen_fd_ >= 0) close(listen_fd_);
@@ -414,6 +443,7 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
     return MHD_YES;
   }
   if (exchange->answered) return MHD_YES;
+  if (exchange->waiting) return impl.answer_waiting(connection, *exchange);  // resumed
   if (exchange->too_large)
     return impl.respond(connection, *exchange,
                         HttpResponse{413, refusal("request body too large")});
@@ -421,9 +451,13 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
   if (exchange->connection != nullptr) exchange->connection->answering = true;
   const auto* client = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
   const std::string client_address = address_text(client ? client->client_addr : nullptr);
+  const char* unq = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "unq");
+  if (exchange->route->endpoint) {
+    return impl.start_protocol_request(connection, *exchange, *exchange->route->endpoint,
+                                       client_address, unq ? unq : "");
+  }
   std::string_view path(url);
   path = path.substr(0, path.find('?'));
-  const char* unq = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, "unq");
   const char* accept_encoding =
       MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
   const char* if_none_match =
@@ -445,6 +479,57 @@ MHD_Result HttpServer::Impl::on_request(void* self, MHD_Connection* connection, 
     response = HttpResponse{500, refusal("internal error")};
   }
   return impl.respond(connection, *exchange, std::move(response));
+}
+
+MHD_Result HttpServer::Impl::start_protocol_request(MHD_Connection* connection, Exchange& exchange,
+                                                    Endpoint endpoint,
+                                                    const std::string& client_address,
+                                                    std::string_view unq) {
+  auto waiting = std::make_shared<Waiting>();
+  waiting->connection = connection;
+  exchange.waiting = waiting;
+  // Called once, here (a refusal, a store that answers at once) or on the store's thread.
+  service_.handle(endpoint, exchange.body, client_address, unq, [this, waiting](ReplyMaker maker) {
+    std::lock_guard lock(waiting->mutex);
+    waiting->maker = std::move(maker);
+    waiting->ready = true;
+    if (!waiting->suspended) return;  // the event loop picks it up when handle returns
+    MHD_resume_connection(waiting->connection);
+    std::lock_guard count(suspended_mutex_);
+    if (--suspended_ == 0) all_resumed_.notify_all();
+  });
+  {
+    std::lock_guard lock(waiting->mutex);
+    if (!waiting->ready) {
+      // Off the event loop until the store has answered; the loop serves the other connections.
+      {
+        std::lock_guard count(suspended_mutex_);
+        ++suspended_;
+      }
+      waiting->suspended = true;
+      MHD_suspend_connection(connection);
+      return MHD_YES;
+    }
+  }
+  return answer_waiting(connection, exchange);
+}
+
+MHD_Result HttpServer::Impl::answer_waiting(MHD_Connection* connection, Exchange& exchange) {
+  ReplyMaker maker;
+  {
+    std::lock_guard lock(exchange.waiting->mutex);
+    maker = std::move(exchange.waiting->maker);
+  }
+  exchange.waiting.reset();
+  HttpResponse response;
+  try {
+    auto reply = maker();
+    response = HttpResponse{reply.status, std::move(reply.body)};
+  } catch (const std::exception& e) {
+    log_error(std::string(exchange.route->path) + ": " + e.what());
+    response = HttpResponse{500, refusal("internal error")};
+  }
+  return respond(connection, exchange, std::move(response));
 }
 
 HttpServer::HttpServer(LeaderboardService& service, const Feed& feed, HttpOptions options)

@@ -22,7 +22,7 @@ inline constexpr std::size_t max_form_body = 8 * 1024;  // a form body, which th
 
 struct HttpOptions {
   ListenAddress listen;
-  int threads = 128;      // event-loop threads; a request's handler runs on its loop's thread
+  int threads = 4;        // event-loop threads; none of them waits for the store
   std::string promo_dir;  // served under /promo/ when it exists
   std::string
       public_url;  // base of relative picture addresses; empty: the address the request came in on

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <semaphore>
 
 #include "bounded_json.hpp"
+#include "json_text.hpp"
 #include "log.hpp"
 #include "signature.hpp"
 #include "validation.hpp"
@@ -81,32 +83,43 @@ std::int64_t whole_number(const std::string& text, const char* member, std::int6
   return *value;
 }
 
-ordered_json personal_entry(const PersonalEntry& entry) {
-  return ordered_json{{"name", entry.name},
-                      {"highscore", std::to_string(entry.runs)},
-                      {"balls", std::to_string(entry.balls)}};
+void append_entry(std::string& out, const PersonalEntry& entry) {
+  out += R"({"name":)";
+  append_json_string(out, entry.name);
+  out += R"(,"highscore":")";
+  out += std::to_string(entry.runs);
+  out += R"(","balls":")";
+  out += std::to_string(entry.balls);
+  out += '"';
 }
 
-ordered_json period_json(const std::vector<PersonalBoard>& boards) {
-  ordered_json period = ordered_json::object();
+// One period of the personal boards: each level's list, then each level's own entry.
+void append_period(std::string& out, const std::vector<PersonalBoard>& boards) {
+  out += '{';
   for (std::size_t i = 0; i < shown_levels.size(); ++i) {
-    const std::string level = "level" + std::to_string(shown_levels[i]);
-    ordered_json list = ordered_json::array();
-    for (const auto& entry : boards.at(i).top) list.push_back(personal_entry(entry));
-    period[level] = std::move(list);
+    if (i > 0) out += ',';
+    out += "\"level" + std::to_string(shown_levels[i]) + "\":[";
+    const auto& top = boards.at(i).top;
+    for (std::size_t k = 0; k < top.size(); ++k) {
+      if (k > 0) out += ',';
+      append_entry(out, top[k]);
+      out += '}';
+    }
+    out += ']';
   }
   for (std::size_t i = 0; i < shown_levels.size(); ++i) {
-    const std::string position = "level" + std::to_string(shown_levels[i]) + "position";
+    out += ",\"level" + std::to_string(shown_levels[i]) + "position\":";
     const auto& own = boards.at(i).own;
     if (own) {
-      auto entry = personal_entry(own->entry);
-      entry["rank"] = std::to_string(own->rank);
-      period[position] = std::move(entry);
+      append_entry(out, own->entry);
+      out += R"(,"rank":")";
+      out += std::to_string(own->rank);
+      out += "\"}";
     } else {
-      period[position] = nullptr;
+      out += "null";
     }
   }
-  return period;
+  out += '}';
 }
 
 }  // namespace
@@ -155,14 +168,69 @@ LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Cloc
 
 LeaderboardService::~LeaderboardService() = default;
 
-Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body,
-                                 const std::string& client_address, std::string_view unq) {
-  // What is known of a write so far; a refused one goes to the audit record as far as it got.
-  AuditRecord audit;
+struct LeaderboardService::Exchange {
+  Endpoint endpoint;
+  AuditRecord audit;  // what is known of a write so far; a refused one is recorded as far as it got
+  Answer answer;
+};
+
+Reply LeaderboardService::refused(Exchange& exchange, int status, const std::string& message) {
+  log_info(std::string("refused ") + path_of(exchange.endpoint) + " from " +
+           exchange.audit.address + ": " + message);
+  if (is_write(exchange.endpoint)) {
+    auto audit = exchange.audit;
+    audit.verdict = "refused";
+    audit.reason = message;
+    audit_->add(std::move(audit));
+  }
+  return Reply{status, refusal_body(message)};
+}
+
+ReplyMaker LeaderboardService::guarded(Pending exchange, std::function<Reply()> make) {
+  return [this, exchange = std::move(exchange), make = std::move(make)]() -> Reply {
+    try {
+      return make();
+    } catch (const Refusal& refusal) {
+      return refused(*exchange, refusal.status, refusal.message);
+    } catch (const StoreError& e) {
+      log_error(std::string(path_of(exchange->endpoint)) + ": store failed: " + e.what());
+      return Reply{503, refusal_body("leaderboard store unavailable")};
+    }
+  };
+}
+
+namespace {
+
+// A reply maker that throws what stopped the request, for guarded to turn into its reply.
+std::function<Reply()> rethrowing(std::exception_ptr error) {
+  return [error]() -> Reply { std::rethrow_exception(error); };
+}
+
+}  // namespace
+
+template <class T, class Make>
+Done<T> LeaderboardService::then_answer(Pending exchange, Make make) {
+  return [this, exchange, make = std::move(make)](T result, std::exception_ptr error) {
+    exchange->answer(guarded(exchange, [make, result = std::move(result), error]() -> Reply {
+      if (error) std::rethrow_exception(error);
+      return make(result);
+    }));
+  };
+}
+
+void LeaderboardService::handle(Endpoint endpoint, std::string_view body,
+                                const std::string& client_address, std::string_view unq,
+                                Answer answer) {
+  auto exchange = std::make_shared<Exchange>();
+  exchange->endpoint = endpoint;
+  exchange->answer = std::move(answer);
+  auto& audit = exchange->audit;
   audit.time = clock_.now_utc_seconds();
   audit.address = client_address;
   audit.path = path_of(endpoint);
   audit.board = board_of(endpoint);
+  // Each path below either throws before it hands work to the store, or ends with that hand-over
+  // (which reports through its Done, never by throwing): the request is answered exactly once.
   try {
     if (is_write(endpoint) && !per_address_.allow(client_address)) {
       throw Refusal{429, "too many writes from this address; try again later"};
@@ -170,38 +238,41 @@ Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body,
     const Request request(body);
     switch (endpoint) {
       case Endpoint::register_player:
-        return Reply{200, register_player(request, audit)};
+        return register_player(request, exchange);
       case Endpoint::update_score:
-        return Reply{200, add_team_score(request, TeamBoard::league, audit, unq)};
+        return add_team_score(request, TeamBoard::league, exchange, unq);
       case Endpoint::update_score_cwc:
-        return Reply{200, add_team_score(request, TeamBoard::worldcup, audit, unq)};
+        return add_team_score(request, TeamBoard::worldcup, exchange, unq);
       case Endpoint::get_leaderboard:
       case Endpoint::get_leaderboard_cwc:
         for (const char* member : {"dId", "hash", "pName"}) request.optional_text(member);
-        return Reply{200, team_board(endpoint == Endpoint::get_leaderboard ? TeamBoard::league
-                                                                           : TeamBoard::worldcup)};
+        return team_board(
+            endpoint == Endpoint::get_leaderboard ? TeamBoard::league : TeamBoard::worldcup,
+            exchange);
       case Endpoint::update_score_personal:
-        return Reply{200, add_personal_score(request, audit, unq)};
+        return add_personal_score(request, exchange, unq);
       case Endpoint::get_leaderboard_personal:
-        return Reply{200, personal_boards(request)};
+        return personal_boards(request, exchange);
     }
     throw Refusal{404, "no such endpoint"};
-  } catch (const Refusal& refusal) {
-    log_info(std::string("refused ") + path_of(endpoint) + " from " + client_address + ": " +
-             refusal.message);
-    if (is_write(endpoint)) {
-      audit.verdict = "refused";
-      audit.reason = refusal.message;
-      audit_->add(std::move(audit));
-    }
-    return Reply{refusal.status, refusal_body(refusal.message)};
-  } catch (const StoreError& e) {
-    log_error(std::string(path_of(endpoint)) + ": store failed: " + e.what());
-    return Reply{503, refusal_body("leaderboard store unavailable")};
+  } catch (...) {
+    exchange->answer(guarded(exchange, rethrowing(std::current_exception())));
   }
 }
 
-std::string LeaderboardService::register_player(const Request& request, AuditRecord& audit) {
+Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body,
+                                 const std::string& client_address, std::string_view unq) {
+  std::binary_semaphore ready{0};
+  ReplyMaker maker;
+  handle(endpoint, body, client_address, unq, [&](ReplyMaker made) {
+    maker = std::move(made);
+    ready.release();
+  });
+  ready.acquire();
+  return maker();
+}
+
+void LeaderboardService::register_player(const Request& request, Pending exchange) {
   const auto& uid = request.text("uid");
   const auto& raw_name = request.text("pName");
   if (!valid_device_id(uid))
@@ -209,46 +280,58 @@ std::string LeaderboardService::register_player(const Request& request, AuditRec
   std::string why;
   const auto name = clean_player_name(raw_name, why);
   if (!name) throw Refusal{200, why};
-  const auto registration =
-      store_.register_device(uid, *name, random_key_hex(), audit.address, audit.time, limits_.caps);
-  switch (registration.verdict) {
-    case Verdict::accepted:
-      break;
-    case Verdict::banned:
-      throw Refusal{200, "player is banned"};
-    case Verdict::over_address_cap:
-      throw Refusal{200, "too many new players from this address today"};
-    case Verdict::over_device_cap:
-      throw Refusal{200, "this device has registered too often today"};
-    default:
-      throw StoreError("unexpected registration verdict");
-  }
-  const auto& player = registration.player;
-  keys_.put(player.id, player.key);
-  log_info("registered player " + player.id +
-           (!registration.previous_name.empty() && registration.previous_name != player.name
-                ? " (renamed)"
-                : ""));
-  return success(ordered_json{{"key", player.key}, {"dId", player.id}, {"name", player.name}});
+  const auto& audit = exchange->audit;
+  store_.async_register_device(
+      uid, *name, random_key_hex(), audit.address, audit.time, limits_.caps,
+      then_answer<Registration>(exchange, [this](const Registration& registration) {
+        switch (registration.verdict) {
+          case Verdict::accepted:
+            break;
+          case Verdict::banned:
+            throw Refusal{200, "player is banned"};
+          case Verdict::over_address_cap:
+            throw Refusal{200, "too many new players from this address today"};
+          case Verdict::over_device_cap:
+            throw Refusal{200, "this device has registered too often today"};
+          default:
+            throw StoreError("unexpected registration verdict");
+        }
+        const auto& player = registration.player;
+        keys_.put(player.id, player.key);
+        log_info("registered player " + player.id +
+                 (!registration.previous_name.empty() && registration.previous_name != player.name
+                      ? " (renamed)"
+                      : ""));
+        return Reply{200, success(ordered_json{
+                              {"key", player.key}, {"dId", player.id}, {"name", player.name}})};
+      }));
 }
 
-std::string LeaderboardService::verified_key(const std::string& player_id,
-                                             const std::string& signed_text,
-                                             const std::string& hash) {
+void LeaderboardService::with_verified_key(Pending exchange, const std::string& player_id,
+                                           const std::string& signed_text, const std::string& hash,
+                                           std::function<void(const std::string& key)> next) {
   if (const auto cached = keys_.get(player_id)) {
-    if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return *cached;
+    if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return next(*cached);
   }
   // Not cached, signed with one of the player's older keys that still sign, or the player may
   // have been issued a new key by another process.
-  const auto keys = store_.player_keys(player_id);
-  if (keys.empty()) throw Refusal{200, "unknown player"};
-  for (const auto& key : keys) {
-    if (constant_time_equal(sha1_hex(signed_text + key), hash)) {
-      keys_.put(player_id, key);
-      return key;
-    }
-  }
-  throw Refusal{200, "signature does not match"};
+  store_.async_player_keys(
+      player_id, [this, exchange, player_id, signed_text, hash, next = std::move(next)](
+                     std::vector<std::string> keys, std::exception_ptr error) {
+        try {
+          if (error) std::rethrow_exception(error);
+          if (keys.empty()) throw Refusal{200, "unknown player"};
+          for (const auto& key : keys) {
+            if (constant_time_equal(sha1_hex(signed_text + key), hash)) {
+              keys_.put(player_id, key);
+              return next(key);
+            }
+          }
+          throw Refusal{200, "signature does not match"};
+        } catch (...) {
+          exchange->answer(guarded(exchange, rethrowing(std::current_exception())));
+        }
+      });
 }
 
 void LeaderboardService::check_stamp(std::string_view unq, std::int64_t now) const {
@@ -281,10 +364,17 @@ std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<Te
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
-  ordered_json rows = ordered_json::array();
-  for (const auto i : order)
-    rows.push_back(ordered_json{{"Team", teams[i]}, {"Score", std::to_string(totals[i])}});
-  return success(ordered_json{{"leaderboard", std::move(rows)}});
+  std::string out = R"({"result":true,"data":{"leaderboard":[)";
+  for (const auto i : order) {
+    if (out.back() != '[') out += ',';
+    out += R"({"Team":)";
+    append_json_string(out, teams[i]);
+    out += R"(,"Score":")";
+    out += std::to_string(totals[i]);
+    out += "\"}";
+  }
+  out += "]}}";
+  return out;
 }
 
 void LeaderboardService::check_player_rate(const std::string& player_id) {
@@ -312,13 +402,14 @@ namespace {
 
 }  // namespace
 
-std::string LeaderboardService::add_team_score(const Request& request, TeamBoard board,
-                                               AuditRecord& audit, std::string_view unq) {
+void LeaderboardService::add_team_score(const Request& request, TeamBoard board, Pending exchange,
+                                        std::string_view unq) {
   const auto& player_id = request.text("dId");
   const auto& hash = request.text("hash");
   const auto& score_text = request.text("score");
   const auto& team_name = request.text("tName");
   request.optional_text("pName");
+  auto& audit = exchange->audit;
   if (valid_player_id(player_id)) audit.player = player_id;
   const auto score = whole_number(score_text, "score", 0, max_runs);
   audit.score = score;
@@ -328,27 +419,41 @@ std::string LeaderboardService::add_team_score(const Request& request, TeamBoard
   if (!valid_player_id(player_id)) throw Refusal{200, "unknown player"};
   check_stamp(unq, audit.time);
   if (score > limits_.team_score_cap) throw Refusal{200, "score is more than one innings can make"};
-  const auto key = verified_key(player_id, score_text, hash);
-  check_player_rate(player_id);
-  const WriteOrigin origin{player_id, key, audit.address, audit.path, std::string(unq), audit.time};
-  const auto written = store_.add_team_score(board, *team, score, origin, limits_.caps);
-  if (written.verdict == Verdict::repeated) {
-    audit.verdict = "repeated";
-    audit.reason = "same unq as an accepted request";
-    audit_->add(audit);
-  } else if (written.verdict != Verdict::accepted) {
-    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
-    refuse_verdict(written.verdict);
-  }
-  return team_reply(board, written.totals);
+  with_verified_key(
+      exchange, player_id, score_text, hash,
+      [this, exchange, board, team = *team, score, player_id,
+       unq = std::string(unq)](const std::string& key) {
+        check_player_rate(player_id);
+        const auto& known = exchange->audit;
+        const WriteOrigin origin{player_id, key, known.address, known.path, unq, known.time};
+        store_.async_add_team_score(
+            board, team, score, origin, limits_.caps,
+            then_answer<TeamWrite>(exchange,
+                                   [this, exchange, board, player_id](const TeamWrite& written) {
+                                     if (written.verdict == Verdict::repeated) {
+                                       auto repeated = exchange->audit;
+                                       repeated.verdict = "repeated";
+                                       repeated.reason = "same unq as an accepted request";
+                                       audit_->add(std::move(repeated));
+                                     } else if (written.verdict != Verdict::accepted) {
+                                       if (written.verdict == Verdict::stale_key)
+                                         keys_.forget(player_id);
+                                       refuse_verdict(written.verdict);
+                                     }
+                                     return Reply{200, team_reply(board, written.totals)};
+                                   }));
+      });
 }
 
-std::string LeaderboardService::team_board(TeamBoard board) {
-  return team_reply(board, store_.team_board(board));
+void LeaderboardService::team_board(TeamBoard board, Pending exchange) {
+  store_.async_team_board(board, then_answer<std::vector<TeamTotal>>(
+                                     exchange, [this, board](const std::vector<TeamTotal>& totals) {
+                                       return Reply{200, team_reply(board, totals)};
+                                     }));
 }
 
-std::string LeaderboardService::add_personal_score(const Request& request, AuditRecord& audit,
-                                                   std::string_view unq) {
+void LeaderboardService::add_personal_score(const Request& request, Pending exchange,
+                                            std::string_view unq) {
   const auto& player_id = request.text("dId");
   const auto& hash = request.text("hash");
   const auto& score_text = request.text("score");
@@ -356,6 +461,7 @@ std::string LeaderboardService::add_personal_score(const Request& request, Audit
   const auto& level_text = request.text("level");
   request.optional_text("pName");
   request.optional_text("daily");
+  auto& audit = exchange->audit;
   if (valid_player_id(player_id)) audit.player = player_id;
   const auto runs = whole_number(score_text, "score", 0, max_runs);
   audit.score = runs;
@@ -368,31 +474,47 @@ std::string LeaderboardService::add_personal_score(const Request& request, Audit
   if (runs > 6 * balls) throw Refusal{200, "score is more than 6 runs a ball"};
   if (runs > level * limits_.runs_per_wicket_cap)
     throw Refusal{200, "score is above the cap for this level"};
-  const auto key = verified_key(player_id, score_text, hash);
-  check_player_rate(player_id);
-  const auto day = utc_day(audit.time);
-  const WriteOrigin origin{player_id, key, audit.address, audit.path, std::string(unq), audit.time};
-  const auto written = store_.add_personal_score(level, runs, balls, day, origin, limits_.caps);
-  if (written.verdict == Verdict::repeated) {
-    audit.verdict = "repeated";
-    audit.reason = "same unq as an accepted request";
-    audit_->add(audit);
-  } else if (written.verdict != Verdict::accepted) {
-    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
-    refuse_verdict(written.verdict);
-  }
-  return success(
-      ordered_json{{"dailyBest", written.daily_best}, {"allTimeBest", written.all_time_best}});
+  with_verified_key(
+      exchange, player_id, score_text, hash,
+      [this, exchange, level, runs, balls, player_id,
+       unq = std::string(unq)](const std::string& key) {
+        check_player_rate(player_id);
+        const auto& known = exchange->audit;
+        const auto day = utc_day(known.time);
+        const WriteOrigin origin{player_id, key, known.address, known.path, unq, known.time};
+        store_.async_add_personal_score(
+            level, runs, balls, day, origin, limits_.caps,
+            then_answer<PersonalWrite>(
+                exchange, [this, exchange, player_id](const PersonalWrite& written) {
+                  if (written.verdict == Verdict::repeated) {
+                    auto repeated = exchange->audit;
+                    repeated.verdict = "repeated";
+                    repeated.reason = "same unq as an accepted request";
+                    audit_->add(std::move(repeated));
+                  } else if (written.verdict != Verdict::accepted) {
+                    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
+                    refuse_verdict(written.verdict);
+                  }
+                  return Reply{200, success(ordered_json{{"dailyBest", written.daily_best},
+                                                         {"allTimeBest", written.all_time_best}})};
+                }));
+      });
 }
 
-std::string LeaderboardService::personal_boards(const Request& request) {
+void LeaderboardService::personal_boards(const Request& request, Pending exchange) {
   const auto& player_id = request.text("dId");
   const auto day = utc_day(clock_.now_utc_seconds());
   // An unregistered player (empty or unknown id) still sees the boards, with no own entries.
-  const auto boards = store_.personal_boards(valid_player_id(player_id) ? player_id : std::string(),
-                                             day, shown_levels, shown_entries);
-  return success(ordered_json{{"leaderboardDaily", period_json(boards.daily)},
-                              {"leaderboard", period_json(boards.all_time)}});
+  store_.async_personal_boards(
+      valid_player_id(player_id) ? player_id : std::string(), day, shown_levels, shown_entries,
+      then_answer<PersonalBoards>(exchange, [](const PersonalBoards& boards) {
+        std::string out = R"({"result":true,"data":{"leaderboardDaily":)";
+        append_period(out, boards.daily);
+        out += R"(,"leaderboard":)";
+        append_period(out, boards.all_time);
+        out += "}}";
+        return Reply{200, std::move(out)};
+      }));
 }
 
 }  // namespace leaderboard

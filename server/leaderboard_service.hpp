@@ -3,6 +3,7 @@
 // HTTP; the server routes each path here. Every refusal answers {"result":false,"message":...},
 // changes nothing and never names a key.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ struct Reply {
   std::string body;
 };
 
+// Makes a request's reply: the last step, left to the caller to run where it likes (the HTTP
+// server runs it on its event loop, not on the store's thread that finished the work).
+using ReplyMaker = std::function<Reply()>;
+// Hears of a request's end once: on the calling thread when no store work was needed or the
+// store answered at once, else on a store's thread.
+using Answer = std::function<void(ReplyMaker)>;
+
 struct WriteLimits {
   RateLimit per_player;   // signed submissions of one player
   RateLimit per_address;  // every write (registration included) from one client address
@@ -47,24 +55,40 @@ class LeaderboardService {
   ~LeaderboardService();
 
   // One request, without any socket: the body as received, the client's address and the
-  // "unq" of the query string (empty when there was none).
+  // "unq" of the query string (empty when there was none). Never waits for the store: the
+  // store's answer carries the request on, and answer hears of its end.
+  void handle(Endpoint endpoint, std::string_view body, const std::string& client_address,
+              std::string_view unq, Answer answer);
+
+  // The same, waiting for the reply (tests and tools; not from a store's thread).
   Reply handle(Endpoint endpoint, std::string_view body, const std::string& client_address,
                std::string_view unq = {});
 
  private:
   class Request;
+  struct Exchange;  // one request in progress
+  using Pending = std::shared_ptr<Exchange>;
 
-  std::string register_player(const Request& request, AuditRecord& audit);
-  std::string add_team_score(const Request& request, TeamBoard board, AuditRecord& audit,
-                             std::string_view unq);
-  std::string team_board(TeamBoard board);
+  // A reply maker that turns a refusal or a store failure inside make into its reply.
+  ReplyMaker guarded(Pending exchange, std::function<Reply()> make);
+  Reply refused(Exchange& exchange, int status, const std::string& message);
+  // Answers with what the store handed back: make runs on the caller's side with the result.
+  template <class T, class Make>
+  Done<T> then_answer(Pending exchange, Make make);
+
+  void register_player(const Request& request, Pending exchange);
+  void add_team_score(const Request& request, TeamBoard board, Pending exchange,
+                      std::string_view unq);
+  void team_board(TeamBoard board, Pending exchange);
   std::string team_reply(TeamBoard board, const std::vector<TeamTotal>& stored);
-  std::string add_personal_score(const Request& request, AuditRecord& audit, std::string_view unq);
-  std::string personal_boards(const Request& request);
+  void add_personal_score(const Request& request, Pending exchange, std::string_view unq);
+  void personal_boards(const Request& request, Pending exchange);
 
-  // The player's key once the signature over signed_text checks out; refuses otherwise.
-  std::string verified_key(const std::string& player_id, const std::string& signed_text,
-                           const std::string& hash);
+  // Runs next with the player's key once the signature over signed_text checks out: at once for
+  // a cached key, else once the store has read the player's keys. Refuses otherwise.
+  void with_verified_key(Pending exchange, const std::string& player_id,
+                         const std::string& signed_text, const std::string& hash,
+                         std::function<void(const std::string& key)> next);
   void check_player_rate(const std::string& player_id);
   void check_stamp(std::string_view unq, std::int64_t now) const;
 

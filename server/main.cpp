@@ -2,15 +2,18 @@
 // Prints the port it listens on as the first line of stdout; logs go to stderr.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
 #include "clock.hpp"
+#include "engine/resources/resources_dir.hpp"
 #include "feed.hpp"
 #include "http_server.hpp"
 #include "leaderboard_service.hpp"
@@ -24,13 +27,15 @@ namespace {
 struct Options {
   std::string listen = "127.0.0.1:8080";
   std::string store = "sqlite:leaderboard.db";
-  std::string feed = CRICKET_SERVER_RESOURCES_DIR "/feed.json";
-  std::string teams = CRICKET_SERVER_RESOURCES_DIR "/leaderboard-teams.json";
-  std::string promo_dir = CRICKET_SERVER_RESOURCES_DIR "/promo";
+  // Found beside the binary, as the game finds its own: a build tree and an installed tree
+  // (<prefix>/bin next to <prefix>/share/cricket/resources) both work from any folder.
+  std::string feed = engine::resourcePath("feed.json").string();
+  std::string teams = engine::resourcePath("leaderboard-teams.json").string();
+  std::string promo_dir = engine::resourcePath("promo").string();
   std::string public_url;
   std::string clock_file;
   std::string web_dir;
-  int threads = 128;
+  int threads = 0;  // 0: one per CPU the process may run on
   int connections_per_address = 64;
   int max_connections = 16384;
   double request_deadline = 10;
@@ -72,6 +77,14 @@ std::string day_text(std::int64_t day) {
   return text;
 }
 
+// The CPUs this process may run on (a taskset or a container's share), at least 1.
+int usable_cpus() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::max(CPU_COUNT(&cpus), 1);
+}
+
 leaderboard::WriteCaps caps_of(const Options& options) {
   auto caps = options.limits.caps;
   caps.replay_window_seconds = static_cast<std::int64_t>(options.replay_window_hours * 3600);
@@ -82,7 +95,7 @@ leaderboard::WriteCaps caps_of(const Options& options) {
 // cricket-leaderboard admin ...: operator tools on the same store the service uses.
 int run_admin(const CLI::App& admin, const Options& options, const AdminOptions& args) {
   using namespace leaderboard;
-  auto store = open_store(options.store, StoreOptions{4, options.wal_limit_mb << 20});
+  auto store = open_store(options.store, StoreOptions{1, options.wal_limit_mb << 20});
   const auto now = SystemClock().now_utc_seconds();
   const auto note = [&](const std::string& what) {
     store->append_audit(
@@ -153,8 +166,11 @@ int run(const Options& options, const sigset_t& stop_signals) {
   } else {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
-  auto store = open_store(
-      options.store, StoreOptions{std::max(options.threads * 4, 32), options.wal_limit_mb << 20});
+  // Nothing waits for the store on the event loops, so a few loops serve many connections: one
+  // per CPU, and a pipelined Redis connection per two of them (at most 4).
+  const int threads = options.threads > 0 ? options.threads : usable_cpus();
+  auto store = open_store(options.store,
+                          StoreOptions{std::clamp(threads / 2, 1, 4), options.wal_limit_mb << 20});
   auto limits = options.limits;
   limits.caps = caps_of(options);
 
@@ -173,7 +189,7 @@ int run(const Options& options, const sigset_t& stop_signals) {
   limits.per_address = RateLimit{options.address_rate, options.address_burst};
   LeaderboardService service(*store, load_team_lists(options.teams), *clock, limits);
   HttpOptions http_options{*listen,
-                           options.threads,
+                           threads,
                            options.promo_dir,
                            options.public_url,
                            options.connections_per_address,
@@ -241,8 +257,9 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   app.add_option("--clock-file", options.clock_file,
                  "file holding the UTC epoch second to use as now (tests)");
-  app.add_option("--threads", options.threads, "event-loop threads (requests handled at once)")
-      ->check(CLI::Range(1, 1024))
+  app.add_option("--threads", options.threads,
+                 "event-loop threads; 0: one per CPU the service may run on")
+      ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   app.add_option("--connections-per-address", options.connections_per_address,
                  "open connections one client address may hold; 0: no cap")

@@ -1,5 +1,7 @@
 #include "redis_pipeline.hpp"
 
+#include <semaphore>
+
 #include "store.hpp"
 
 namespace leaderboard::redis {
@@ -21,29 +23,41 @@ Pipeline::~Pipeline() {
   thread_.join();
 }
 
-Reply Pipeline::call(std::vector<std::string> args) {
-  Pending pending;
-  pending.args = std::move(args);
+void Pipeline::submit(std::vector<std::string> args, Completion done) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_) throw StoreError("Redis pipeline stopped");
-    queue_.push_back(&pending);
+    // A completion may queue a follow-up while the pipeline drains at its stop: still taken.
+    if (stopping_ && std::this_thread::get_id() != thread_.get_id()) {
+      throw StoreError("Redis pipeline stopped");
+    }
+    queue_.push_back(Pending{std::move(args), std::move(done)});
   }
   wake_.notify_one();
-  pending.done.acquire();
-  if (pending.error) std::rethrow_exception(pending.error);
-  return std::move(pending.reply);
+}
+
+Reply Pipeline::call(std::vector<std::string> args) {
+  Reply reply{nullptr, freeReplyObject};
+  std::exception_ptr error;
+  std::binary_semaphore done{0};
+  submit(std::move(args), [&](Reply r, std::exception_ptr e) {
+    reply = std::move(r);
+    error = e;
+    done.release();
+  });
+  done.acquire();
+  if (error) std::rethrow_exception(error);
+  return reply;
 }
 
 void Pipeline::loop() {
-  std::vector<Pending*> batch;
+  std::vector<Pending> batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nobody is waiting
+      if (queue_.empty()) return;  // stopping, and nothing is left to send
       while (!queue_.empty() && batch.size() < max_batch) {
-        batch.push_back(queue_.front());
+        batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
     }
@@ -52,21 +66,28 @@ void Pipeline::loop() {
   }
 }
 
-void Pipeline::send(std::vector<Pending*>& batch) {
+void Pipeline::send(std::vector<Pending>& batch) {
   std::size_t answered = 0;
+  // A completion that throws must not leave the others of its batch unanswered.
+  const auto complete = [](Pending& pending, Reply reply, std::exception_ptr error) {
+    try {
+      pending.done(std::move(reply), error);
+    } catch (...) {
+    }
+  };
   try {
     if (!connection_ || connection_->broken())
       connection_ = std::make_unique<Connection>(host_, port_);
-    for (auto* pending : batch) connection_->append(pending->args);
+    for (auto& pending : batch) connection_->append(pending.args);
     for (; answered < batch.size(); ++answered) {
-      batch[answered]->reply = connection_->read_any();
-      batch[answered]->done.release();
+      auto reply = connection_->read_any();
+      complete(batch[answered], std::move(reply), nullptr);
     }
   } catch (const StoreError&) {
     connection_.reset();
+    const auto error = std::current_exception();
     for (; answered < batch.size(); ++answered) {
-      batch[answered]->error = std::current_exception();
-      batch[answered]->done.release();
+      complete(batch[answered], Reply{nullptr, freeReplyObject}, error);
     }
   }
 }

@@ -81,18 +81,30 @@ if redis.call('HGET', KEYS[1], id) ~= key then
   if not ok then return {'stale_key'} end
 end
 if redis.call('HEXISTS', KEYS[3], id) == 1 then return {'banned'} end
-if redis.call('EXISTS', KEYS[7]) == 1 then return {'repeated', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')} end
-local count = tonumber(redis.call('HGET', KEYS[6], id) or '0')
-local runs = tonumber(redis.call('HGET', KEYS[6], id .. ':r') or '0')
+-- The stamp is taken first (it was free: not a repeat), the day's counts are counted up, and a
+-- refusal over a cap takes both back: the common, accepted case costs the fewest calls.
+if not redis.call('SET', KEYS[7], '0', 'NX', 'EX', ARGV[7]) then
+  return {'repeated', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
+end
+local count = redis.call('HINCRBY', KEYS[6], id, 1)
+local runs = redis.call('HINCRBY', KEYS[6], id .. ':r', score)
 local count_cap, runs_cap = tonumber(ARGV[5]), tonumber(ARGV[6])
-if count_cap > 0 and count >= count_cap then return {'over_daily_count'} end
-if runs_cap > 0 and runs + score > runs_cap then return {'over_daily_runs'} end
-redis.call('HINCRBY', KEYS[6], id, 1)
-redis.call('HINCRBY', KEYS[6], id .. ':r', score)
-if count == 0 then redis.call('EXPIRE', KEYS[6], ARGV[8]) end
+local over
+if count_cap > 0 and count > count_cap then over = 'over_daily_count'
+elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
+if over then
+  if count == 1 then
+    redis.call('HDEL', KEYS[6], id, id .. ':r')
+  else
+    redis.call('HINCRBY', KEYS[6], id, -1)
+    redis.call('HINCRBY', KEYS[6], id .. ':r', 0 - score)  -- never "-0", which HINCRBY refuses
+  end
+  redis.call('DEL', KEYS[7])
+  return {over}
+end
+if count == 1 then redis.call('EXPIRE', KEYS[6], ARGV[8]) end
 redis.call('ZINCRBY', KEYS[4], score, ARGV[3])
 redis.call('HINCRBY', KEYS[5], ARGV[12] .. '|' .. ARGV[3], score)
-redis.call('SET', KEYS[7], '0', 'EX', ARGV[7])
 local t = redis.call('TIME')
 redis.call('XADD', KEYS[8], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[13])) * 1000, '*',
   'time', ARGV[9], 'player', id, 'address', ARGV[10], 'path', ARGV[11], 'board', ARGV[12], 'team', ARGV[3],

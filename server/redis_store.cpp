@@ -168,7 +168,7 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 
 RedisStore::RedisStore(std::string host, int port, int connections)
     : host_(std::move(host)), port_(port) {
-  const int count = std::clamp(connections / 32, 1, 4);
+  const int count = std::clamp(connections, 1, 8);
   for (int i = 0; i < count; ++i)
     pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
@@ -176,31 +176,130 @@ RedisStore::RedisStore(std::string host, int port, int connections)
 
 RedisStore::~RedisStore() = default;
 
-Reply RedisStore::call(std::vector<std::string> args) {
-  auto& pipeline = *pipelines_[next_pipeline_++ % pipelines_.size()];
-  return redis::checked(pipeline.call(std::move(args)));
+redis::Pipeline& RedisStore::pipeline() {
+  return *pipelines_[next_pipeline_++ % pipelines_.size()];
 }
 
-Reply RedisStore::eval(const RedisScript& script, const std::vector<std::string>& keys,
-                       const std::vector<std::string>& args) {
-  std::vector<std::string> command{"EVALSHA", script.digest, std::to_string(keys.size())};
-  command.insert(command.end(), keys.begin(), keys.end());
-  command.insert(command.end(), args.begin(), args.end());
-  try {
-    return call(command);
-  } catch (const StoreError& e) {
-    if (std::string_view(e.what()).find("NOSCRIPT") == std::string_view::npos) throw;
-  }
+Reply RedisStore::call(std::vector<std::string> args) {
+  return redis::checked(pipeline().call(std::move(args)));
+}
+
+namespace {
+
+bool no_such_script(const redisReply& reply) {
+  return reply.type == REDIS_REPLY_ERROR &&
+         std::string_view(reply.str, reply.len).starts_with("NOSCRIPT");
+}
+
+}  // namespace
+
+// The one place a script call is put together: EVALSHA digest, the key count, keys, arguments.
+std::vector<std::string> RedisStore::script_call(const RedisScript& script,
+                                                 std::vector<std::string> keys,
+                                                 std::vector<std::string> args) {
+  std::vector<std::string> command;
+  command.reserve(3 + keys.size() + args.size());
+  command.insert(command.end(), {"EVALSHA", script.digest, std::to_string(keys.size())});
+  for (auto& key : keys) command.push_back(std::move(key));
+  for (auto& arg : args) command.push_back(std::move(arg));
+  return command;
+}
+
+Reply RedisStore::eval(const RedisScript& script, std::vector<std::string> command) {
+  auto& connection = pipeline();
+  auto reply = connection.call(command);
+  if (!no_such_script(*reply)) return redis::checked(std::move(reply));
   // This Redis has not seen the script yet (or was restarted): send its text once.
   command[0] = "EVAL";
   command[1] = script.text;
-  return call(command);
+  return redis::checked(connection.call(std::move(command)));
 }
 
-Registration RedisStore::register_device(const std::string& uid, const std::string& name,
-                                         const std::string& key, const std::string& address,
-                                         std::int64_t now, const WriteCaps& caps) {
-  const auto reply = eval(
+void RedisStore::eval_async(const RedisScript& script, std::vector<std::string> command,
+                            redis::Completion done) {
+  auto& connection = pipeline();
+  auto sent = command;  // kept for a resend with the script's text
+  auto completion = [&script, &connection, command = std::move(command), done](
+                        Reply reply, std::exception_ptr error) mutable {
+    if (!error && no_such_script(*reply)) {
+      // This Redis has not seen the script yet (or was restarted): send its text once.
+      command[0] = "EVAL";
+      command[1] = script.text;
+      try {
+        connection.submit(std::move(command), done);
+      } catch (const StoreError&) {
+        done(Reply{nullptr, freeReplyObject}, std::current_exception());
+      }
+      return;
+    }
+    done(std::move(reply), error);
+  };
+  try {
+    connection.submit(std::move(sent), std::move(completion));
+  } catch (const StoreError&) {  // the pipeline has stopped
+    done(Reply{nullptr, freeReplyObject}, std::current_exception());
+  }
+}
+
+namespace {
+
+// The reply of an asynchronous call handed to decode, and its result (or the failure) to done.
+template <class T, class Decode>
+redis::Completion decoded(Done<T> done, Decode decode) {
+  return
+      [done = std::move(done), decode = std::move(decode)](Reply reply, std::exception_ptr error) {
+        complete_now(done, [&] {
+          if (error) std::rethrow_exception(error);
+          return decode(redis::checked(std::move(reply)).get());
+        });
+      };
+}
+
+Registration decode_registration(const redisReply* reply, const std::string& name,
+                                 const std::string& key) {
+  Registration result;
+  result.verdict = verdict_named(reply_text(&element(reply, 0)));
+  if (result.verdict != Verdict::accepted) return result;
+  result.player = PlayerRecord{reply_text(&element(reply, 1)), name, key};
+  result.previous_name = reply_text(&element(reply, 2));
+  return result;
+}
+
+std::vector<std::string> decode_keys(const redisReply* reply) {
+  std::vector<std::string> keys;
+  if (reply->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected key list from Redis");
+  for (std::size_t i = 0; i < reply->elements; ++i) keys.push_back(reply_text(reply->element[i]));
+  return keys;
+}
+
+TeamWrite decode_team_write(const redisReply* reply) {
+  TeamWrite result;
+  result.verdict = verdict_named(reply_text(&element(reply, 0)));
+  // The script answers with the board's totals after its own write: no second read.
+  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
+    result.totals = decode_totals(&element(reply, 1));
+  }
+  return result;
+}
+
+PersonalWrite decode_personal_write(const redisReply* reply) {
+  PersonalWrite result;
+  result.verdict = verdict_named(reply_text(&element(reply, 0)));
+  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
+    result.daily_best = reply_number(&element(reply, 1)) == 1;
+    result.all_time_best = reply_number(&element(reply, 2)) == 1;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> RedisStore::registration_call(const std::string& uid,
+                                                       const std::string& name,
+                                                       const std::string& key,
+                                                       const std::string& address, std::int64_t now,
+                                                       const WriteCaps& caps) {
+  return script_call(
       register_script(),
       {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
        registrations_key(utc_day(now)), audit_key, boards_version_key},
@@ -208,25 +307,42 @@ Registration RedisStore::register_device(const std::string& uid, const std::stri
        std::to_string(caps.registrations_per_address),
        std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
        std::to_string(caps.audit_retention_seconds)});
-  Registration result;
-  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
-  if (result.verdict != Verdict::accepted) return result;
-  result.player = PlayerRecord{reply_text(&element(reply.get(), 1)), name, key};
-  result.previous_name = reply_text(&element(reply.get(), 2));
-  return result;
+}
+
+Registration RedisStore::register_device(const std::string& uid, const std::string& name,
+                                         const std::string& key, const std::string& address,
+                                         std::int64_t now, const WriteCaps& caps) {
+  const auto reply = eval(register_script(), registration_call(uid, name, key, address, now, caps));
+  return decode_registration(reply.get(), name, key);
+}
+
+void RedisStore::async_register_device(const std::string& uid, const std::string& name,
+                                       const std::string& key, const std::string& address,
+                                       std::int64_t now, const WriteCaps& caps,
+                                       Done<Registration> done) {
+  eval_async(register_script(), registration_call(uid, name, key, address, now, caps),
+             decoded(std::move(done), [name, key](const redisReply* reply) {
+               return decode_registration(reply, name, key);
+             }));
 }
 
 std::vector<std::string> RedisStore::player_keys(const std::string& player_id) {
-  const auto reply = eval(player_keys_script(), {keys_key, old_keys_key}, {player_id});
-  std::vector<std::string> keys;
-  if (reply->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected key list from Redis");
-  for (std::size_t i = 0; i < reply->elements; ++i) keys.push_back(reply_text(reply->element[i]));
-  return keys;
+  return decode_keys(eval(player_keys_script(),
+                          script_call(player_keys_script(), {keys_key, old_keys_key}, {player_id}))
+                         .get());
 }
 
-TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
-                                     const WriteOrigin& origin, const WriteCaps& caps) {
-  const auto reply = eval(
+void RedisStore::async_player_keys(const std::string& player_id,
+                                   Done<std::vector<std::string>> done) {
+  eval_async(player_keys_script(),
+             script_call(player_keys_script(), {keys_key, old_keys_key}, {player_id}),
+             decoded(std::move(done), decode_keys));
+}
+
+std::vector<std::string> RedisStore::team_score_call(TeamBoard board, const std::string& team,
+                                                     std::int64_t score, const WriteOrigin& origin,
+                                                     const WriteCaps& caps) {
+  return script_call(
       team_score_script(),
       {keys_key, old_keys_key, banned_key, team_key(board), contributions_key(origin.player_id),
        team_day_key(utc_day(origin.now)), seen_key(origin), audit_key},
@@ -235,42 +351,74 @@ TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, s
        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
        std::to_string(daily_ttl_seconds), std::to_string(origin.now), origin.address, origin.path,
        board_name(board), std::to_string(caps.audit_retention_seconds)});
-  TeamWrite result;
-  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
-  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
-    result.totals = decode_totals(&element(reply.get(), 1));
-  }
-  return result;
+}
+
+TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                     const WriteOrigin& origin, const WriteCaps& caps) {
+  return decode_team_write(
+      eval(team_score_script(), team_score_call(board, team, score, origin, caps)).get());
+}
+
+void RedisStore::async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                      const WriteOrigin& origin, const WriteCaps& caps,
+                                      Done<TeamWrite> done) {
+  eval_async(team_score_script(), team_score_call(board, team, score, origin, caps),
+             decoded(std::move(done), decode_team_write));
 }
 
 std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
-  const auto reply = call({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
-  return decode_totals(reply.get());
+  return decode_totals(call({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"}).get());
+}
+
+void RedisStore::async_team_board(TeamBoard board, Done<std::vector<TeamTotal>> done) {
+  try {
+    pipeline().submit({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"},
+                      decoded(std::move(done), decode_totals));
+  } catch (const StoreError&) {
+    done({}, std::current_exception());
+  }
+}
+
+std::vector<std::string> RedisStore::personal_score_call(int level, std::int64_t runs,
+                                                         std::int64_t balls, std::int64_t day,
+                                                         const WriteOrigin& origin,
+                                                         const WriteCaps& caps) {
+  return script_call(personal_score_script(),
+                     {keys_key, seq_key, all_time_board(level), all_time_members(level),
+                      daily_board(day, level), daily_members(day, level), old_keys_key, banned_key,
+                      seen_key(origin), audit_key, boards_version_key},
+                     {origin.player_id, origin.key, std::to_string(runs), std::to_string(balls),
+                      std::to_string(daily_ttl_seconds),
+                      std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+                      std::to_string(origin.now), origin.address, origin.path,
+                      std::to_string(level), std::to_string(caps.audit_retention_seconds)});
 }
 
 PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                              std::int64_t day, const WriteOrigin& origin,
                                              const WriteCaps& caps) {
-  const auto reply = eval(personal_score_script(),
-                          {keys_key, seq_key, all_time_board(level), all_time_members(level),
-                           daily_board(day, level), daily_members(day, level), old_keys_key,
-                           banned_key, seen_key(origin), audit_key, boards_version_key},
-                          {origin.player_id, origin.key, std::to_string(runs),
-                           std::to_string(balls), std::to_string(daily_ttl_seconds),
-                           std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-                           std::to_string(origin.now), origin.address, origin.path,
-                           std::to_string(level), std::to_string(caps.audit_retention_seconds)});
-  PersonalWrite result;
-  result.verdict = verdict_named(reply_text(&element(reply.get(), 0)));
-  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
-    result.daily_best = reply_number(&element(reply.get(), 1)) == 1;
-    result.all_time_best = reply_number(&element(reply.get(), 2)) == 1;
-  }
-  return result;
+  return decode_personal_write(
+      eval(personal_score_script(), personal_score_call(level, runs, balls, day, origin, caps))
+          .get());
+}
+
+void RedisStore::async_add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                          std::int64_t day, const WriteOrigin& origin,
+                                          const WriteCaps& caps, Done<PersonalWrite> done) {
+  eval_async(personal_score_script(), personal_score_call(level, runs, balls, day, origin, caps),
+             decoded(std::move(done), decode_personal_write));
 }
 
 PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::int64_t day,
                                            std::span<const int> levels, int top) {
+  return wait_for<PersonalBoards>([&](Done<PersonalBoards> done) {
+    async_personal_boards(player_id, day, levels, top, std::move(done));
+  });
+}
+
+void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
+                                       std::span<const int> levels, int top,
+                                       Done<PersonalBoards> done) {
   std::vector<std::string> keys{names_key, boards_version_key};
   for (const int level : levels) {
     keys.push_back(daily_board(day, level));
@@ -280,27 +428,34 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
   // the version: while it stands, Redis is asked only for the caller's own entries.
-  const std::vector<int> wanted(levels.begin(), levels.end());
-  std::string cached_version;
+  std::vector<int> wanted(levels.begin(), levels.end());
   std::shared_ptr<const TopEntries> cached;
   {
     std::lock_guard lock(top_cache_mutex_);
     if (top_cache_ && top_cache_->day == day && top_cache_->levels == wanted &&
         top_cache_->top == top) {
       cached = top_cache_;
-      cached_version = top_cache_->version;
     }
   }
-  const auto reply =
-      eval(personal_boards_script(), keys, {player_id, std::to_string(top), cached_version});
-  const auto version = reply_text(&element(reply.get(), 0));
-  const bool current = cached && reply_number(&element(reply.get(), 1)) == 1;
+  auto command = script_call(personal_boards_script(), std::move(keys),
+                             {player_id, std::to_string(top), cached ? cached->version : ""});
+  eval_async(personal_boards_script(), std::move(command),
+             decoded(std::move(done),
+                     [this, cached, day, wanted = std::move(wanted), top](const redisReply* reply) {
+                       return decode_boards(reply, cached, day, wanted, top);
+                     }));
+}
+
+PersonalBoards RedisStore::decode_boards(const redisReply* reply,
+                                         const std::shared_ptr<const TopEntries>& cached,
+                                         std::int64_t day, const std::vector<int>& levels,
+                                         int top) {
+  const auto version = reply_text(&element(reply, 0));
+  const bool current = cached && reply_number(&element(reply, 1)) == 1;
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(
-        decode_board(element(reply.get(), 2 + 4 * i), element(reply.get(), 3 + 4 * i)));
-    boards.all_time.push_back(
-        decode_board(element(reply.get(), 4 + 4 * i), element(reply.get(), 5 + 4 * i)));
+    boards.daily.push_back(decode_board(element(reply, 2 + 4 * i), element(reply, 3 + 4 * i)));
+    boards.all_time.push_back(decode_board(element(reply, 4 + 4 * i), element(reply, 5 + 4 * i)));
     if (current) {
       boards.daily.back().top = cached->daily[i];
       boards.all_time.back().top = cached->all_time[i];
@@ -310,7 +465,7 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
     auto fresh = std::make_shared<TopEntries>();
     fresh->version = version;
     fresh->day = day;
-    fresh->levels = wanted;
+    fresh->levels = levels;
     fresh->top = top;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       fresh->daily.push_back(boards.daily[i].top);
@@ -371,7 +526,7 @@ void RedisStore::append_audit(const std::vector<AuditRecord>& records, const Wri
                              std::to_string(r.score), std::to_string(r.balls),
                              std::to_string(r.level), r.verdict, r.reason});
   }
-  eval(append_audit_script(), {audit_key}, args);
+  eval(append_audit_script(), script_call(append_audit_script(), {audit_key}, std::move(args)));
 }
 
 namespace {
@@ -465,25 +620,32 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
   return list;
 }
 
-bool RedisStore::set_banned(const std::string& player_id, bool banned) {
+// The keys the ban and delete scripts touch: the player's own, both team boards, and the member
+// hash of every personal board (found by SCAN); nothing when the player is unknown.
+std::optional<std::vector<std::string>> RedisStore::entry_keys(const std::string& player_id) {
   redis::Connection redis(host_, port_);
-  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
+  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1)
+    return std::nullopt;
   std::vector<std::string> keys{banned_key, contributions_key(player_id),
                                 team_key(TeamBoard::league), team_key(TeamBoard::worldcup),
                                 hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
-  eval(set_banned_script(), keys, {player_id, banned ? "1" : "0", boards_version_key});
+  return keys;
+}
+
+bool RedisStore::set_banned(const std::string& player_id, bool banned) {
+  auto keys = entry_keys(player_id);
+  if (!keys) return false;
+  eval(set_banned_script(), script_call(set_banned_script(), std::move(*keys),
+                                        {player_id, banned ? "1" : "0", boards_version_key}));
   return true;
 }
 
 bool RedisStore::delete_entries(const std::string& player_id) {
-  redis::Connection redis(host_, port_);
-  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1) return false;
-  std::vector<std::string> keys{banned_key, contributions_key(player_id),
-                                team_key(TeamBoard::league), team_key(TeamBoard::worldcup),
-                                hidden_key(player_id)};
-  for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
-  eval(delete_entries_script(), keys, {player_id, boards_version_key});
+  auto keys = entry_keys(player_id);
+  if (!keys) return false;
+  eval(delete_entries_script(),
+       script_call(delete_entries_script(), std::move(*keys), {player_id, boards_version_key}));
   return true;
 }
 

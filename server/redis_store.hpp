@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "redis_pipeline.hpp"
@@ -30,6 +31,21 @@ class RedisStore final : public Store {
   PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                    std::int64_t day, const WriteOrigin& origin,
                                    const WriteCaps& caps) override;
+  void async_register_device(const std::string& uid, const std::string& name,
+                             const std::string& key, const std::string& address, std::int64_t now,
+                             const WriteCaps& caps, Done<Registration> done) override;
+  void async_player_keys(const std::string& player_id,
+                         Done<std::vector<std::string>> done) override;
+  void async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                            const WriteOrigin& origin, const WriteCaps& caps,
+                            Done<TeamWrite> done) override;
+  void async_team_board(TeamBoard board, Done<std::vector<TeamTotal>> done) override;
+  void async_add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                const WriteOrigin& origin, const WriteCaps& caps,
+                                Done<PersonalWrite> done) override;
+  void async_personal_boards(const std::string& player_id, std::int64_t day,
+                             std::span<const int> levels, int top,
+                             Done<PersonalBoards> done) override;
   PersonalBoards personal_boards(const std::string& player_id, std::int64_t day,
                                  std::span<const int> levels, int top) override;
   void seed_players(std::int64_t count, int level, std::int64_t day) override;
@@ -42,10 +58,6 @@ class RedisStore final : public Store {
   void recompute_team_totals() override;
 
  private:
-  redis::Reply call(std::vector<std::string> args);
-  redis::Reply eval(const RedisScript& script, const std::vector<std::string>& keys,
-                    const std::vector<std::string>& args);
-
   // The personal boards' top entries as last read, valid while Redis holds the same version.
   struct TopEntries {
     std::string version;
@@ -54,6 +66,34 @@ class RedisStore final : public Store {
     int top = 0;
     std::vector<std::vector<PersonalEntry>> daily, all_time;  // per level
   };
+
+  redis::Pipeline& pipeline();  // the next of the pipelines, in turn
+  redis::Reply call(std::vector<std::string> args);
+  static std::vector<std::string> script_call(const RedisScript& script,
+                                              std::vector<std::string> keys,
+                                              std::vector<std::string> args);
+  // The script's reply; its text is sent once when Redis does not know its digest yet.
+  redis::Reply eval(const RedisScript& script, std::vector<std::string> command);
+  void eval_async(const RedisScript& script, std::vector<std::string> command,
+                  redis::Completion done);
+
+  // The script calls of the request path, each built in one place for both ways of sending.
+  static std::vector<std::string> registration_call(const std::string& uid, const std::string& name,
+                                                    const std::string& key,
+                                                    const std::string& address, std::int64_t now,
+                                                    const WriteCaps& caps);
+  static std::vector<std::string> team_score_call(TeamBoard board, const std::string& team,
+                                                  std::int64_t score, const WriteOrigin& origin,
+                                                  const WriteCaps& caps);
+  static std::vector<std::string> personal_score_call(int level, std::int64_t runs,
+                                                      std::int64_t balls, std::int64_t day,
+                                                      const WriteOrigin& origin,
+                                                      const WriteCaps& caps);
+  PersonalBoards decode_boards(const redisReply* reply,
+                               const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
+                               const std::vector<int>& levels, int top);
+  std::optional<std::vector<std::string>> entry_keys(const std::string& player_id);
+
   std::mutex top_cache_mutex_;
   std::shared_ptr<const TopEntries> top_cache_;
 

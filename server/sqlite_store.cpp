@@ -52,6 +52,10 @@ CREATE TABLE IF NOT EXISTS record_sequence(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   next INTEGER NOT NULL);
 INSERT OR IGNORE INTO record_sequence(id, next) VALUES(1, 0);
+CREATE TABLE IF NOT EXISTS boards_version(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  version INTEGER NOT NULL);
+INSERT OR IGNORE INTO boards_version(id, version) VALUES(1, 0);
 CREATE TABLE IF NOT EXISTS player_keys(
   player INTEGER NOT NULL,
   seq INTEGER NOT NULL,
@@ -260,25 +264,28 @@ bool offer_best(sqlite::Connection& db, std::int64_t period, int level, std::int
   return true;
 }
 
-PersonalBoard read_board(sqlite::Connection& db, std::int64_t period, int level,
-                         std::int64_t player, int top) {
-  PersonalBoard board;
-  {
-    auto stmt = db.prepare(
-        "SELECT p.name, b.runs, b.balls FROM personal_best b JOIN players p ON p.id = b.player "
-        "WHERE b.period = ?1 AND b.level = ?2 ORDER BY b.runs DESC, b.balls ASC, b.seq ASC LIMIT "
-        "?3");
-    stmt.bind(1, period).bind(2, level).bind(3, top);
-    while (stmt.step())
-      board.top.push_back(PersonalEntry{stmt.text(0), stmt.integer(1), stmt.integer(2)});
-  }
-  if (player == 0) return board;
+std::vector<PersonalEntry> read_top(sqlite::Connection& db, std::int64_t period, int level,
+                                    int top) {
+  auto stmt = db.prepare(
+      "SELECT p.name, b.runs, b.balls FROM personal_best b JOIN players p ON p.id = b.player "
+      "WHERE b.period = ?1 AND b.level = ?2 ORDER BY b.runs DESC, b.balls ASC, b.seq ASC LIMIT "
+      "?3");
+  stmt.bind(1, period).bind(2, level).bind(3, top);
+  std::vector<PersonalEntry> entries;
+  while (stmt.step())
+    entries.push_back(PersonalEntry{stmt.text(0), stmt.integer(1), stmt.integer(2)});
+  return entries;
+}
+
+std::optional<OwnEntry> read_own(sqlite::Connection& db, std::int64_t period, int level,
+                                 std::int64_t player) {
+  if (player == 0) return std::nullopt;
   auto own = db.prepare(
       "SELECT p.name, b.runs, b.balls, b.seq FROM personal_best b JOIN players p ON p.id = "
       "b.player "
       "WHERE b.period = ?1 AND b.level = ?2 AND b.player = ?3");
   own.bind(1, period).bind(2, level).bind(3, player);
-  if (!own.step()) return board;
+  if (!own.step()) return std::nullopt;
   OwnEntry entry{PersonalEntry{own.text(0), own.integer(1), own.integer(2)}, 0};
   auto rank = db.prepare(count_better);
   rank.bind(1, period)
@@ -288,8 +295,17 @@ PersonalBoard read_board(sqlite::Connection& db, std::int64_t period, int level,
       .bind(5, own.integer(3));
   if (!rank.step()) throw StoreError("rank query returned no row");
   entry.rank = rank.integer(0) + 1;
-  board.own = entry;
-  return board;
+  return entry;
+}
+
+// What the boards show changed (a best, a name, a ban): cached top entries are out of date.
+void bump_boards_version(sqlite::Connection& db) {
+  db.prepare("UPDATE boards_version SET version = version + 1 WHERE id = 1").run();
+}
+
+std::int64_t boards_version(sqlite::Connection& db) {
+  auto stmt = db.prepare("SELECT version FROM boards_version WHERE id = 1");
+  return stmt.step() ? stmt.integer(0) : 0;
 }
 
 }  // namespace
@@ -339,9 +355,10 @@ namespace {
 // right there, between two batches of writes, so it stays under the limit.
 int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
   if (pages <= *static_cast<int*>(limit_pages) / 4 * 3) return SQLITE_OK;
-  // Another checkpoint in progress answers BUSY at once: try again shortly, so the bound holds
-  // (the writes wait meanwhile; this only happens when the checkpoint thread is starved).
-  for (int attempt = 0; attempt < 400; ++attempt) {
+  // Another checkpoint in progress (the checkpoint thread's, whose copy and sync of the file may
+  // take seconds on a busy disk) answers BUSY at once: try again shortly, however long it takes,
+  // so the bound holds; the writes wait meanwhile.
+  for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
     int copied = 0;
     const int rc =
@@ -351,10 +368,10 @@ int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
       log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
       return SQLITE_OK;
     }
+    if (attempt % 400 == 0)
+      log_warning("write-ahead log near its limit: writes wait for a checkpoint to finish");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  log_warning("write-ahead log near its limit: could not rewind it for 2 s");
-  return SQLITE_OK;
 }
 
 }  // namespace
@@ -480,79 +497,144 @@ SqliteStore::Reader SqliteStore::reader() {
   return Reader(*this, open_connection());
 }
 
+Registration SqliteStore::write_registration(const std::string& uid, const std::string& name,
+                                             const std::string& key, const std::string& address,
+                                             std::int64_t now, const WriteCaps& caps) {
+  sqlite::Savepoint tx(*writer_);
+  const auto day = day_of(now);
+  Registration result;
+  std::int64_t id = 0;
+  {
+    auto known = writer_->prepare("SELECT id, name FROM players WHERE uid = ?1");
+    known.bind(1, uid);
+    if (known.step()) {
+      id = known.integer(0);
+      result.previous_name = known.text(1);
+    }
+  }
+  if (id != 0 && is_banned(*writer_, id)) {
+    result.verdict = Verdict::banned;
+    return result;
+  }
+  if (id != 0 && caps.reregistrations_per_device > 0 &&
+      daily_count(*writer_, day, by_device, uid) >= caps.reregistrations_per_device) {
+    result.verdict = Verdict::over_device_cap;
+    return result;
+  }
+  if (id == 0 && caps.registrations_per_address > 0 &&
+      daily_count(*writer_, day, by_address, address) >= caps.registrations_per_address) {
+    result.verdict = Verdict::over_address_cap;
+    return result;
+  }
+  if (id == 0) {
+    auto add =
+        writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+    add.bind(1, uid).bind(2, name).bind(3, key);
+    if (!add.step()) throw StoreError("registration returned no player id");
+    id = add.integer(0);
+    while (add.step()) {
+    }
+    count_registration(*writer_, day, by_address, address);
+  } else {
+    auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
+    update.bind(1, id).bind(2, name).bind(3, key);
+    update.run();
+    if (result.previous_name != name) bump_boards_version(*writer_);  // names show on the boards
+    count_registration(*writer_, day, by_device, uid);
+  }
+  // The newest keys_kept keys sign: a lost reply, or someone else re-registering the uid,
+  // does not lock the player's own copy of the game out.
+  {
+    auto put = writer_->prepare(
+        "INSERT INTO player_keys(player, seq, key) "
+        "VALUES(?1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM player_keys WHERE player = ?1), ?2)");
+    put.bind(1, id).bind(2, key);
+    put.run();
+    auto trim = writer_->prepare(
+        "DELETE FROM player_keys WHERE player = ?1 AND seq NOT IN "
+        "(SELECT seq FROM player_keys WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)");
+    trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
+    trim.run();
+  }
+  AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1,
+                    -1,  "accepted",         ""};
+  if (result.previous_name.empty()) {
+    audit.reason = "new player \"" + name + "\"";
+  } else if (result.previous_name != name) {
+    audit.reason = "renamed from \"" + result.previous_name + "\" to \"" + name + "\"";
+  } else {
+    audit.reason = "registered again";
+  }
+  insert_audit(*writer_, audit);
+  tx.commit();
+  result.player = PlayerRecord{std::to_string(id), name, key};
+  return result;
+}
+
+// The writes a request makes go on the queue, blocking or not; each is one savepoint of a batch.
 Registration SqliteStore::register_device(const std::string& uid, const std::string& name,
                                           const std::string& key, const std::string& address,
                                           std::int64_t now, const WriteCaps& caps) {
-  return writes_.call([&] {
-    sqlite::Savepoint tx(*writer_);
-    const auto day = day_of(now);
-    Registration result;
-    std::int64_t id = 0;
-    {
-      auto known = writer_->prepare("SELECT id, name FROM players WHERE uid = ?1");
-      known.bind(1, uid);
-      if (known.step()) {
-        id = known.integer(0);
-        result.previous_name = known.text(1);
-      }
-    }
-    if (id != 0 && is_banned(*writer_, id)) {
-      result.verdict = Verdict::banned;
-      return result;
-    }
-    if (id != 0 && caps.reregistrations_per_device > 0 &&
-        daily_count(*writer_, day, by_device, uid) >= caps.reregistrations_per_device) {
-      result.verdict = Verdict::over_device_cap;
-      return result;
-    }
-    if (id == 0 && caps.registrations_per_address > 0 &&
-        daily_count(*writer_, day, by_address, address) >= caps.registrations_per_address) {
-      result.verdict = Verdict::over_address_cap;
-      return result;
-    }
-    if (id == 0) {
-      auto add =
-          writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
-      add.bind(1, uid).bind(2, name).bind(3, key);
-      if (!add.step()) throw StoreError("registration returned no player id");
-      id = add.integer(0);
-      while (add.step()) {
-      }
-      count_registration(*writer_, day, by_address, address);
-    } else {
-      auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
-      update.bind(1, id).bind(2, name).bind(3, key);
-      update.run();
-      count_registration(*writer_, day, by_device, uid);
-    }
-    // The newest keys_kept keys sign: a lost reply, or someone else re-registering the uid,
-    // does not lock the player's own copy of the game out.
-    {
-      auto put = writer_->prepare(
-          "INSERT INTO player_keys(player, seq, key) "
-          "VALUES(?1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM player_keys WHERE player = ?1), ?2)");
-      put.bind(1, id).bind(2, key);
-      put.run();
-      auto trim = writer_->prepare(
-          "DELETE FROM player_keys WHERE player = ?1 AND seq NOT IN "
-          "(SELECT seq FROM player_keys WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)");
-      trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
-      trim.run();
-    }
-    AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1,
-                      -1,  "accepted",         ""};
-    if (result.previous_name.empty()) {
-      audit.reason = "new player \"" + name + "\"";
-    } else if (result.previous_name != name) {
-      audit.reason = "renamed from \"" + result.previous_name + "\" to \"" + name + "\"";
-    } else {
-      audit.reason = "registered again";
-    }
-    insert_audit(*writer_, audit);
-    tx.commit();
-    result.player = PlayerRecord{std::to_string(id), name, key};
-    return result;
-  });
+  return writes_.call([&] { return write_registration(uid, name, key, address, now, caps); });
+}
+
+TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                      const WriteOrigin& origin, const WriteCaps& caps) {
+  return writes_.call([&] { return write_team_score(board, team, score, origin, caps); });
+}
+
+PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                              std::int64_t day, const WriteOrigin& origin,
+                                              const WriteCaps& caps) {
+  return writes_.call([&] { return write_personal_score(level, runs, balls, day, origin, caps); });
+}
+
+namespace {
+
+// Queues work on the write queue; done hears of its result once its batch is committed.
+template <class T, class F>
+void post_write(WriteQueue& writes, F work, Done<T> done) {
+  auto result = std::make_shared<T>();
+  writes.post([result, work = std::move(work)] { *result = work(); },
+              [result, done = std::move(done)](std::exception_ptr error) {
+                done(std::move(*result), error);
+              });
+}
+
+}  // namespace
+
+void SqliteStore::async_register_device(const std::string& uid, const std::string& name,
+                                        const std::string& key, const std::string& address,
+                                        std::int64_t now, const WriteCaps& caps,
+                                        Done<Registration> done) {
+  post_write<Registration>(
+      writes_,
+      [this, uid, name, key, address, now, caps] {
+        return write_registration(uid, name, key, address, now, caps);
+      },
+      std::move(done));
+}
+
+void SqliteStore::async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                       const WriteOrigin& origin, const WriteCaps& caps,
+                                       Done<TeamWrite> done) {
+  post_write<TeamWrite>(
+      writes_,
+      [this, board, team, score, origin, caps] {
+        return write_team_score(board, team, score, origin, caps);
+      },
+      std::move(done));
+}
+
+void SqliteStore::async_add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                           std::int64_t day, const WriteOrigin& origin,
+                                           const WriteCaps& caps, Done<PersonalWrite> done) {
+  post_write<PersonalWrite>(
+      writes_,
+      [this, level, runs, balls, day, origin, caps] {
+        return write_personal_score(level, runs, balls, day, origin, caps);
+      },
+      std::move(done));
 }
 
 std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) {
@@ -564,67 +646,66 @@ std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) 
   return keys;
 }
 
-TeamWrite SqliteStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
-                                      const WriteOrigin& origin, const WriteCaps& caps) {
-  return writes_.call([&] {
-    sqlite::Savepoint tx(*writer_);
-    TeamWrite result;
-    const auto player = to_id(origin.player_id);
-    if (!key_matches(*writer_, player, origin.key)) {
-      result.verdict = Verdict::stale_key;
-      return result;
-    }
-    if (is_banned(*writer_, player)) {
-      result.verdict = Verdict::banned;
-      return result;
-    }
-    if (seen_outcome(*writer_, player, origin, caps)) {
-      result.verdict = Verdict::repeated;
-      result.totals = read_team_totals(*writer_, board);
-      return result;
-    }
-    const auto day = day_of(origin.now);
-    {
-      auto today = writer_->prepare(
-          "SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
-      today.bind(1, day).bind(2, player);
-      const bool any = today.step();
-      const auto count = any ? today.integer(0) : 0;
-      const auto runs = any ? today.integer(1) : 0;
-      if (caps.team_daily_count > 0 && count >= caps.team_daily_count) {
-        result.verdict = Verdict::over_daily_count;
-        return result;
-      }
-      if (caps.team_daily_runs > 0 && runs + score > caps.team_daily_runs) {
-        result.verdict = Verdict::over_daily_runs;
-        return result;
-      }
-    }
-    auto count_day = writer_->prepare(
-        "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
-        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
-        "excluded.runs");
-    count_day.bind(1, day).bind(2, player).bind(3, score);
-    count_day.run();
-    auto add = writer_->prepare(
-        "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
-        "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
-    add.bind(1, board_number(board)).bind(2, team).bind(3, score);
-    add.run();
-    auto ledger = writer_->prepare(
-        "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
-    ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
-    ledger.run();
-    remember_request(*writer_, player, origin, 0);
-    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                       board == TeamBoard::league ? "league" : "worldcup", team,
-                                       score, -1, -1, "accepted", ""});
-    prune(origin.now, caps);
-    result.totals = read_team_totals(*writer_, board);
-    tx.commit();
+TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team,
+                                        std::int64_t score, const WriteOrigin& origin,
+                                        const WriteCaps& caps) {
+  sqlite::Savepoint tx(*writer_);
+  TeamWrite result;
+  const auto player = to_id(origin.player_id);
+  if (!key_matches(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
-  });
+  }
+  if (is_banned(*writer_, player)) {
+    result.verdict = Verdict::banned;
+    return result;
+  }
+  if (seen_outcome(*writer_, player, origin, caps)) {
+    result.verdict = Verdict::repeated;
+    result.totals = read_team_totals(*writer_, board);
+    return result;
+  }
+  const auto day = day_of(origin.now);
+  {
+    auto today =
+        writer_->prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
+    today.bind(1, day).bind(2, player);
+    const bool any = today.step();
+    const auto count = any ? today.integer(0) : 0;
+    const auto runs = any ? today.integer(1) : 0;
+    if (caps.team_daily_count > 0 && count >= caps.team_daily_count) {
+      result.verdict = Verdict::over_daily_count;
+      return result;
+    }
+    if (caps.team_daily_runs > 0 && runs + score > caps.team_daily_runs) {
+      result.verdict = Verdict::over_daily_runs;
+      return result;
+    }
+  }
+  auto count_day = writer_->prepare(
+      "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
+      "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
+      "excluded.runs");
+  count_day.bind(1, day).bind(2, player).bind(3, score);
+  count_day.run();
+  auto add = writer_->prepare(
+      "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
+      "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
+  add.bind(1, board_number(board)).bind(2, team).bind(3, score);
+  add.run();
+  auto ledger = writer_->prepare(
+      "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
+      "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
+  ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
+  ledger.run();
+  remember_request(*writer_, player, origin, 0);
+  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                     board == TeamBoard::league ? "league" : "worldcup", team,
+                                     score, -1, -1, "accepted", ""});
+  prune(origin.now, caps);
+  result.totals = read_team_totals(*writer_, board);
+  tx.commit();
+  return result;
 }
 
 std::vector<TeamTotal> SqliteStore::team_board(TeamBoard board) {
@@ -666,52 +747,51 @@ void SqliteStore::prune_old_days(std::int64_t day) {
   pruned_before_day_ = day - 1;
 }
 
-PersonalWrite SqliteStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
-                                              std::int64_t day, const WriteOrigin& origin,
-                                              const WriteCaps& caps) {
-  return writes_.call([&] {
-    sqlite::Savepoint tx(*writer_);
-    PersonalWrite result;
-    const auto player = to_id(origin.player_id);
-    if (!key_matches(*writer_, player, origin.key)) {
-      result.verdict = Verdict::stale_key;
-      return result;
-    }
-    if (is_banned(*writer_, player)) {
-      result.verdict = Verdict::banned;
-      return result;
-    }
-    if (const auto outcome = seen_outcome(*writer_, player, origin, caps)) {
-      result.verdict = Verdict::repeated;
-      result.daily_best = (*outcome & 1) != 0;
-      result.all_time_best = (*outcome & 2) != 0;
-      return result;
-    }
-    auto next =
-        writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
-    if (!next.step()) throw StoreError("record sequence missing");
-    const auto seq = next.integer(0);
-    while (next.step()) {
-    }
-    result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
-    result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
-    remember_request(*writer_, player, origin,
-                     (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
-    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                       "personal", "", runs, balls, level, "accepted", ""});
-    const auto pruned = pruned_before_day_;
-    const auto pruned_at = pruned_at_;
-    try {
-      prune_old_days(day);
-      prune(origin.now, caps);
-      tx.commit();
-    } catch (...) {
-      pruned_before_day_ = pruned;
-      pruned_at_ = pruned_at;
-      throw;
-    }
+PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                                std::int64_t day, const WriteOrigin& origin,
+                                                const WriteCaps& caps) {
+  sqlite::Savepoint tx(*writer_);
+  PersonalWrite result;
+  const auto player = to_id(origin.player_id);
+  if (!key_matches(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
-  });
+  }
+  if (is_banned(*writer_, player)) {
+    result.verdict = Verdict::banned;
+    return result;
+  }
+  if (const auto outcome = seen_outcome(*writer_, player, origin, caps)) {
+    result.verdict = Verdict::repeated;
+    result.daily_best = (*outcome & 1) != 0;
+    result.all_time_best = (*outcome & 2) != 0;
+    return result;
+  }
+  auto next =
+      writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
+  if (!next.step()) throw StoreError("record sequence missing");
+  const auto seq = next.integer(0);
+  while (next.step()) {
+  }
+  result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
+  result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
+  if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
+  remember_request(*writer_, player, origin,
+                   (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                     "personal", "", runs, balls, level, "accepted", ""});
+  const auto pruned = pruned_before_day_;
+  const auto pruned_at = pruned_at_;
+  try {
+    prune_old_days(day);
+    prune(origin.now, caps);
+    tx.commit();
+  } catch (...) {
+    pruned_before_day_ = pruned;
+    pruned_at_ = pruned_at;
+    throw;
+  }
+  return result;
 }
 
 PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::int64_t day,
@@ -719,10 +799,34 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
   auto db = reader();
   sqlite::ReadTransaction snapshot(*db);
   const auto player = player_id.empty() ? 0 : to_id(player_id);
+  // The top entries change only with a best, a name or a ban, and each of those bumps the
+  // version in its transaction (the operator's commands too, from their own process): while it
+  // stands, only the caller's own entries are read.
+  const auto version = boards_version(*db);
+  const std::vector<int> wanted(levels.begin(), levels.end());
+  std::shared_ptr<const TopEntries> cached;
+  {
+    std::lock_guard lock(top_cache_mutex_);
+    if (top_cache_ && top_cache_->version == version && top_cache_->day == day &&
+        top_cache_->levels == wanted && top_cache_->top == top) {
+      cached = top_cache_;
+    }
+  }
+  if (!cached) {
+    auto fresh = std::make_shared<TopEntries>(TopEntries{version, day, wanted, top, {}, {}});
+    for (const int level : levels) {
+      fresh->daily.push_back(read_top(*db, day, level, top));
+      fresh->all_time.push_back(read_top(*db, all_time_period, level, top));
+    }
+    std::lock_guard lock(top_cache_mutex_);
+    top_cache_ = fresh;
+    cached = std::move(fresh);
+  }
   PersonalBoards boards;
-  for (const int level : levels) {
-    boards.daily.push_back(read_board(*db, day, level, player, top));
-    boards.all_time.push_back(read_board(*db, all_time_period, level, player, top));
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    boards.daily.push_back(PersonalBoard{cached->daily[i], read_own(*db, day, levels[i], player)});
+    boards.all_time.push_back(
+        PersonalBoard{cached->all_time[i], read_own(*db, all_time_period, levels[i], player)});
   }
   return boards;
 }
@@ -768,6 +872,7 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     }
     recount(*writer_, day, level);
     recount(*writer_, all_time_period, level);
+    bump_boards_version(*writer_);
     tx.commit();
   });
   // A bulk write leaves a large WAL behind; fold it into the file now, so that readers do not
@@ -890,6 +995,7 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
     mark.bind(1, player);
     mark.run();
     move_bests(*writer_, player, banned);
+    bump_boards_version(*writer_);
     rebuild_team_totals(*writer_);
     tx.commit();
     return true;
@@ -902,6 +1008,7 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
     move_bests(*writer_, player, true);
+    bump_boards_version(*writer_);
     for (const char* sql : {"DELETE FROM hidden_best WHERE player = ?1",
                             "DELETE FROM team_contributions WHERE player = ?1"}) {
       auto drop = writer_->prepare(sql);

@@ -40,6 +40,15 @@ class SqliteStore final : public Store {
   PersonalWrite add_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                    std::int64_t day, const WriteOrigin& origin,
                                    const WriteCaps& caps) override;
+  void async_register_device(const std::string& uid, const std::string& name,
+                             const std::string& key, const std::string& address, std::int64_t now,
+                             const WriteCaps& caps, Done<Registration> done) override;
+  void async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                            const WriteOrigin& origin, const WriteCaps& caps,
+                            Done<TeamWrite> done) override;
+  void async_add_personal_score(int level, std::int64_t runs, std::int64_t balls, std::int64_t day,
+                                const WriteOrigin& origin, const WriteCaps& caps,
+                                Done<PersonalWrite> done) override;
   PersonalBoards personal_boards(const std::string& player_id, std::int64_t day,
                                  std::span<const int> levels, int top) override;
   void seed_players(std::int64_t count, int level, std::int64_t day) override;
@@ -53,6 +62,15 @@ class SqliteStore final : public Store {
 
  private:
   class Reader;  // a pooled reader connection, returned on destruction
+  // The writes' bodies, run on the write queue's thread inside the batch's transaction.
+  Registration write_registration(const std::string& uid, const std::string& name,
+                                  const std::string& key, const std::string& address,
+                                  std::int64_t now, const WriteCaps& caps);
+  TeamWrite write_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                             const WriteOrigin& origin, const WriteCaps& caps);
+  PersonalWrite write_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                     std::int64_t day, const WriteOrigin& origin,
+                                     const WriteCaps& caps);
   Reader reader();
   std::unique_ptr<sqlite::Connection> open_connection();
   void prune_old_days(std::int64_t day);  // on the write queue, inside a transaction
@@ -65,6 +83,16 @@ class SqliteStore final : public Store {
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
+  // The personal boards' top entries as last read, valid while the stored version is the same.
+  struct TopEntries {
+    std::int64_t version = 0;
+    std::int64_t day = 0;
+    std::vector<int> levels;
+    int top = 0;
+    std::vector<std::vector<PersonalEntry>> daily, all_time;  // per level
+  };
+  std::mutex top_cache_mutex_;
+  std::shared_ptr<const TopEntries> top_cache_;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
 

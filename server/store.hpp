@@ -6,8 +6,11 @@
 // re-registration racing a submission can never let a stale key through.
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -136,9 +139,76 @@ inline constexpr std::int64_t max_runs = 100000;
 inline constexpr std::int64_t max_balls = 100000;
 inline constexpr std::int64_t max_level = 1000;
 
+// The outcome of an asynchronous store call: its result, or the error (a StoreError) that
+// stopped it. It runs on the store's own thread, or on the caller's when the store answers at
+// once; it must not wait for the store.
+template <class T>
+using Done = std::function<void(T result, std::exception_ptr error)>;
+
+// Runs work now and hands its result or its exception to done.
+template <class T, class F>
+void complete_now(const Done<T>& done, F&& work) {
+  T result{};
+  std::exception_ptr error;
+  try {
+    result = work();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  done(std::move(result), error);
+}
+
+// Starts an asynchronous call (start is given the Done) and waits for its outcome; rethrows.
+template <class T, class Start>
+T wait_for(Start&& start) {
+  T result{};
+  std::exception_ptr error;
+  std::binary_semaphore ready{0};
+  start(Done<T>([&](T r, std::exception_ptr e) {
+    result = std::move(r);
+    error = e;
+    ready.release();
+  }));
+  ready.acquire();
+  if (error) std::rethrow_exception(error);
+  return result;
+}
+
 class Store {
  public:
   virtual ~Store() = default;
+
+  // The calls a request makes, without waiting for the store: each hands its outcome to done
+  // (exactly once; never also throwing). By default they run the blocking call below at once;
+  // a store whose work happens on threads of its own answers from there.
+  virtual void async_register_device(const std::string& uid, const std::string& name,
+                                     const std::string& key, const std::string& address,
+                                     std::int64_t now, const WriteCaps& caps,
+                                     Done<Registration> done) {
+    complete_now(done, [&] { return register_device(uid, name, key, address, now, caps); });
+  }
+  virtual void async_player_keys(const std::string& player_id,
+                                 Done<std::vector<std::string>> done) {
+    complete_now(done, [&] { return player_keys(player_id); });
+  }
+  virtual void async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
+                                    const WriteOrigin& origin, const WriteCaps& caps,
+                                    Done<TeamWrite> done) {
+    complete_now(done, [&] { return add_team_score(board, team, score, origin, caps); });
+  }
+  virtual void async_team_board(TeamBoard board, Done<std::vector<TeamTotal>> done) {
+    complete_now(done, [&] { return team_board(board); });
+  }
+  virtual void async_add_personal_score(int level, std::int64_t runs, std::int64_t balls,
+                                        std::int64_t day, const WriteOrigin& origin,
+                                        const WriteCaps& caps, Done<PersonalWrite> done) {
+    complete_now(done, [&] { return add_personal_score(level, runs, balls, day, origin, caps); });
+  }
+  virtual void async_personal_boards(const std::string& player_id, std::int64_t day,
+                                     std::span<const int> levels, int top,
+                                     Done<PersonalBoards> done) {
+    complete_now(done, [&] { return personal_boards(player_id, day, levels, top); });
+  }
 
   // A new player for an unknown device, or the device's player with the new name and a new
   // key; the caps.keys_kept newest keys keep signing. Audited (renames with the old name).
@@ -190,7 +260,7 @@ class Store {
 };
 
 struct StoreOptions {
-  int connections = 128;                    // bounds the store's connection pool (Redis)
+  int connections = 2;                      // Redis: pipelined connections, each with its thread
   std::int64_t wal_limit_bytes = 64 << 20;  // SQLite's write-ahead log is rewound past this size
 };
 

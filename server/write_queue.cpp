@@ -18,26 +18,34 @@ WriteQueue::~WriteQueue() {
   thread_.join();
 }
 
-void WriteQueue::run(const std::function<void()>& job) {
-  Job entry{&job, nullptr};
+void WriteQueue::post(std::function<void()> job, std::function<void(std::exception_ptr)> done) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(&entry);
+    jobs_.push_back(Job{std::move(job), std::move(done), nullptr});
   }
   wake_.notify_one();
-  entry.done.acquire();
-  if (entry.error) std::rethrow_exception(entry.error);
+}
+
+void WriteQueue::run(std::function<void()> job) {
+  std::exception_ptr error;
+  std::binary_semaphore finished{0};
+  post(std::move(job), [&](std::exception_ptr e) {
+    error = e;
+    finished.release();
+  });
+  finished.acquire();
+  if (error) std::rethrow_exception(error);
 }
 
 void WriteQueue::loop() {
-  std::vector<Job*> batch;
+  std::vector<Job> batch;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
       while (!jobs_.empty() && batch.size() < max_batch_) {
-        batch.push_back(jobs_.front());
+        batch.push_back(std::move(jobs_.front()));
         jobs_.pop_front();
       }
     }
@@ -48,11 +56,11 @@ void WriteQueue::loop() {
       batch_error = std::current_exception();
     }
     if (!batch_error) {
-      for (auto* job : batch) {
+      for (auto& job : batch) {
         try {
-          (*job->body)();
+          job.body();
         } catch (...) {
-          job->error = std::current_exception();
+          job.error = std::current_exception();
         }
       }
       try {
@@ -67,9 +75,12 @@ void WriteQueue::loop() {
       } catch (...) {
       }
     }
-    for (auto* job : batch) {
-      if (batch_error && !job->error) job->error = batch_error;
-      job->done.release();
+    for (auto& job : batch) {
+      if (batch_error && !job.error) job.error = batch_error;
+      try {
+        job.done(job.error);
+      } catch (...) {
+      }
     }
     batch.clear();
   }

@@ -1,13 +1,13 @@
 #pragma once
-// One thread that runs jobs in the order they arrived; each caller blocks until its own job has
-// run and gets its result or its exception. SQLite takes one writer at a time anyway; a queue
-// instead of a lock keeps the waiting first come, first served, so no write waits behind a run
-// of luckier ones.
+// One thread that runs jobs in the order they arrived; each job's completion then hears of its
+// success or its exception (or the caller blocks until then, with run and call). SQLite takes one
+// writer at a time anyway; a queue instead of a lock keeps the waiting first come, first served, so
+// no write waits behind a run of luckier ones.
 //
 // Jobs that arrive while others run are taken together as one batch, between open_batch and
 // close_batch (the SQLite store's one transaction, each job a savepoint inside it): one commit
 // and one write of each touched page serves the whole batch. No caller hears back before
-// close_batch has returned.
+// close_batch has returned: completions run on the queue's thread after the batch's close.
 
 #include <condition_variable>
 #include <deque>
@@ -34,7 +34,12 @@ class WriteQueue {
   WriteQueue& operator=(const WriteQueue&) = delete;
   ~WriteQueue();  // runs what is queued, then stops
 
-  void run(const std::function<void()>& job);
+  // Queues job; done runs on the queue's thread once the job's batch is closed, with the job's
+  // exception or the batch's (nullptr when it was written). done must not wait for the queue.
+  void post(std::function<void()> job, std::function<void(std::exception_ptr)> done);
+
+  // post and wait; rethrows the job's exception. Not from a completion.
+  void run(std::function<void()> job);
 
   template <class F>
   auto call(F&& f) -> std::invoke_result_t<F> {
@@ -50,9 +55,9 @@ class WriteQueue {
 
  private:
   struct Job {
-    const std::function<void()>* body;
+    std::function<void()> body;
+    std::function<void(std::exception_ptr)> done;
     std::exception_ptr error;
-    std::binary_semaphore done{0};
   };
   void loop();
 
@@ -60,7 +65,7 @@ class WriteQueue {
   std::size_t max_batch_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job*> jobs_;
+  std::deque<Job> jobs_;
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -1,11 +1,13 @@
 -- wrk script: POSTs the request lines of a file in turn ("PATH<TAB>JSON body" per line; each
 -- wrk thread starts at its own offset) and counts replies that carry "result":true, so a run
--- that is quietly refused shows up in the figures. The file is given after "--". Every request
--- carries a stamp (unq) of its own, as the game's do, so no submission is taken for a retry.
+-- that is quietly refused shows up in the figures. The file is given after "--", then a run
+-- number (0 to 999). Every request carries a stamp (unq) of its own, as the game's do, unique
+-- across the runs of one benchmark too, so no submission is taken for a retry.
 
 local paths, bodies = {}, {}
 local next_index = 1
 local sent = 0
+local run = 0
 accepted = 0
 refused = 0
 local threads = {}
@@ -24,6 +26,7 @@ function init(args)
   end
   file:close()
   next_index = (id * 7919) % #paths + 1
+  run = tonumber(args[2] or "0") % 1000
 end
 
 local headers = {["Content-Type"] = "application/json"}
@@ -32,8 +35,8 @@ function request()
   local i = next_index
   next_index = next_index % #paths + 1
   sent = sent + 1
-  -- 17 digits: thread, then a count, unique across threads and runs of one wrk process.
-  local unq = string.format("1%02d%014d", id, sent)
+  -- 17 digits: the run, the thread, then a count.
+  local unq = string.format("%03d%02d%012d", run, id, sent)
   return wrk.format("POST", paths[i] .. "?unq=" .. unq, headers, bodies[i])
 end
 

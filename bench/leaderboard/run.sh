@@ -2,7 +2,10 @@
 # Benchmarks cricket-leaderboard (release build) with wrk at 64 keep-alive connections:
 # the bare health endpoint, signed team and personal submissions, and board reads with 1,000
 # and 1,000,000 players, on SQLite and on a private Redis, all against the same binary.
-# Prints one table line per run: requests/s, p99 latency, accepted and refused replies.
+# Prints one table line per figure: requests/s, p99 latency, accepted and refused replies.
+# Figures that are compared are measured in alternate rounds, so load from elsewhere falls on
+# each: health with the submissions (the ratio is printed), the submissions with the daily caps
+# checked and with them off (a second service on the same store), the two board sizes.
 #
 # Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
 #        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
@@ -10,6 +13,8 @@
 # BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
 # build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
+# On a shared machine pin the pieces apart (taskset CPU lists; empty: not pinned), e.g.
+#   SERVICE_CPUS=0-5 WRK_CPUS=6-9 REDIS_CPUS=10 bench/leaderboard/run.sh build/release
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
@@ -26,6 +31,11 @@ PLAYERS=256
 BIG=1000000
 
 LUA="$PWD/bench/leaderboard/requests.lua"
+pinned() {  # pinned CPUS COMMAND...: runs COMMAND on those CPUs (or anywhere when CPUS is empty)
+  local cpus="$1"
+  shift
+  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
+}
 # A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
 LIMITS=""
 if [ -z "${OLD:-}" ]; then
@@ -49,12 +59,12 @@ free_port() {
   done
 }
 
-# Starts the service on a store; sets BASE and SERVICE_PID.
+# Starts the service on a store; sets BASE and SERVICE_PID. LIMITS: the cap flags (default: caps
+# high enough never to refuse, but still checked, so their cost is in the figures).
 start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
-  # Caps high enough never to refuse, but still checked, so their cost is in the figures.
-  "$SERVICE" --listen 127.0.0.1:0 --store "$store" --threads 128 --player-rate 0 --address-rate 0 \
-    $LIMITS ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
+  pinned "${SERVICE_CPUS:-}" "$SERVICE" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
+    ${2:-$LIMITS} ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
@@ -89,10 +99,12 @@ make_reads() {
   done
 }
 
-# One wrk run; prints "requests/s p99 accepted N refused M".
+# One wrk run; prints "requests/s p99 accepted N refused M". Each run numbers its stamps apart.
+RUN=0
 wrk_once() {
   local out
-  out="$(wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@")"
+  RUN=$((RUN + 1))
+  out="$(pinned "${WRK_CPUS:-}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@" "$RUN")"
   printf '%s %s %s\n' "$(awk '/^Requests\/sec/ {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")" \
     "$(grep -E '^accepted' <<<"$out" || echo "-")"
 }
@@ -114,6 +126,12 @@ run_wrk() {
   report "$label" "${rounds%$'\n'}"
 }
 
+# The middle of the per-round ratios of two figures' rates (lines from wrk_once, same order).
+ratio() {
+  paste -d' ' <(awk '{print $1}' <<<"$1") <(awk '{print $1}' <<<"$2") |
+    awk '{print $1 / $2}' | sort -n | sed -n "$(( (ROUNDS + 1) / 2 ))p"
+}
+
 # Seeds count players into a fresh store and starts a second service on it; sets BIG_BASE.
 start_big() {
   local store="$1" count="$2" t0=$SECONDS
@@ -130,12 +148,33 @@ start_big() {
 bench_store() {
   local name="$1" store="$2" big_store="$3"
   start_service "$store"
-  run_wrk "$name: GET /health" "$BASE/health"
+  local main_base="$BASE" main_pid="$SERVICE_PID"
+  # The same store behind a second service with the daily caps off (0), for their cost.
+  start_service "$store" "--team-daily-count 0 --team-daily-runs 0 --registrations-per-address 0"
+  local off_base="$BASE" off_pid="$SERVICE_PID"
+  BASE="$main_base" SERVICE_PID="$main_pid"
   make_submissions "$WORK/team.txt" "$WORK/personal.txt"
-  run_wrk "$name: signed team submissions" -s "$LUA" "$BASE" -- "$WORK/team.txt"
-  run_wrk "$name: signed personal submissions" -s "$LUA" "$BASE" -- "$WORK/personal.txt"
   printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
-  run_wrk "$name: league board" -s "$LUA" "$BASE" -- "$WORK/team-read.txt"
+  local health="" team="" team_off="" personal="" personal_off="" league=""
+  for _ in $(seq "$ROUNDS"); do
+    health+="$(wrk_once "$BASE/health")"$'\n'
+    team+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/team.txt")"$'\n'
+    team_off+="$(wrk_once -s "$LUA" "$off_base" -- "$WORK/team.txt")"$'\n'
+    personal+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/personal.txt")"$'\n'
+    personal_off+="$(wrk_once -s "$LUA" "$off_base" -- "$WORK/personal.txt")"$'\n'
+    league+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/team-read.txt")"$'\n'
+  done
+  report "$name: GET /health" "${health%$'\n'}"
+  report "$name: signed team submissions" "${team%$'\n'}"
+  report "$name: signed team submissions, caps off" "${team_off%$'\n'}"
+  report "$name: signed personal submissions" "${personal%$'\n'}"
+  report "$name: signed personal submissions, caps off" "${personal_off%$'\n'}"
+  report "$name: league board" "${league%$'\n'}"
+  printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: team %.2f, personal %.2f\n' \
+    "$name" "$(ratio "${team%$'\n'}" "${health%$'\n'}")" "$(ratio "${personal%$'\n'}" "${health%$'\n'}")" \
+    "$(ratio "${team%$'\n'}" "${team_off%$'\n'}")" "$(ratio "${personal%$'\n'}" "${personal_off%$'\n'}")"
+  kill "$off_pid"
+  wait "$off_pid" 2>/dev/null || true
   if [ -n "${WRITES_ONLY:-}" ]; then kill "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; return; fi
 
   "$SERVICE" --store "$store" --seed-players $((1000 - PLAYERS)) 2>>"$WORK/service.log"
@@ -159,7 +198,7 @@ start_redis() {
   local port
   port="$(free_port)"
   mkdir -p "$WORK/redis-$port"
-  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+  pinned "${REDIS_CPUS:-}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
     --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done

@@ -33,3 +33,21 @@ ask "frames 30" >/dev/null
 ask "quit" >/dev/null
 wait "$GAME_PID" || fail "exit code $?"
 echo "installed game ran from $scratch/elsewhere"
+
+# The installed service finds its feed, team lists and pictures beside itself too.
+service=$bin/cricket-leaderboard
+if [[ -x $service ]]; then
+    if strings "$service" | grep -qF "$source/resources"; then fail "the service names the source tree's resources"; fi
+    coproc SERVICE { exec "$service" --listen 127.0.0.1:0 --store "sqlite:$scratch/lb.db" 2>"$scratch/service.err"; }
+    IFS= read -r -t 60 port <&"${SERVICE[0]}" || fail "the installed service did not start: $(cat "$scratch/service.err")"
+    base=http://127.0.0.1:$port
+    feed=$(curl -sf "$base/feed") || fail "no /feed"
+    [[ $feed == *'"game_Image":"http://127.0.0.1:'$port'/promo/0.png"'* ]] || fail "feed: $feed"
+    curl -sf -o "$scratch/0.png" "$base/promo/0.png" || fail "no /promo/0.png"
+    cmp -s "$scratch/0.png" "$scratch/prefix/share/cricket/resources/promo/0.png" || fail "/promo/0.png is not the installed picture"
+    board=$(curl -sf -X POST "$base/get_leaderboard_cwc" -d '{}') || fail "no world-cup board"
+    [[ $board == *'"Team":"South Africa"'* ]] || fail "world-cup board: $board"
+    kill "$SERVICE_PID"
+    wait "$SERVICE_PID" || fail "the service's exit code $?"
+    echo "installed service ran from $scratch/elsewhere"
+fi

@@ -95,6 +95,7 @@ public:
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
     std::string store_spec() const { return "redis://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
 
 private:
     TempDir dir_;

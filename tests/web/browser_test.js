@@ -52,6 +52,7 @@ function startService(bin, pageDir, dataDir) {
 
 const failures = [];
 let artDir = null, windowBin = null, browserPid = 0;
+const pageErrors = [];
 function check(condition, what, detail) {
   console.log((condition ? "ok   " : "FAIL ") + what + (detail !== undefined ? ": " + detail : ""));
   if (!condition) failures.push(what);
@@ -153,7 +154,12 @@ async function openPage(browser, base) {
     userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36",
     viewport: {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true},
   });
-  page.on("pageerror", (e) => console.log("page error: " + e.message));
+  // An uncaught error or an unhandled rejection (a refused full screen or orientation
+  // lock, say) is a failure of the page.
+  page.on("pageerror", (e) => {
+    console.log("page error: " + e.message);
+    pageErrors.push(e.message);
+  });
   return page;
 }
 
@@ -357,6 +363,7 @@ async function run(browser, base, pageDir, outDir) {
   await portrait(browser, base, outDir);
   await compareArt(browser, base, outDir);
   await compareRenderers(browser, base, outDir);
+  check(pageErrors.length === 0, "no page threw or left a promise rejected", pageErrors.join(" | "));
   console.log("screenshots in " + outDir);
 }
 
@@ -512,6 +519,21 @@ async function portrait(browser, base, outDir) {
     const after = (await ok(page, "find EnterNameBox")).on_screen;
     check(before && !after, "upright, a touch lands on the button drawn under it (the name box's Later)",
           "on screen " + before + " -> " + after);
+
+    // Turned sideways: the hint goes, and the art is rasterised again for the larger view.
+    const upright = await ok(page, "art");
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                            isLandscape: true});
+    const redrawn = await until(page, async () => {
+      const a = await ok(page, "art");
+      return a.generation > upright.generation && !a.pending;
+    }, 10, 0.1);
+    const turned = await ok(page, "art");
+    const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+    check(redrawn && Math.abs(turned.scale - 1170 / 720) < 0.01 && turned.images.length === upright.images.length,
+          "turned sideways, the art is rasterised again at the new scale",
+          upright.scale.toFixed(3) + " -> " + turned.scale.toFixed(3) + ", " + turned.images.length + " drawings");
+    check(hint === "none", "turned sideways, the hint to turn goes", hint);
   } finally {
     await context.close();
   }

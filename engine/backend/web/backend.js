@@ -247,10 +247,11 @@ Module.cricketBackend = (function() {
     artRasterise: function(job, index, text, w, h) {
       var state = art.jobs[job] || (art.jobs[job] = {waiting: 0, results: {}});
       ++state.waiting;
-      var url = URL.createObjectURL(new Blob([text], {type: "image/svg+xml"}));
+      // A data address, not a blob: its image needs no trip through the browser's
+      // blob registry, which costs more than the drawing itself.
+      var url = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(text);
       var img = new Image();
       function done(result) {
-        URL.revokeObjectURL(url);
         if (art.jobs[job] !== state) return;  // forgotten meanwhile
         state.results[index] = result;
         --state.waiting;
