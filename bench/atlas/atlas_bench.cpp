@@ -4,7 +4,7 @@
 // and by a simple shelf packer in the same run. For each: pages, occupancy (the sprites'
 // trimmed pixels over the pages' pixels, pages cut down to what they use) and the time,
 // median of several runs, of the whole pack (trim, place, copy pixels, extrude) and of
-// placing alone.
+// placing alone. CPU time is that of all the packer's threads together.
 // Usage: atlas_bench [RUNS] [SEED]   (build the release preset for real figures)
 
 #include <algorithm>
@@ -96,11 +96,12 @@ engine::PageLayout shelfLayout(const std::vector<RectSize>& sizes, const PackOpt
     return out;
 }
 
-// CPU time of this thread: on a machine shared with other work, wall time also counts
-// the time the scheduler gave to others.
+// CPU time of the whole process (the packer shares its work among a few threads): on a
+// machine shared with other work, wall time also counts the time the scheduler gave to
+// others.
 double cpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 

@@ -1,9 +1,18 @@
 #include "engine/sprite/atlas_packer.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace engine {
 
@@ -39,15 +48,26 @@ Score score(PackRule rule, const Rect& free, int w, int h) {
 // overlaps into the (up to four) maximal parts around it; a part that lies inside
 // another free rectangle is dropped. Only the new parts need that test: an untouched
 // rectangle was not inside any other before, so it is not inside a part of one now.
+// A free rectangle narrower or shorter than every cell still to come can never be used
+// (nor can a part of it), so it is dropped: placing stays the same, the list short.
+// The widest and the tallest free extent are kept, so a page that has no room left for
+// a cell is passed over without looking at its rectangles.
 class FreeList {
 public:
-    FreeList(int w, int h) { free_.push_back({0, 0, w, h}); }
+    FreeList(int w, int h) {
+        free_.push_back({0, 0, w, h});
+        maxW_ = w;
+        maxH_ = h;
+    }
 
     // The best free rectangle for a w x h cell (or h x w when rotation is allowed).
     bool best(PackRule rule, int w, int h, bool allowRotation, Score& bestScore, Rect& at, bool& rotated) const {
+        const bool upright = w <= maxW_ && h <= maxH_;
+        const bool turned = allowRotation && w != h && h <= maxW_ && w <= maxH_;
+        if (!upright && !turned) return false;
         bool found = false;
         for (const Rect& f : free_) {
-            if (w <= f.w && h <= f.h) {
+            if (upright && w <= f.w && h <= f.h) {
                 Score s = score(rule, f, w, h);
                 if (s < bestScore) {
                     bestScore = s;
@@ -56,7 +76,7 @@ public:
                     found = true;
                 }
             }
-            if (allowRotation && w != h && h <= f.w && w <= f.h) {
+            if (turned && h <= f.w && w <= f.h) {
                 Score s = score(rule, f, h, w);
                 if (s < bestScore) {
                     bestScore = s;
@@ -69,19 +89,26 @@ public:
         return found;
     }
 
-    void place(const Rect& used) {
+    // `minW` x `minH`: the least width and height of any cell still to place.
+    void place(const Rect& used, int minW, int minH) {
         parts_.clear();
         std::size_t kept = 0;
+        const int ur = used.right(), ub = used.bottom();
         for (std::size_t i = 0; i < free_.size(); ++i) {
             const Rect f = free_[i];
-            if (!f.overlaps(used)) {
+            if (f.w < minW || f.h < minH) continue;
+            const int fr = f.right(), fb = f.bottom();
+            if (used.x >= fr || ur <= f.x || used.y >= fb || ub <= f.y) {
                 free_[kept++] = f;
                 continue;
             }
-            if (used.x > f.x) parts_.push_back({f.x, f.y, used.x - f.x, f.h});
-            if (used.right() < f.right()) parts_.push_back({used.right(), f.y, f.right() - used.right(), f.h});
-            if (used.y > f.y) parts_.push_back({f.x, f.y, f.w, used.y - f.y});
-            if (used.bottom() < f.bottom()) parts_.push_back({f.x, used.bottom(), f.w, f.bottom() - used.bottom()});
+            auto part = [&](int x, int y, int w, int h) {
+                if (w >= minW && h >= minH) parts_.push_back({x, y, w, h});
+            };
+            if (used.x > f.x) part(f.x, f.y, used.x - f.x, f.h);
+            if (ur < fr) part(ur, f.y, fr - ur, f.h);
+            if (used.y > f.y) part(f.x, f.y, f.w, used.y - f.y);
+            if (ub < fb) part(f.x, ub, f.w, fb - ub);
         }
         free_.resize(kept);
         for (std::size_t i = 0; i < parts_.size(); ++i) {
@@ -93,11 +120,17 @@ public:
             for (std::size_t j = 0; j < kept && !inside; ++j) inside = free_[j].contains(p);
             if (!inside) free_.push_back(p);
         }
+        maxW_ = maxH_ = 0;
+        for (const Rect& f : free_) {
+            maxW_ = std::max(maxW_, f.w);
+            maxH_ = std::max(maxH_, f.h);
+        }
     }
 
 private:
     std::vector<Rect> free_;
     std::vector<Rect> parts_;
+    int maxW_ = 0, maxH_ = 0;
 };
 
 struct Layout {
@@ -105,6 +138,58 @@ struct Layout {
     std::vector<RectSize> pages;
     std::int64_t pageArea = 0;
 };
+
+// Runs fn(0) ... fn(count - 1) on up to four threads (this one among them), or all here
+// where no thread can be made (a browser build without threads). The first exception
+// thrown is thrown again here once every task is done.
+template <class Fn>
+void parallelFor(std::size_t count, Fn&& fn) {
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::atomic_flag failed = ATOMIC_FLAG_INIT;
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) try {
+                fn(i);
+            } catch (...) {
+                if (!failed.test_and_set()) failure = std::current_exception();
+            }
+    };
+    std::vector<std::thread> helpers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    const std::size_t wanted = std::min<std::size_t>({count, 4, std::max(1u, std::thread::hardware_concurrency())});
+    for (std::size_t t = 1; t < wanted; ++t) try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers, same result
+        }
+#endif
+    work();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The alpha bytes of two RGBA pixels read as one 64-bit word.
+constexpr std::uint64_t kAlphaPair =
+    std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
+
+// A transparent page. Pages are large (up to 16 MiB); on Linux the kernel is asked to
+// back them with huge pages, which makes filling them several times cheaper than one
+// fault for every 4 KiB.
+RgbaImage blankPage(int w, int h) {
+    RgbaImage page;
+    page.width = w;
+    page.height = h;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    page.rgba.reserve(bytes);
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(page.rgba.data());
+    const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1), to = (begin + bytes) & ~(kHuge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failure is fine
+#endif
+    page.rgba.resize(bytes);
+    return page;
+}
 
 std::string nameOf(const std::vector<std::string>& names, std::size_t i) {
     return i < names.size() ? "\"" + names[i] + "\"" : "number " + std::to_string(i);
@@ -122,7 +207,19 @@ Layout layoutWith(PackRule rule, const std::vector<RectSize>& sizes, const std::
     out.placements.resize(sizes.size());
     std::vector<FreeList> pages;
     std::vector<RectSize> extent;
-    for (std::size_t i : order) {
+    // The least cell width and height from each place in the order on (either side, when
+    // a cell may be turned), so free rectangles too small for any of them can go.
+    std::vector<RectSize> least(order.size() + 1, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()});
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const RectSize s = sizes[order[k]];
+        least[k] = least[k + 1];
+        if (s.width <= 0 || s.height <= 0) continue;
+        const int w = s.width + border, h = s.height + border;
+        const int lw = o.allowRotation ? std::min(w, h) : w, lh = o.allowRotation ? std::min(w, h) : h;
+        least[k] = {std::min(least[k].width, lw), std::min(least[k].height, lh)};
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
         const RectSize s = sizes[i];
         if (s.width <= 0 || s.height <= 0) continue;
         const int w = s.width + border, h = s.height + border;
@@ -139,7 +236,7 @@ Layout layoutWith(PackRule rule, const std::vector<RectSize>& sizes, const std::
             extent.push_back({0, 0});
             page = static_cast<int>(pages.size()) - 1;
         }
-        pages[static_cast<std::size_t>(page)].place(at);
+        pages[static_cast<std::size_t>(page)].place(at, least[k + 1].width, least[k + 1].height);
         out.placements[i] = {page, at.x + o.extrude, at.y + o.extrude, rotated};
         RectSize& e = extent[static_cast<std::size_t>(page)];
         e.width = std::max(e.width, at.right() - o.padding);
@@ -170,15 +267,22 @@ void copyInto(RgbaImage& page, const RgbaImage& src, TrimRect from, const RectPl
 // the corner pixels.
 void extrude(RgbaImage& page, int x, int y, int w, int h, int n) {
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    for (int k = 1; k <= n; ++k) {
-        std::memcpy(page.pixel(x, y - k), page.pixel(x, y), rowBytes);
-        std::memcpy(page.pixel(x, y + h - 1 + k), page.pixel(x, y + h - 1), rowBytes);
-    }
-    for (int row = y - n; row < y + h + n; ++row)
+    for (int row = y; row < y + h; ++row) {
+        std::uint8_t* p = page.pixel(x, row);
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + rowBytes - 4, 4);
         for (int k = 1; k <= n; ++k) {
-            std::memcpy(page.pixel(x - k, row), page.pixel(x, row), 4);
-            std::memcpy(page.pixel(x + w - 1 + k, row), page.pixel(x + w - 1, row), 4);
+            std::memcpy(p - k * 4, &first, 4);
+            std::memcpy(p + rowBytes - 4 + k * 4, &last, 4);
         }
+    }
+    // The rows above and below copy the first and last rows with their side pixels.
+    const std::size_t wide = rowBytes + static_cast<std::size_t>(2 * n) * 4;
+    for (int k = 1; k <= n; ++k) {
+        std::memcpy(page.pixel(x - n, y - k), page.pixel(x - n, y), wide);
+        std::memcpy(page.pixel(x - n, y + h - 1 + k), page.pixel(x - n, y + h - 1), wide);
+    }
 }
 
 // The last page is mostly part-filled, and MaxRects spreads a few sprites over a large
@@ -261,9 +365,17 @@ double Atlas::occupancy() const {
 
 TrimRect opaqueBounds(const RgbaImage& image) {
     if (!image.valid()) return {};
+    const int w = image.width;
+    // Eight pixels at a time: their alpha bytes OR-ed together from two 16-byte words.
     auto rowOpaque = [&](int y) {
         const std::uint8_t* p = image.pixel(0, y);
-        for (int x = 0; x < image.width; ++x)
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            std::uint64_t q[4];
+            std::memcpy(q, p + x * 4, sizeof q);
+            if (((q[0] | q[1] | q[2] | q[3]) & kAlphaPair) != 0) return true;
+        }
+        for (; x < w; ++x)
             if (p[x * 4 + 3] != 0) return true;
         return false;
     };
@@ -272,15 +384,17 @@ TrimRect opaqueBounds(const RgbaImage& image) {
     if (top == image.height) return {};
     int bottom = image.height - 1;
     while (!rowOpaque(bottom)) --bottom;
-    int left = image.width, right = -1;
-    for (int y = top; y <= bottom; ++y) {
+    // Rows between: only the pixels left of the leftmost and right of the rightmost
+    // opaque pixel found so far are looked at.
+    int left = w, right = -1;
+    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
         const std::uint8_t* p = image.pixel(0, y);
         for (int x = 0; x < left; ++x)
             if (p[x * 4 + 3] != 0) {
                 left = x;
                 break;
             }
-        for (int x = image.width - 1; x > right; --x)
+        for (int x = w - 1; x > right; --x)
             if (p[x * 4 + 3] != 0) {
                 right = x;
                 break;
@@ -321,11 +435,16 @@ PageLayout layoutRects(const std::vector<RectSize>& sizes, const PackOptions& o,
         rules = {PackRule::BestShortSideFit, PackRule::BestAreaFit};
     else
         rules = {o.rule};
+    // The rules are tried side by side, each on its own thread.
+    std::vector<Layout> tried(rules.size());
+    parallelFor(rules.size(),
+                [&](std::size_t r) { tried[r] = layoutWith(rules[r], sizes, order, o, o.pageWidth, o.pageHeight); });
     Layout best;
     bool have = false;
     PackRule bestRule = rules.front();
-    for (PackRule rule : rules) {
-        Layout l = layoutWith(rule, sizes, order, o, o.pageWidth, o.pageHeight);
+    for (std::size_t r = 0; r < rules.size(); ++r) {
+        const PackRule rule = rules[r];
+        Layout& l = tried[r];
         if (!have || l.pages.size() < best.pages.size() ||
             (l.pages.size() == best.pages.size() && l.pageArea < best.pageArea)) {
             best = std::move(l);
@@ -354,15 +473,22 @@ Atlas packAtlas(std::vector<std::pair<std::string, RgbaImage>> images, const Pac
             throw PackError("atlas: sprite \"" + name + "\" has " + std::to_string(image.rgba.size()) +
                             " bytes for a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                             " image");
-        trims[i] = empty ? TrimRect{} : o.trim ? opaqueBounds(image) : TrimRect{0, 0, image.width, image.height};
-        sizes[i] = {trims[i].width, trims[i].height};
+        if (empty) continue;
+        trims[i] = TrimRect{0, 0, image.width, image.height};
     }
+    // Trimming reads the images' borders: a few threads share them, in blocks.
+    constexpr std::size_t kBlock = 64;
+    if (o.trim)
+        parallelFor((images.size() + kBlock - 1) / kBlock, [&](std::size_t b) {
+            for (std::size_t i = b * kBlock; i < std::min(images.size(), (b + 1) * kBlock); ++i)
+                if (trims[i].width > 0) trims[i] = opaqueBounds(images[i].second);
+        });
+    for (std::size_t i = 0; i < images.size(); ++i) sizes[i] = {trims[i].width, trims[i].height};
     PageLayout layout = layoutRects(sizes, o, names);
 
     Atlas atlas;
-    atlas.pages.reserve(layout.pages.size());
-    for (const RectSize& p : layout.pages) atlas.pages.push_back(RgbaImage::blank(p.width, p.height));
     atlas.sprites.reserve(images.size());
+    std::vector<std::vector<std::size_t>> onPage(layout.pages.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         const RgbaImage& image = images[i].second;
         const TrimRect t = trims[i];
@@ -380,12 +506,21 @@ Atlas packAtlas(std::vector<std::pair<std::string, RgbaImage>> images, const Pac
             s.offsetX = t.x;
             s.offsetY = t.y;
             s.rotated = at.rotated;
-            RgbaImage& page = atlas.pages[static_cast<std::size_t>(at.page)];
-            copyInto(page, image, t, at);
-            if (o.extrude > 0) extrude(page, s.x, s.y, s.pageWidth(), s.pageHeight(), o.extrude);
+            onPage[static_cast<std::size_t>(at.page)].push_back(i);
         }
         atlas.sprites.push_back(std::move(s));
     }
+    // Each page is filled on its own thread: made, then its sprites copied and extruded.
+    atlas.pages.resize(layout.pages.size());
+    parallelFor(layout.pages.size(), [&](std::size_t p) {
+        RgbaImage page = blankPage(layout.pages[p].width, layout.pages[p].height);
+        for (std::size_t i : onPage[p]) {
+            const PackedSprite& s = atlas.sprites[i];
+            copyInto(page, images[i].second, trims[i], layout.placements[i]);
+            if (o.extrude > 0) extrude(page, s.x, s.y, s.pageWidth(), s.pageHeight(), o.extrude);
+        }
+        atlas.pages[p] = std::move(page);
+    });
     return atlas;
 }
 

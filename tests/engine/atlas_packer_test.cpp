@@ -274,3 +274,38 @@ TEST(SvgSize, ReadsTheDrawingsOwnSize) {
         EXPECT_FLOAT_EQ(size->height, k.h) << k.svg;
     }
 }
+
+TEST(SvgSize, ResizedDrawingDeclaresTheNewSizeAndStretchesToIt) {
+    struct Case {
+        const char* svg;
+        const char* viewBox;  // the viewBox the result must carry
+    };
+    const Case cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="17" height="619" viewBox="0 0 16.9 618.8"><rect/></svg>)",
+         R"(viewBox="0 0 16.9 618.8")"},
+        // No viewBox: one is made from the declared size, so the content stretches with it.
+        {R"(<svg stroke-width="3" width="120px" height='40' preserveAspectRatio="xMidYMid"><rect/></svg>)",
+         R"(viewBox="0 0 120 40")"},
+        {R"(<?xml version="1.0"?><svg viewBox="0 0 30 10"/>)", R"(viewBox="0 0 30 10")"},
+    };
+    for (const Case& k : cases) {
+        auto resized = svgResized(k.svg, 1377, 582);
+        ASSERT_TRUE(resized.has_value()) << k.svg;
+        auto size = svgDocumentSize(*resized);
+        ASSERT_TRUE(size.has_value()) << *resized;
+        EXPECT_FLOAT_EQ(size->width, 1377) << *resized;
+        EXPECT_FLOAT_EQ(size->height, 582) << *resized;
+        EXPECT_NE(resized->find(k.viewBox), std::string::npos) << *resized;
+        EXPECT_NE(resized->find(R"(preserveAspectRatio="none")"), std::string::npos) << *resized;
+        EXPECT_EQ(resized->find("xMidYMid"), std::string::npos) << *resized;
+        // Only the opening tag changes: what comes before and after it is the same.
+        const std::string original = k.svg;
+        const std::size_t open = original.find("<svg"), close = original.find('>', open);
+        EXPECT_EQ(resized->substr(0, open), original.substr(0, open));
+        EXPECT_EQ(resized->substr(resized->find('>', open)), original.substr(close)) << *resized;
+    }
+    std::string stroke = *svgResized(cases[1].svg, 10, 20);
+    EXPECT_NE(stroke.find(R"(stroke-width="3")"), std::string::npos) << stroke;
+    EXPECT_FALSE(svgResized(R"(<svg width="2in" height="1in"/>)", 10, 10).has_value());
+    EXPECT_FALSE(svgResized(cases[0].svg, 0, 10).has_value());
+}

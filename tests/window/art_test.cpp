@@ -4,12 +4,15 @@
 
 #include <SDL.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 
 #include "engine/backend/sdl/art_atlas.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
 #include "engine/render/static_layer.hpp"
+#include "engine/sprite/svg_size.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
 #include "tests/window/window_fixture.hpp"
@@ -176,6 +179,40 @@ TEST_F(Art, ADrawingAtItsOwnSizeShowsExactlyItsRasterisedPixels) {
             if (!png.at(static_cast<int>(topLeft.x) + x, static_cast<int>(topLeft.y) + y).near(want, 3)) ++differ;
         }
     EXPECT_EQ(differ, 0) << "of " << badge->width * badge->height << " pixels";
+}
+
+TEST_F(Art, ADrawingKeptAtAnotherSizeIsRasterisedAgainAtThatSize) {
+    // The stretched badge (180 x 120 pixels, mirrored) asks for a copy at its size; once
+    // that is in, the screen shows exactly the drawing rasterised at that size: no
+    // stretching, no fringe where its edges meet the grass.
+    frames(5);
+    const engine::ArtImage* copy = backend->art().sized("badge", 180, 120);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sprite.sourceWidth, 180);
+    EXPECT_EQ(copy->sprite.offsetX, 15);  // the 10 px border, half as large again
+    fs::create_directories(dir / "big");
+    {
+        std::ifstream in(dir / "art" / "badge.svg");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(dir / "big" / "badge.svg") << *engine::svgResized(text, 180, 120);
+    }
+    auto drawn = engine::rasteriseSvgFolder((dir / "big").string(), 1.0f).images;
+    ASSERT_EQ(drawn.size(), 1u);
+    const engine::RgbaImage& badge = drawn[0].second;
+    ASSERT_EQ(badge.width, 180);
+    Png png(shot("resized.png"));
+    ASSERT_TRUE(png.ok());
+    Vec2 center = backend->letterbox().worldToPixel(world.camera(), {-8, 4.2f});
+    const int left = static_cast<int>(center.x) - 90, top = static_cast<int>(center.y) - 60;
+    int differ = 0;
+    for (int y = 0; y < badge.height; ++y)
+        for (int x = 0; x < badge.width; ++x) {
+            const std::uint8_t* p = badge.pixel(badge.width - 1 - x, y);  // mirrored
+            auto mix = [&](int c, int bg) { return (c * p[3] + bg * (255 - p[3]) + 127) / 255; };
+            Rgb want{mix(p[0], kGrassRgb.r), mix(p[1], kGrassRgb.g), mix(p[2], kGrassRgb.b)};
+            if (!png.at(left + x, top + y).near(want, 3)) ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "of " << badge.width * badge.height << " pixels";
 }
 
 TEST_F(Art, StaticLayerIsDrawnOnceUntilMarkedDirtyAndRedrawnForANewSize) {

@@ -10,6 +10,14 @@
 // the first scene meanwhile; uploading the pages waits for the main thread. A file that
 // cannot be read or drawn is left out with a warning and its sprites fall back to their
 // shapes.
+//
+// A drawing is often shown at another size than it declares (a fielder further off, a
+// shadow under a smaller figure, a field stretched to the view). Stretched, it costs a
+// software renderer a slow blit and its edges blur into a grey fringe. A size a drawing
+// keeps being drawn at (asked for in two frames running) is rasterised again from its
+// SVG at exactly that size, off the main thread, into pages of its own; from then on
+// `sized` hands out that copy. A wholly opaque drawing (a field, a board) stretches
+// without a fringe and is not copied.
 
 #include <SDL.h>
 #include <cstdint>
@@ -17,6 +25,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/sprite/atlas_packer.hpp"
@@ -39,8 +48,9 @@ struct ArtBuildStats {
 };
 
 struct RasterisedArt {
-    std::vector<std::pair<std::string, RgbaImage>> images;  // by file stem, in name order
-    std::vector<std::string> warnings;                      // what was left out and why
+    std::vector<std::pair<std::string, RgbaImage>> images;    // by file stem, in name order
+    std::vector<std::string> warnings;                        // what was left out and why
+    std::map<std::string, std::string, std::less<>> sources;  // the SVG text by file stem
     double elapsedMs = 0;
 };
 
@@ -68,10 +78,24 @@ public:
     bool finish();
     bool pending() const { return work_.valid(); }
     const ArtImage* find(std::string_view name) const;
+
+    // The copy of drawing `name` rasterised at width x height pixels (untrimmed), or null.
+    const ArtImage* sized(std::string_view name, int width, int height) const;
+    // Drawing `name` is being drawn at width x height pixels this frame. Into a static
+    // layer's cached picture (`forLayers`) it is drawn once and kept, so that size is
+    // asked for at once.
+    void wantSize(std::string_view name, int width, int height, bool forLayers = false);
+    // Once a frame, between frames: takes in the copies rasterised meanwhile (true when
+    // there are new ones) and starts on the sizes asked for.
+    bool updateSizes();
+    std::size_t sizedCount() const { return sized_.size(); }
     float scale() const { return scale_; }
     bool empty() const { return images_.empty(); }
     // Counts the builds, so what was drawn from an older atlas can tell it is stale.
     std::uint64_t generation() const { return generation_; }
+    // Moves on with every build and with every arrival of sized copies asked for while
+    // drawing static layers: their cached picture is then out of date.
+    std::uint64_t layersVersion() const { return layersVersion_; }
     const ArtBuildStats& stats() const { return stats_; }
 
 private:
@@ -79,15 +103,39 @@ private:
         Atlas atlas;
         std::vector<std::string> warnings;
         ArtBuildStats stats;
+        std::map<std::string, std::string, std::less<>> sources;  // SVG text by name
+        std::vector<std::string> opaque;                          // drawings with no transparent pixel
         bool packed = false;
     };
+    using SizeKey = std::tuple<std::string, int, int>;
+    struct Wanted {
+        std::uint64_t lastFrame = 0;
+        int frames = 0;  // frames running it was asked for
+        bool forLayers = false;
+    };
     void clear();
+    // The atlas's pages as textures (appended to `textures`), false when one cannot be made.
+    bool upload(const Atlas& atlas, std::vector<SDL_Texture*>& textures);
 
     SDL_Renderer* renderer_;
     std::vector<SDL_Texture*> pages_;
     std::map<std::string, ArtImage, std::less<>> images_;
+    std::map<std::string, std::string, std::less<>> sources_;  // of the drawings worth copying at a size
+    std::map<SizeKey, ArtImage, std::less<>> sized_;
+    std::map<SizeKey, Wanted, std::less<>> wanted_;
+    std::vector<SDL_Texture*> sizedPages_;
+    struct SizedBatch {
+        Atlas atlas;
+        double elapsedMs = 0;
+        bool forLayers = false;
+    };
+    std::future<SizedBatch> sizedWork_;
+    std::int64_t sizedPixels_ = 0;
+    std::uint64_t frame_ = 0;
+    int maxTexture_ = 2048;
     float scale_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t layersVersion_ = 0;
     ArtBuildStats stats_;
     std::future<Prepared> work_;
 };

@@ -23,6 +23,7 @@ Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer),
 Painter::~Painter() {
     for (auto& [k, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : discs_) SDL_DestroyTexture(e.texture);
+    for (auto& [k, e] : solids_) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
 }
 
@@ -61,16 +62,31 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
     SDL_Color c = toSdl(color);
     switch (kind) {
         case ShapeKind::Rect: {
-            if (fillRects_ && c.a == 255 && at.ax.y == 0 && at.ay.x == 0) {
-                // SDL's software renderer fills an upright rectangle row by row, far faster
-                // than it rasterizes two triangles.
+            if (fillRects_ && at.ax.y == 0 && at.ay.x == 0) {
                 flush();
                 float w = std::abs(at.ax.x), h = std::abs(at.ay.y);
-                SDL_FRect r{at.origin.x - w / 2, at.origin.y - h / 2, w, h};
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-                SDL_RenderFillRectF(renderer_, &r);
-                break;
+                if (c.a == 255) {
+                    // SDL's software renderer fills an upright rectangle row by row, far
+                    // faster than it rasterizes two triangles.
+                    SDL_FRect r{at.origin.x - w / 2, at.origin.y - h / 2, w, h};
+                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+                    SDL_RenderFillRectF(renderer_, &r);
+                    break;
+                }
+                // A translucent one blends several times faster as a copy of an opaque
+                // texture of its colour faded by the texture's alpha than as a blended fill.
+                const int x0 = static_cast<int>(std::lround(at.origin.x - w / 2));
+                const int y0 = static_cast<int>(std::lround(at.origin.y - h / 2));
+                const SDL_Rect r{x0, y0, static_cast<int>(std::lround(at.origin.x + w / 2)) - x0,
+                                 static_cast<int>(std::lround(at.origin.y + h / 2)) - y0};
+                if (r.w <= 0 || r.h <= 0) break;
+                if (SDL_Texture* solid = solidTexture(r.w, r.h, c)) {
+                    ++copies_;
+                    SDL_SetTextureAlphaMod(solid, c.a);
+                    SDL_RenderCopy(renderer_, solid, nullptr, &r);
+                    break;
+                }
             }
             Vec2 p0 = at.at(-0.5f, -0.5f), p1 = at.at(0.5f, -0.5f), p2 = at.at(0.5f, 0.5f), p3 = at.at(-0.5f, 0.5f);
             triangle(p0, p1, p2, c);
@@ -81,8 +97,9 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
         case ShapeKind::Circle: {
             int w = static_cast<int>(std::lround(length(at.ax))), h = static_cast<int>(std::lround(length(at.ay)));
             if (w < 1 || h < 1) break;
-            if (SDL_Texture* disc = discTexture(w, h))
-                texturedQuad(disc, w, h, {0, 0, w, h}, at, color, false);
+            // The disc is made in its colour: only a fade is applied when drawing.
+            if (SDL_Texture* disc = discTexture(w, h, c))
+                texturedQuad(disc, w, h, {0, 0, w, h}, at, Color{1, 1, 1, color.a}, false);
             else
                 circleFan(at, c);
             break;
@@ -110,12 +127,15 @@ void Painter::circleFan(const Placement& at, SDL_Color c) {
     }
 }
 
-// A white disc (an ellipse when width and height differ) filling a width x height
-// texture, its rim smoothed over one pixel. Null for sizes past what is worth keeping.
-SDL_Texture* Painter::discTexture(int w, int h) {
+// A disc (an ellipse when width and height differ) of the colour's red, green and blue
+// filling a width x height texture, its rim smoothed over one pixel. Null for sizes past
+// what is worth keeping.
+SDL_Texture* Painter::discTexture(int w, int h, SDL_Color color) {
     constexpr int kMaxDisc = 1024;
     if (w > kMaxDisc || h > kMaxDisc) return nullptr;
-    const std::uint64_t key = static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint64_t>(h);
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
+    const std::uint64_t key = static_cast<std::uint64_t>(w) << 48 | static_cast<std::uint64_t>(h) << 32 | rgb;
     if (auto it = discs_.find(key); it != discs_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture;
@@ -128,13 +148,34 @@ SDL_Texture* Painter::discTexture(int w, int h) {
             float outside = (std::sqrt(nx * nx + ny * ny) - 1.0f) * pixelsPerRadius;  // pixels past the rim
             auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(0.5f - outside, 0.0f, 1.0f) * 255.0f));
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                alpha << 24 | 0xFFFFFFu;
+                alpha << 24 | rgb;
         }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     discs_[key] = {t, frame_};
+    return t;
+}
+
+// An opaque w x h texture of the colour's red, green and blue in the window's own pixel
+// format, blended by its alpha modulation. Null past what is worth keeping.
+SDL_Texture* Painter::solidTexture(int w, int h, SDL_Color color) {
+    constexpr int kMaxSolid = 2048;
+    if (w > kMaxSolid || h > kMaxSolid) return nullptr;
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
+    const std::uint64_t key = static_cast<std::uint64_t>(w) << 48 | static_cast<std::uint64_t>(h) << 32 | rgb;
+    if (auto it = solids_.find(key); it != solids_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.texture;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), rgb);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    solids_[key] = {t, frame_};
     return t;
 }
 
@@ -156,10 +197,11 @@ bool Painter::uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int&
     return true;
 }
 
-// An art image stretched, mirrored or tinted costs a software renderer a slow blit every
-// frame. One drawn the same way two frames running is made once as a texture of its own
-// (stretched, mirrored and tinted already) and copied plainly from then on.
-SDL_Texture* Painter::bakedImage(const ArtImage& image, SDL_Rect src, int w, int h, int flip, SDL_Color c) {
+// An art image stretched, mirrored, tinted or turned costs a software renderer a slow
+// blit every frame. One drawn the same way two frames running is made once as a texture
+// of its own (stretched, mirrored, tinted and turned already, by `draw` into the cleared
+// w x h target) and copied plainly from then on.
+SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& draw) {
     constexpr std::size_t kMaxBaked = 256;
     if (art_ && art_->generation() != bakedGeneration_) {
         for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
@@ -167,10 +209,7 @@ SDL_Texture* Painter::bakedImage(const ArtImage& image, SDL_Rect src, int w, int
         wanted_.clear();
         bakedGeneration_ = art_->generation();
     }
-    if (w > 2048 || h > 2048) return nullptr;
-    BakedKey key{&image, w, h, flip,
-                 static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
-                     static_cast<std::uint32_t>(c.b) << 8 | c.a};
+    if (key.w > 2048 || key.h > 2048) return nullptr;
     if (auto it = baked_.find(key); it != baked_.end()) {
         it->second.lastUsed = frame_;
         return it->second.texture;
@@ -181,7 +220,7 @@ SDL_Texture* Painter::bakedImage(const ArtImage& image, SDL_Rect src, int w, int
         return nullptr;
     }
     wanted_.erase(seen);
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
     if (!t) return nullptr;
     flush();
     SDL_Texture* target = SDL_GetRenderTarget(renderer_);
@@ -193,17 +232,24 @@ SDL_Texture* Painter::bakedImage(const ArtImage& image, SDL_Rect src, int w, int
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
     SDL_RenderClear(renderer_);
     // Copied, not blended: the texture keeps the image's own alpha (times the tint's).
-    SDL_SetTextureBlendMode(image.page, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(image.page, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(image.page, c.a);
-    SDL_RenderCopyEx(renderer_, image.page, &src, nullptr, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureBlendMode(image.page, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(key.image->page, SDL_BLENDMODE_NONE);
+    draw();
+    SDL_SetTextureBlendMode(key.image->page, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     baked_[key] = {t, frame_};
     return t;
 }
+
+namespace {
+std::uint32_t packed(SDL_Color c) {
+    return static_cast<std::uint32_t>(c.r) << 24 | static_cast<std::uint32_t>(c.g) << 16 |
+           static_cast<std::uint32_t>(c.b) << 8 | c.a;
+}
+// An axis of a turned placement to a sixteenth of a pixel, for the bake's key.
+int sixteenths(float v) { return static_cast<int>(std::lround(v * 16.0f)); }
+}  // namespace
 
 void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect src, const Placement& at,
                            Color tint, bool turned) {
@@ -224,7 +270,12 @@ void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SD
         return;
     }
     ++scaled_;
-    // Turned or rotated: two triangles over the source rectangle, the tint in the corners.
+    quadGeometry(texture, texWidth, texHeight, src, at, c, turned);
+}
+
+// Turned or rotated: two triangles over the source rectangle, the tint in the corners.
+void Painter::quadGeometry(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect src, const Placement& at,
+                           SDL_Color c, bool turned) {
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     const float u0 = static_cast<float>(src.x) / static_cast<float>(texWidth);
@@ -245,23 +296,79 @@ void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SD
     SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
 }
 
-void Painter::artImage(const ArtImage& image, const Placement& at, Color tint, bool flipX) {
+void Painter::artImage(const ArtImage& drawing, const Placement& at, Color tint, bool flipX) {
+    if (drawing.sprite.page < 0 || drawing.sprite.sourceWidth <= 0 || drawing.sprite.sourceHeight <= 0) return;
+    if (!visible(at)) return;
+    const ArtImage* chosen = &drawing;
+    if (art_ && at.ax.y == 0 && at.ay.x == 0) {
+        // Upright at another size than rasterised for: the copy made at this size.
+        const int w = static_cast<int>(std::lround(std::abs(at.ax.x)));
+        const int h = static_cast<int>(std::lround(std::abs(at.ay.y)));
+        const PackedSprite& d = drawing.sprite;
+        if (std::abs(w - d.sourceWidth) > 1 || std::abs(h - d.sourceHeight) > 1) {
+            if (const ArtImage* copy = art_->sized(d.name, w, h))
+                chosen = copy;
+            else
+                art_->wantSize(d.name, w, h, drawingLayers_);
+        }
+    }
+    const ArtImage& image = *chosen;
     const PackedSprite& s = image.sprite;
-    if (s.page < 0 || s.sourceWidth <= 0 || s.sourceHeight <= 0) return;
     Placement trimmed = trimmedPlacement(s, at, flipX);
     if (!visible(trimmed)) return;
     const SDL_Rect src{s.x, s.y, s.pageWidth(), s.pageHeight()};
     SDL_Rect dst;
     int flip = 0;
     const SDL_Color c = toSdl(tint);
-    if (c.a > 0 && !s.rotated && uprightRect(trimmed, src, dst, flip) &&
+    const bool upright = !s.rotated && uprightRect(trimmed, src, dst, flip);
+    if (c.a > 0 && upright &&
         (dst.w != src.w || dst.h != src.h || flip != 0 || c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
-        if (SDL_Texture* baked = bakedImage(image, src, dst.w, dst.h, flip, c)) {
+        BakedKey key{&image, dst.w, dst.h, flip, packed(c), {}};
+        if (SDL_Texture* t = baked(key, [&] {
+                SDL_SetTextureColorMod(image.page, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(image.page, c.a);
+                SDL_RenderCopyEx(renderer_, image.page, &src, nullptr, 0.0, nullptr,
+                                 static_cast<SDL_RendererFlip>(flip));
+            })) {
             flush();
             ++copies_;
-            SDL_RenderCopy(renderer_, baked, nullptr, &dst);
+            if (dst.w != src.w || dst.h != src.h) ++scaled_;
+            SDL_RenderCopy(renderer_, t, nullptr, &dst);
             return;
         }
+    }
+    if (c.a > 0 && !upright) {
+        // Turned: baked over the whole pixels its corners reach, for as long as it keeps
+        // its turn and size (a bat held still, a fielder leaning); where it lands within
+        // a pixel is not kept, so it may sit up to a pixel off the exact drawing.
+        float x0 = trimmed.origin.x, x1 = x0, y0 = trimmed.origin.y, y1 = y0;
+        for (Vec2 corner :
+             {trimmed.at(-0.5f, -0.5f), trimmed.at(0.5f, -0.5f), trimmed.at(0.5f, 0.5f), trimmed.at(-0.5f, 0.5f)}) {
+            x0 = std::min(x0, corner.x), x1 = std::max(x1, corner.x);
+            y0 = std::min(y0, corner.y), y1 = std::max(y1, corner.y);
+        }
+        const SDL_Rect box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                           static_cast<int>(std::ceil(x1)) - static_cast<int>(std::floor(x0)),
+                           static_cast<int>(std::ceil(y1)) - static_cast<int>(std::floor(y0))};
+        BakedKey key{
+            &image,
+            box.w,
+            box.h,
+            -1,
+            packed(c),
+            {sixteenths(trimmed.ax.x), sixteenths(trimmed.ax.y), sixteenths(trimmed.ay.x), sixteenths(trimmed.ay.y)}};
+        if (box.w > 0 && box.h > 0)
+            if (SDL_Texture* t = baked(key, [&] {
+                    Placement local = trimmed;
+                    local.origin = trimmed.origin - Vec2{static_cast<float>(box.x), static_cast<float>(box.y)};
+                    quadGeometry(image.page, image.pageWidth, image.pageHeight, src, local, c, s.rotated);
+                })) {
+                flush();
+                ++copies_;
+                ++scaled_;
+                SDL_RenderCopy(renderer_, t, nullptr, &box);
+                return;
+            }
     }
     texturedQuad(image.page, image.pageWidth, image.pageHeight, {s.x, s.y, s.pageWidth(), s.pageHeight()}, trimmed,
                  tint, s.rotated);
@@ -352,13 +459,15 @@ void Painter::text(const Placement& at, const std::string& str, int pixelSize, C
     float w = length(at.ax);
     float unscaledWidth = w / scale;
     int wrapWidth = wrap && unscaledWidth >= static_cast<float>(pixelSize) ? static_cast<int>(unscaledWidth) : 0;
-    TextTexture t = text_.get(str, pixelSize, bold, wrapWidth, align);
+    // The glyphs carry the colour; only a fade is applied when drawing.
+    TextTexture t = text_.get(str, pixelSize, bold, wrapWidth, align, toSdl(color));
     if (!t.texture) return;
     float tw = static_cast<float>(t.width) * scale, th = static_cast<float>(t.height) * scale;
     float dx = 0;
     if (align == TextAlign::Left) dx = -(w - tw) / 2;
     if (align == TextAlign::Right) dx = (w - tw) / 2;
-    textureAt(t.texture, static_cast<int>(std::lround(tw)), static_cast<int>(std::lround(th)), at, {dx, 0}, color);
+    textureAt(t.texture, static_cast<int>(std::lround(tw)), static_cast<int>(std::lround(th)), at, {dx, 0},
+              Color{1, 1, 1, color.a});
 }
 
 void Painter::fittedText(const Placement& at, const std::string& str, Color color) {
@@ -366,10 +475,11 @@ void Painter::fittedText(const Placement& at, const std::string& str, Color colo
     float w = length(at.ax), h = length(at.ay);
     int size = static_cast<int>(h * 0.8f);
     if (size < 2) return;
-    TextTexture t = text_.get(str, size, true, 0, TextAlign::Center);
+    TextTexture t = text_.get(str, size, true, 0, TextAlign::Center, toSdl(color));
     if (!t.texture) return;
     float shrink = t.width > w && t.width > 0 ? w / t.width : 1.0f;
-    textureAt(t.texture, static_cast<int>(t.width * shrink), static_cast<int>(t.height * shrink), at, {0, 0}, color);
+    textureAt(t.texture, static_cast<int>(t.width * shrink), static_cast<int>(t.height * shrink), at, {0, 0},
+              Color{1, 1, 1, color.a});
 }
 
 void Painter::fill(CanvasRect rect, Color color) {
@@ -411,14 +521,15 @@ void Painter::endFrame() {
         }
     }
     std::erase_if(wanted_, [this](const auto& w) { return frame_ - w.second > 1; });
-    for (auto it = discs_.begin(); it != discs_.end();) {
-        if (frame_ - it->second.lastUsed > 300) {
-            SDL_DestroyTexture(it->second.texture);
-            it = discs_.erase(it);
-        } else {
-            ++it;
+    for (auto* cache : {&discs_, &solids_})
+        for (auto it = cache->begin(); it != cache->end();) {
+            if (frame_ - it->second.lastUsed > 300) {
+                SDL_DestroyTexture(it->second.texture);
+                it = cache->erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second.picture.expired() || frame_ - it->second.lastUsed > 300) {
             SDL_DestroyTexture(it->second.texture);

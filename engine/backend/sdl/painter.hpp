@@ -4,13 +4,15 @@
 // Untextured shapes are gathered into triangle lists, one call per run of opaque or of
 // translucent ones; a texture draw flushes the list first so the drawing order stays
 // the order of the calls. Circles are copies of a disc texture made once per pixel size
-// (one textured quad instead of a fan of up to 72 triangles, with a smooth rim).
-// An art image upright on screen is copied straight from its atlas page, at its own
-// size when the art was rasterised for this window, which is the fast path of a
-// software renderer; a turned one is drawn as two textured triangles.
+// and colour (one textured quad instead of a fan of up to 72 triangles, with a smooth
+// rim). An art image upright on screen is copied straight from its atlas page, at its
+// own size when the art was rasterised for this window, which is the fast path of a
+// software renderer; one stretched, mirrored, tinted or turned the same way for two
+// frames is drawn once into a texture of its own and copied from there.
 // It is also the overlay painter: overlay coordinates are canvas units.
 
 #include <SDL.h>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -42,9 +44,13 @@ public:
     // Draws into another target (a cached layer) with its own view; begin() is not
     // called again, so the frame's tap regions stay.
     void setBox(const Letterbox& box) { box_ = box; }
+    // Whether what is drawn now goes into the static layers' cached picture.
+    void setDrawingLayers(bool on) { drawingLayers_ = on; }
 
     // The art drawn where sprites name an image; null: sprites draw their shapes.
-    void setArt(const ArtAtlas* art) { art_ = art; }
+    // Upright art drawn at another size than it was rasterised for asks the atlas for a
+    // copy at that size and is drawn from it once there is one.
+    void setArt(ArtAtlas* art) { art_ = art; }
 
     void shape(ShapeKind kind, const Placement& at, Color color) override;
     void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false) override;
@@ -77,22 +83,25 @@ public:
     // Counts of the frame so far (since begin): untextured triangles, texture copies.
     std::uint64_t trianglesDrawn() const { return triangles_; }
     std::uint64_t texturesDrawn() const { return copies_; }
-    // Art images and discs drawn scaled or turned: each costs a stretch (in software)
-    // besides the copy; art drawn at the size it was rasterised for costs neither.
+    // Art images and discs drawn scaled or turned (from a baked copy or not): in software
+    // each costs a stretch besides the copy, or a copy of its own; art drawn at the size
+    // it was rasterised for costs neither.
     std::uint64_t scaledDraws() const { return scaled_; }
 
 private:
     SDL_Texture* pictureTexture(const std::shared_ptr<const Picture>& picture);
-    SDL_Texture* discTexture(int width, int height);
+    SDL_Texture* discTexture(int width, int height, SDL_Color color);
+    SDL_Texture* solidTexture(int width, int height, SDL_Color color);
     void circleFan(const Placement& at, SDL_Color c);
     void triangle(Vec2 a, Vec2 b, Vec2 c, SDL_Color color);
     void textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color);
     // The texture's source rectangle over the placement: copied when upright, else two
     // triangles. `turned`: the source holds the image turned 90° clockwise.
     static bool uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int& flip);
-    SDL_Texture* bakedImage(const ArtImage& image, SDL_Rect src, int w, int h, int flip, SDL_Color c);
     void texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect source, const Placement& at,
                       Color tint, bool turned);
+    void quadGeometry(SDL_Texture* texture, int texWidth, int texHeight, SDL_Rect source, const Placement& at,
+                      SDL_Color c, bool turned);
 
     struct PictureEntry {
         std::weak_ptr<const Picture> picture;
@@ -109,18 +118,21 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
     };
-    std::unordered_map<std::uint64_t, DiscEntry> discs_;  // by width << 32 | height
-    const ArtAtlas* art_ = nullptr;
+    std::unordered_map<std::uint64_t, DiscEntry> discs_;   // by width << 48 | height << 32 | colour
+    std::unordered_map<std::uint64_t, DiscEntry> solids_;  // translucent rectangles, keyed the same way
+    ArtAtlas* art_ = nullptr;
     struct BakedKey {
         const ArtImage* image;
-        int w, h, flip;
+        int w, h, flip;  // flip -1: turned, by `axes`
         std::uint32_t tint;
+        std::array<int, 4> axes;  // a turned placement's axes in sixteenths of a pixel
         auto operator<=>(const BakedKey&) const = default;
     };
     struct BakedEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
     };
+    SDL_Texture* baked(const BakedKey& key, const std::function<void()>& draw);
     std::map<BakedKey, BakedEntry> baked_;
     std::map<BakedKey, std::uint64_t> wanted_;  // asked for once, in that frame
     std::uint64_t bakedGeneration_ = 0;
@@ -128,6 +140,7 @@ private:
     bool blocking_ = false;
     bool batchBlends_ = false;  // the gathered triangles need blending
     bool fillRects_ = false;    // the renderer is SDL's software one
+    bool drawingLayers_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
     std::uint64_t copies_ = 0;

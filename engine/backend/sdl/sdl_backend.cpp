@@ -295,6 +295,7 @@ void SdlBackend::focus(World&, GameObject* clicked) {
 void SdlBackend::draw(World& world) {
     Letterbox box = letterbox();
     keepArtAtScale(box.scale);
+    art_->updateSizes();
     // The bars (if the window is not 16:9) are painted black; the view takes its
     // background in drawWorld, unless what the world draws first covers it anyway.
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -313,7 +314,7 @@ void SdlBackend::draw(World& world) {
     SDL_RenderSetClipRect(renderer_, &view);
 
     painter_->begin(box);
-    drawWorld(world, *painter_, backdrop_.get(), kViewBackground, art_->generation());
+    drawWorld(world, *painter_, backdrop_.get(), kViewBackground, art_->layersVersion());
     GameObject* focused = focusedField() ? focused_.get() : nullptr;
     drawCanvases(world, *painter_, focused);
     if (overlay_) overlay_(*painter_);

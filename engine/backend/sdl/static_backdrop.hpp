@@ -3,7 +3,8 @@
 // The world renderers under StaticLayer objects, drawn into one view-sized texture over
 // the view's background colour and copied to the screen each frame (a plain copy, no
 // blending: it is the bottom of the picture). The texture is redrawn only when the
-// view's size, the set of layers, a layer's markDirty count or the art atlas changes.
+// view's size, the set of layers, a layer's markDirty count or the art atlas changes
+// (rebuilt, or holding new copies of drawings at the sizes the layers draw them at).
 
 #include <SDL.h>
 #include <cstdint>
@@ -37,8 +38,10 @@ public:
             inner.y = 0;
             begin(background);
             painter.setBox(inner);
+            painter.setDrawingLayers(true);
             drawLayers();
             painter.flush();
+            painter.setDrawingLayers(false);
             painter.setBox(outer);
             end();
         }

@@ -48,10 +48,14 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
     return f.font;
 }
 
-TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align) {
+TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                           SDL_Color color) {
     if (text.empty() || regularPath_.empty()) return {};
     pixelSize = std::clamp(pixelSize, 4, 400);
-    Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align)};
+    color.a = 255;
+    const std::uint32_t rgb =
+        static_cast<std::uint32_t>(color.r) << 16 | static_cast<std::uint32_t>(color.g) << 8 | color.b;
+    Key key{text, pixelSize, bold, wrapWidth, static_cast<int>(align), rgb};
     auto it = textures_.find(key);
     if (it != textures_.end()) {
         it->second.lastUsed = frame_;
@@ -64,10 +68,9 @@ TextTexture TextCache::get(const std::string& text, int pixelSize, bool bold, in
         TTF_SetFontWrappedAlign(f, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                : TTF_WRAPPED_ALIGN_CENTER);
-        surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                 static_cast<Uint32>(std::max(wrapWidth, 0)));
+        surface = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), color, static_cast<Uint32>(std::max(wrapWidth, 0)));
     } else {
-        surface = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+        surface = TTF_RenderUTF8_Blended(f, text.c_str(), color);
     }
     if (!surface) return {};
     TextTexture tex;

@@ -1,10 +1,10 @@
 #pragma once
 
 // Text for the window: DejaVu Sans found on the system, opened per pixel size, and the
-// rendered lines kept as textures keyed by text, size, weight and wrap width. Colour is
-// applied at draw time (the textures are white), so a label that only changes colour
-// costs nothing. Entries unused for a few seconds are dropped, which bounds memory when
-// a score label changes every ball or the window is resized.
+// rendered lines kept as textures keyed by text, size, weight, wrap width and colour.
+// The colour is drawn into the glyphs, not applied at draw time: a software renderer
+// blends a colour-modulated texture several times slower than a plain one. Entries unused for a few seconds are
+// dropped, which bounds memory when a score label changes every ball or the window is resized.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -33,15 +33,17 @@ public:
     bool haveFont() const { return !regularPath_.empty(); }
     const std::string& fontPath() const { return regularPath_; }
 
-    // The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrap).
-    // Null texture for empty text or when no font could be found.
-    TextTexture get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align);
+    // The texture of `text` at `pixelSize`, wrapped at `wrapWidth` pixels (0: no wrap),
+    // in `color` (its alpha is ignored: fade with the texture's alpha). Null texture for
+    // empty text or when no font could be found.
+    TextTexture get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                    SDL_Color color = {255, 255, 255, 255});
     // Drops entries not used during the last `keepFrames` frames.
     void endFrame(std::uint64_t keepFrames = 300);
     std::size_t size() const { return textures_.size(); }
 
 private:
-    using Key = std::tuple<std::string, int, bool, int, int>;
+    using Key = std::tuple<std::string, int, bool, int, int, std::uint32_t>;
     struct Entry {
         TextTexture tex;
         std::uint64_t lastUsed = 0;
