@@ -143,8 +143,6 @@ Module.cricketBackend = (function() {
   var api = {
     renderer: "2d",
     drawCalls: function() { return -1; },
-    // Whether the static layers are kept in a canvas of their own between frames.
-    layersCached: function() { return true; },
     init: init,
     resize: resize,
     nextEvent: nextEvent,

@@ -27,7 +27,6 @@ EM_JS(void, cricket_drop_picture, (int id), { Module.cricketBackend.dropPicture(
 EM_JS(void, cricket_begin_layer, (float x, float y, float w, float h), { Module.cricketBackend.beginLayer(x, y, w, h); });
 EM_JS(void, cricket_end_layer, (), { Module.cricketBackend.endLayer(); });
 EM_JS(void, cricket_copy_layer, (), { Module.cricketBackend.copyLayer(); });
-EM_JS(int, cricket_layers_cached, (), { return Module.cricketBackend.layersCached() ? 1 : 0; });
 // clang-format on
 
 namespace engine {
@@ -50,10 +49,6 @@ void WebPainter::begin(const Letterbox& box) {
 }
 
 void WebPainter::staticLayers(std::uint64_t key, const std::function<void()>& draw) {
-    if (!cricket_layers_cached()) {
-        draw();  // WebGL draws them with the rest, every frame
-        return;
-    }
     if (!layerDrawn_ || key != layerKey_) {
         cricket_begin_layer(box_.x, box_.y, box_.width, box_.height);
         draw();

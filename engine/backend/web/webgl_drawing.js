@@ -4,15 +4,18 @@
 // (white) or the whole of one disc texture, art comes from the atlas page textures
 // (tinted in the vertex colour, so no tinted copies are made), pictures and text are
 // textures of their own (text rasterised once per string and size by the 2D canvas).
-// Colours are premultiplied by alpha throughout. Static layers are drawn every frame.
+// Colours are premultiplied by alpha throughout. Static layers are drawn once into a
+// texture of their own (a framebuffer) and copied each frame, as the 2D way does.
 Module.cricketWebGl = function(canvas, layout, fontOf) {
   var gl = canvas.getContext("webgl", {alpha: false, antialias: false, premultipliedAlpha: true,
                                        preserveDrawingBuffer: false});
   if (!gl) return null;
 
-  var vs = "attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec2 view;" +
+  // `origin`: the top-left of what is drawn into, in canvas pixels (a layer's corner).
+  var vs = "attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec2 view; uniform vec2 origin;" +
            "varying vec2 uv; varying vec4 tint;" +
-           "void main() { gl_Position = vec4(p.x / view.x * 2.0 - 1.0, 1.0 - p.y / view.y * 2.0, 0.0, 1.0);" +
+           "void main() { vec2 q = p - origin;" +
+           " gl_Position = vec4(q.x / view.x * 2.0 - 1.0, 1.0 - q.y / view.y * 2.0, 0.0, 1.0);" +
            " uv = t; tint = c; }";
   var fs = "precision mediump float; uniform sampler2D tex; varying vec2 uv; varying vec4 tint;" +
            "void main() { gl_FragColor = texture2D(tex, uv) * tint; }";
@@ -29,7 +32,7 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
   gl.linkProgram(program);
   if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error("webgl: " + gl.getProgramInfoLog(program));
   gl.useProgram(program);
-  var viewAt = gl.getUniformLocation(program, "view");
+  var viewAt = gl.getUniformLocation(program, "view"), originAt = gl.getUniformLocation(program, "origin");
 
   // Vertices: x, y, u, v as floats, then the colour as four bytes: 20 bytes each.
   var kMaxVertices = 6 * 4096;
@@ -57,8 +60,8 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    if (pixels) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-    else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+    if (source) gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+    else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);  // null: blank
     bound = null;  // the batch's texture is no longer the bound one
     return {tex: tex, width: width, height: height};
   }
@@ -78,7 +81,8 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
 
   var pages = [], next = null, pictures = {}, texts = new Map(), frame = 0;
   var measure = document.createElement("canvas").getContext("2d");
-  var width = 1, height = 1;
+  var width = 1, height = 1, scissor = [0, 0, 1, 1];
+  var layer = null;  // {fb, tex: {tex, width, height}, x, y}
 
   function flush() {
     if (!count) return;
@@ -148,7 +152,6 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
   return {
     renderer: "webgl",
     drawCalls: function() { return drawCalls; },
-    layersCached: function() { return false; },
 
     beginFrame: function(vx, vy, vw, vh, r, g, b) {
       width = canvas.width;
@@ -158,8 +161,10 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
       gl.disable(gl.SCISSOR_TEST);
       gl.clearColor(0, 0, 0, 1);
       gl.clear(gl.COLOR_BUFFER_BIT);
+      gl.uniform2f(originAt, 0, 0);
       gl.enable(gl.SCISSOR_TEST);
-      gl.scissor(Math.round(vx), Math.round(height - vy - vh), Math.round(vw), Math.round(vh));
+      scissor = [Math.round(vx), Math.round(height - vy - vh), Math.round(vw), Math.round(vh)];
+      gl.scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
       gl.clearColor(r / 255, g / 255, b / 255, 1);
       gl.clear(gl.COLOR_BUFFER_BIT);
       drawCalls = 0;
@@ -173,9 +178,40 @@ Module.cricketWebGl = function(canvas, layout, fontOf) {
         if (frame - e.used > 300) { gl.deleteTexture(e.tex); texts.delete(key); }
       });
     },
-    beginLayer: function() {},
-    endLayer: function() {},
-    copyLayer: function() {},
+    beginLayer: function(x, y, w, h) {
+      flush();
+      var lw = Math.max(1, Math.ceil(w)), lh = Math.max(1, Math.ceil(h));
+      if (!layer || layer.tex.width !== lw || layer.tex.height !== lh) {
+        if (layer) { gl.deleteFramebuffer(layer.fb); gl.deleteTexture(layer.tex.tex); }
+        layer = {fb: gl.createFramebuffer(), tex: texture(null, lw, lh, null)};
+        gl.bindFramebuffer(gl.FRAMEBUFFER, layer.fb);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, layer.tex.tex, 0);
+      }
+      layer.x = Math.round(x);
+      layer.y = Math.round(y);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, layer.fb);
+      gl.disable(gl.SCISSOR_TEST);
+      gl.viewport(0, 0, lw, lh);
+      gl.uniform2f(viewAt, lw, lh);
+      gl.uniform2f(originAt, layer.x, layer.y);
+      gl.clearColor(0, 0, 0, 0);
+      gl.clear(gl.COLOR_BUFFER_BIT);
+    },
+    endLayer: function() {
+      flush();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport(0, 0, width, height);
+      gl.uniform2f(viewAt, width, height);
+      gl.uniform2f(originAt, 0, 0);
+      gl.enable(gl.SCISSOR_TEST);
+      gl.scissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    },
+    copyLayer: function() {
+      if (!layer) return;
+      var w = layer.tex.width, h = layer.tex.height;
+      // The framebuffer's first row is the layer's bottom one.
+      quad(layer.tex, layer.x + w / 2, layer.y + h / 2, w, 0, 0, -h, 0, 1, 1, 0, colour(255, 255, 255, 1));
+    },
 
     shape: function(kind, ox, oy, axx, axy, ayx, ayy, r, g, b, a) {
       var rgba = colour(r, g, b, a);
