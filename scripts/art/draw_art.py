@@ -4,7 +4,7 @@
 The figures (bowler, fielders, keeper, the batsman's parts) come from one posed
 skeleton so that every frame has the same proportions; the rest are simple drawings.
 Sizes are in world units; an SVG's width and height are its size in the 1280 x 720
-reference view (56.25 pixels a unit with the game's camera). Only paths, rects,
+reference view (720 / 13.6 = 52.94 pixels a unit with the game's camera). Only paths, rects,
 circles, ellipses and linear gradients are used: the window's SVG rasteriser reads
 that subset.
 
@@ -18,7 +18,7 @@ import os
 import random
 import re
 
-PX = 56.25  # reference pixels per world unit
+PX = 720 / 13.6  # reference pixels per world unit: the game camera shows 13.6 units in 720 px
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "resources", "art")
 
 
