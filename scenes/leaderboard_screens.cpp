@@ -110,14 +110,11 @@ void buildTeamBoard(World& w, TeamLeaderboardScreen& screen, GameObject& root, c
         screen.dummyTeamSequences.push_back(flags[static_cast<std::size_t>(i)].name);
 
     screen.btnClose = addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
-                                engine::callIfAlive(screen, &TeamLeaderboardScreen::CloseButtonClick),
-                                engine::ShapeKind::Rect, ButtonLook::Plain);
+                                engine::callIfAlive(screen, &TeamLeaderboardScreen::CloseButtonClick));
     screen.btnHome = addButton(w, "btnHome", panel, {-160, -310}, {240, 64}, "Home", kButtonColor,
-                               engine::callIfAlive(screen, &TeamLeaderboardScreen::HomeButtonClick),
-                               engine::ShapeKind::Rect, ButtonLook::Plain);
+                               engine::callIfAlive(screen, &TeamLeaderboardScreen::HomeButtonClick));
     screen.btnRetry = addButton(w, "btnRetry", panel, {160, -310}, {240, 64}, "Retry", kButtonColor,
-                                engine::callIfAlive(screen, &TeamLeaderboardScreen::RestartButtonClick),
-                                engine::ShapeKind::Rect, ButtonLook::Plain);
+                                engine::callIfAlive(screen, &TeamLeaderboardScreen::RestartButtonClick));
     GameObject& loading = addImage(w, "loadingText", panel, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.7f});
     addLabel(w, "Text", loading, {0, 0}, {600, 80}, "Loading...", 44.0f).bold = true;
     loading.setActive(false);
@@ -148,11 +145,9 @@ void buildPersonalBoard(World& w) {
 
     // The two period tabs; each tab's black patch covers it while the other is selected.
     GameObject& daily = addButton(w, "DailyButtonClick", panel, {-170, 250}, {300, 56}, "Daily", kButtonColor,
-                                  engine::callIfAlive(screen, &Personal_LeaderboardUIManager::DailyButtonClick),
-                                  engine::ShapeKind::Rect, ButtonLook::Plain);
+                                  engine::callIfAlive(screen, &Personal_LeaderboardUIManager::DailyButtonClick));
     GameObject& allTime = addButton(w, "AllTimeButtonClick", panel, {170, 250}, {300, 56}, "All Time", kButtonColor,
-                                    engine::callIfAlive(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick),
-                                    engine::ShapeKind::Rect, ButtonLook::Plain);
+                                    engine::callIfAlive(screen, &Personal_LeaderboardUIManager::AllTimeButtonClick));
     screen.dailyBlackPatch = addImage(w, "dailyBlackPatch", daily, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
     screen.allTimeBlackPatch = addImage(w, "allTimeBlackPatch", allTime, {0, 0}, {300, 56}, Color{0, 0, 0, 0.6f});
     screen.dailyBlackPatch->setActive(false);
@@ -161,7 +156,7 @@ void buildPersonalBoard(World& w) {
     auto levelButton = [&](const char* name, float x, const char* caption, void (Personal_LeaderboardUIManager::*op)(),
                            Color color) {
         GameObject& b = addButton(w, name, panel, {x, 185}, {220, 50}, caption, Color{0.1f, 0.2f, 0.35f, 1},
-                                  engine::callIfAlive(screen, op), engine::ShapeKind::Rect, ButtonLook::Plain);
+                                  engine::callIfAlive(screen, op));
         b.getComponentInChildren<engine::Text>()->color = color;
     };
     levelButton("OneWicketButtonClick", -260, "1 Wicket", &Personal_LeaderboardUIManager::OneWicketButtonClick,
@@ -192,8 +187,7 @@ void buildPersonalBoard(World& w) {
         screen.RunsLabel.push_back(addLabel(w, "RunsLabel", row, {runsX, 0}, {130, 30}, "-", 22.0f, text));
     }
     addButton(w, "btnClose", panel, {585, 310}, {80, 60}, "X", Color::rgb(200, 40, 40),
-              engine::callIfAlive(screen, &Personal_LeaderboardUIManager::CloseButtonClick), engine::ShapeKind::Rect,
-              ButtonLook::Plain);
+              engine::callIfAlive(screen, &Personal_LeaderboardUIManager::CloseButtonClick));
 }
 
 }  // namespace
@@ -241,8 +235,7 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     screen.WelcomeText = welcome.gameObject();
     screen.dataGame = &DataGame::shared(w);
     screen.EditButn = addButton(w, "EditButn", namePanel, {-290, 320}, {90, 44}, "Edit", kButtonColor,
-                                engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder),
-                                engine::ShapeKind::Rect, ButtonLook::Plain);
+                                engine::callIfAlive(screen, &RegesterUserScreen::EditNameHanlder));
 
     GameObject& box = addImage(w, "EnterNameBox", panel, {0, 40}, {640, 320}, Color::rgb(34, 56, 110));
     imageOf(box).sprite = art::image("card", engine::ShapeKind::Rect);
@@ -269,13 +262,11 @@ void buildRegistrationPanel(World& world, GameObject& namePanel) {
     input.requiredText = required.gameObject();
     // Continue and Later on one row, the same height, Later at the right.
     GameObject& proceed = addButton(w, "continueButn", box, {-90, -110}, {260, 64}, "Continue", kButtonColor,
-                                    engine::callIfAlive(screen, &RegesterUserScreen::m_RegisterGamer),
-                                    engine::ShapeKind::Rect, ButtonLook::Plain);
+                                    engine::callIfAlive(screen, &RegesterUserScreen::m_RegisterGamer));
     proceed.setActive(false);
     input.continueButn = proceed;
     addButton(w, "RegisterLater", box, {170, -110}, {180, 64}, "Later", kButtonColor,
-              engine::callIfAlive(screen, &RegesterUserScreen::RegisterLater), engine::ShapeKind::Rect,
-              ButtonLook::Plain);
+              engine::callIfAlive(screen, &RegesterUserScreen::RegisterLater));
 }
 
 }  // namespace game

@@ -31,11 +31,13 @@ PLAYERS=256
 BIG=1000000
 
 LUA="$PWD/bench/leaderboard/requests.lua"
-pinned() {  # pinned CPUS COMMAND...: runs COMMAND on those CPUs (or anywhere when CPUS is empty)
-  local cpus="$1"
+# pinned CPUS COMMAND...: runs COMMAND on those CPUs (or anywhere when CPUS is empty). A
+# subshell that becomes the command, so `pinned ... &` leaves the command's own pid in $!.
+pinned() (
+  cpus="$1"
   shift
-  if [ -n "$cpus" ]; then taskset -c "$cpus" "$@"; else "$@"; fi
-}
+  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; else exec "$@"; fi
+)
 # A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
 LIMITS=""
 if [ -z "${OLD:-}" ]; then

@@ -158,6 +158,30 @@ TEST_F(GameWindow, MenuFrameShowsTheMenuWithItsText) {
     EXPECT_GE(window->audio()->playingChannels(), 1);
 }
 
+TEST_F(GameWindow, TeamBadgesShowTheirCodesInTheSmallestWindow) {
+    // 640 x 360, the least the letterboxing allows: the art is drawn again for it.
+    SDL_SetWindowSize(window->window(), 640, 360);
+    port("frames 15");
+    port("tap RegisterLater");
+    port("tap OpenModeSelection");
+    port("frames 40");
+    port("tap obj_mode1");
+    port("frames 40");
+    Png png(shot("badges.png"));
+    ASSERT_TRUE(png.ok());
+    ASSERT_EQ(png.width(), 640);
+    for (int team = 1; team <= 8; ++team) {
+        engine::GameObject* button = world.findByName("Team" + std::to_string(team));
+        engine::GameObject* logo = button ? button->find("logo") : nullptr;
+        ASSERT_NE(logo, nullptr) << team;
+        // The middle of the badge's ribbon: the code's letters stand out from the dark band.
+        PixelRect r = pixels(*logo);
+        int cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
+        int hw = (r.x1 - r.x0) * 3 / 10, hh = std::max(2, (r.y1 - r.y0) * 4 / 100);
+        EXPECT_GT(png.ink(cx - hw, cy - hh, cx + hw, cy + hh, 60), 6) << "no code on the badge of team " << team;
+    }
+}
+
 TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
     port("network offline");
     startChallenge(5);
