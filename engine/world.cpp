@@ -406,10 +406,14 @@ void World::startRoutine(Component& owner, Routine r) {
     auto entry = std::make_unique<RoutineEntry>(RoutineEntry{&owner, owner.lifeToken(), std::move(r)});
     RoutineEntry* e = entry.get();
     routines_.push_back(std::move(entry));
-    e->routine.handle().resume();
-    auto& p = e->routine.handle().promise();
+    resume(*e);
+}
+
+void World::resume(RoutineEntry& e) {
+    e.routine.handle().resume();
+    auto& p = e.routine.handle().promise();
     if (p.failure) {
-        e->dead = true;
+        e.dead = true;
         try {
             std::rethrow_exception(p.failure);
         } catch (const std::exception& ex) {
@@ -418,7 +422,7 @@ void World::startRoutine(Component& owner, Routine r) {
             log::error("routine failed");
         }
     }
-    if (e->routine.done()) e->dead = true;
+    if (e.routine.done()) e.dead = true;
 }
 
 void World::killRoutines(Component& owner) {
@@ -453,18 +457,7 @@ void World::runRoutines() {
         if (!go) continue;
         p.resumeAt = -1.0;
         p.ready = nullptr;
-        e->routine.handle().resume();
-        if (p.failure) {
-            e->dead = true;
-            try {
-                std::rethrow_exception(p.failure);
-            } catch (const std::exception& ex) {
-                log::error(std::string("routine failed: ") + ex.what());
-            } catch (...) {
-                log::error("routine failed");
-            }
-        }
-        if (e->routine.done()) e->dead = true;
+        resume(*e);
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->dead; });
 }

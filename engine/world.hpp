@@ -181,6 +181,8 @@ private:
         Routine routine;
         bool dead = false;
     };
+    // Resumes a routine up to its next wait; one that throws (logged) or finishes is dead.
+    static void resume(RoutineEntry& e);
 
     void adopt(std::unique_ptr<Component>& c, GameObject& owner);
     void awakeObject(GameObject& o);

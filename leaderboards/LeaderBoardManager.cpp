@@ -67,15 +67,12 @@ void LeaderBoardManager::fields(platform::Fields& f) {
 }
 
 void LeaderBoardManager::registerSettings(platform::Config& config) {
-    config.registerClass("LeaderBoardManager", [](platform::Fields& f) {
-        LeaderBoardManager defaults;
-        defaults.fields(f);
-    });
+    config.registerFields<LeaderBoardManager>("LeaderBoardManager");
 }
 
 void LeaderBoardManager::awake() {
     if (!engine::registerInstance(*this, Instance)) return;
-    platform::Services::get().config().apply("LeaderBoardManager", [this](platform::Fields& f) { fields(f); });
+    platform::Services::get().config().applyFields("LeaderBoardManager", *this);
 }
 
 // The registration values ("m_did", "m_key", "m_pname") are read afresh for every request.

@@ -31,14 +31,11 @@ void RegesterUserScreen::fields(platform::Fields& f) {
 }
 
 void RegesterUserScreen::registerSettings(platform::Config& config) {
-    config.registerClass("RegesterUserScreen", [](platform::Fields& f) {
-        RegesterUserScreen defaults;
-        defaults.fields(f);
-    });
+    config.registerFields<RegesterUserScreen>("RegesterUserScreen");
 }
 
 void RegesterUserScreen::awake() {
-    platform::Services::get().config().apply("RegesterUserScreen", [this](platform::Fields& f) { fields(f); });
+    platform::Services::get().config().applyFields("RegesterUserScreen", *this);
     if (!dataGame) dataGame = &DataGame::shared(world());
     sceneListener_ = world().addSceneLoadedListener([this](const std::string& scene) { onSceneLoaded(scene); });
     SetUp();

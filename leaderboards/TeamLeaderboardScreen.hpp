@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/object.hpp"
+#include "engine/single_instance.hpp"
 #include "engine/ui/widgets.hpp"
 #include "leaderboards/LeaderBoardData.hpp"
 
@@ -56,6 +57,21 @@ protected:
     // Creation of the screen that became its class's Instance: placeholder rows, hidden,
     // no score markers.
     void setUpScreen();
+};
+
+// What each board's own class adds to the screen: its Instance, its row count, and the
+// creation step in which the first copy becomes the Instance and a later copy removes
+// itself, leaving the first screen as it is.
+template <class Screen, int Rows>
+class TeamBoardScreen : public TeamLeaderboardScreen {
+public:
+    static inline engine::Ref<Screen> Instance;
+    static inline int totalRecords = Rows;
+
+    void awake() override {
+        if (engine::registerInstance(static_cast<Screen&>(*this), Instance)) setUpScreen();
+    }
+    int rowCount() const override { return totalRecords; }
 };
 
 }  // namespace game

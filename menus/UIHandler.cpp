@@ -73,12 +73,7 @@ void UIHandler::fields(platform::Fields& f) {
     f.field("shareLinkAndroid", shareLinkAndroid);
 }
 
-void UIHandler::registerSettings(platform::Config& config) {
-    config.registerClass("UIHandler", [](platform::Fields& f) {
-        UIHandler scratch;
-        scratch.fields(f);
-    });
-}
+void UIHandler::registerSettings(platform::Config& config) { config.registerFields<UIHandler>("UIHandler"); }
 
 // ---------------------------------------------------------------- creation and start
 

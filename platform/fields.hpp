@@ -83,6 +83,22 @@ public:
 
     // Writes the configured overrides for `className` into an instance.
     void apply(std::string_view className, const FieldVisitor& describe) const;
+
+    // The same two for a class whose instances list their own fields
+    // (`void fields(Fields&)`). Registered, the class is described by a default-made
+    // instance, first given its shipped values by `defaults` where there are any.
+    template <class T>
+    void registerFields(std::string className, void (*defaults)(T&) = nullptr) {
+        registerClass(std::move(className), [defaults](Fields& f) {
+            T instance{};
+            if (defaults) defaults(instance);
+            instance.fields(f);
+        });
+    }
+    template <class T>
+    void applyFields(std::string_view className, T& target) const {
+        apply(className, [&target](Fields& f) { target.fields(f); });
+    }
     // An instance's fields as JSON.
     static Json read(std::string_view className, const FieldVisitor& describe);
 

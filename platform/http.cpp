@@ -1,24 +1,13 @@
 #include "platform/http.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <curl/curl.h>
 #include <mutex>
 #include <vector>
 
-#include "platform/fields.hpp"
+#include "platform/http_transfer.hpp"
 
 namespace platform {
-
-void HttpSettings::fields(Fields& f) {
-    f.field("connectTimeout", connectTimeout);
-    f.field("totalTimeout", totalTimeout);
-    long long text = static_cast<long long>(maxTextBytes), image = static_cast<long long>(maxImageBytes);
-    f.field("maxTextBytes", text);
-    f.field("maxImageBytes", image);
-    maxTextBytes = static_cast<std::size_t>(std::max(0LL, text));
-    maxImageBytes = static_cast<std::size_t>(std::max(0LL, image));
-}
 
 struct HttpClient::Transfer {
     CURL* easy = nullptr;
@@ -37,18 +26,8 @@ struct HttpClient::Transfer {
 
 namespace {
 
-long millis(double seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) return 0;  // 0: libcurl's own default
-    return static_cast<long>(std::ceil(seconds * 1000.0));
-}
-
-engine::Completion<HttpReply> failed(std::string error) {
-    engine::Completion<HttpReply> c;
-    HttpReply r;
-    r.error = std::move(error);
-    c.complete(std::move(r));
-    return c;
-}
+// 0 is libcurl's own default.
+long millis(double seconds) { return static_cast<long>(timeoutMillis(seconds)); }
 
 }  // namespace
 
@@ -73,9 +52,7 @@ HttpClient::~HttpClient() {
     auto* multi = static_cast<CURLM*>(multi_);
     for (auto& t : transfers_) {
         curl_multi_remove_handle(multi, t->easy);
-        HttpReply r;
-        r.error = "request cancelled";
-        t->completion.complete(std::move(r));
+        t->completion.complete(failedReply("request cancelled"));
     }
     transfers_.clear();
     curl_multi_cleanup(multi);
@@ -83,12 +60,11 @@ HttpClient::~HttpClient() {
 
 engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std::string* body,
                                                 std::string_view headerName, std::string_view headerValue, bool image) {
-    if (auto problem = requestProblem(url, headerName, headerValue)) return failed(std::move(*problem));
     std::string u(url);
 
     auto t = std::make_unique<Transfer>();
     t->easy = curl_easy_init();
-    if (!t->easy) return failed("cannot create an HTTP request");
+    if (!t->easy) return failedRequest("cannot create an HTTP request");
     t->limit = image ? settings_.maxImageBytes : settings_.maxTextBytes;
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, u.c_str());
@@ -121,7 +97,8 @@ engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std:
         t->headers = curl_slist_append(t->headers, (std::string(headerName) + ": " + std::string(headerValue)).c_str());
     if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return failed("cannot start the request");
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK)
+        return failedRequest("cannot start the request");
     auto completion = t->completion;
     transfers_.push_back(std::move(t));
     return completion;
@@ -147,21 +124,19 @@ void HttpClient::poll() {
 }
 
 void HttpClient::finish(Transfer& t, int code) {
-    HttpReply r;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     auto result = static_cast<CURLcode>(code);
+    HttpReply r;
     if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        r.error = "reply body larger than " + std::to_string(t.limit) + " bytes";
+        r = failedReply("reply body larger than " + std::to_string(t.limit) + " bytes");
     } else if (result != CURLE_OK) {
-        r.error = curl_easy_strerror(result);
+        r = failedReply(curl_easy_strerror(result));
         if (t.errorBuffer[0]) r.error += std::string(": ") + t.errorBuffer;
-    } else if (r.status >= 400) {
-        r.error = "HTTP error " + std::to_string(r.status);
-        r.body = std::move(t.body);
     } else {
-        r.ok = true;
-        r.body = std::move(t.body);
+        r = statusReply(status, std::move(t.body));
     }
+    r.status = status;
     t.completion.complete(std::move(r));
 }
 

@@ -65,6 +65,9 @@ public:
 
 private:
     struct Transfer;
+    // Checks the request (requestProblem) and hands it to start(), which sends it.
+    engine::Completion<HttpReply> send(std::string_view url, const std::string* body, std::string_view headerName,
+                                       std::string_view headerValue, bool image);
     engine::Completion<HttpReply> start(std::string_view url, const std::string* body, std::string_view headerName,
                                         std::string_view headerValue, bool image);
     void finish(Transfer& t, int code);

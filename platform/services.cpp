@@ -40,10 +40,10 @@ bool onOff(const CommandArgs& args, std::size_t i, const char* command) {
 }  // namespace
 
 void Services::registerSettings(Config& config) {
-    config.registerClass("HttpClient", [](Fields& f) { HttpSettings().fields(f); });
-    config.registerClass("DisplayAdNetwork", [](Fields& f) { DisplayAdSettings().fields(f); });
-    config.registerClass("VideoAdNetwork", [](Fields& f) { VideoAdSettings().fields(f); });
-    config.registerClass("Analytics", [](Fields& f) { AnalyticsSettings().fields(f); });
+    config.registerFields<HttpSettings>("HttpClient");
+    config.registerFields<DisplayAdSettings>("DisplayAdNetwork");
+    config.registerFields<VideoAdSettings>("VideoAdNetwork");
+    config.registerFields<AnalyticsSettings>("Analytics");
 }
 
 Services::Services(engine::World& world, Options options) : Services(world, std::move(options), platformConfig()) {}
@@ -102,10 +102,10 @@ void Services::flush() {
 }
 
 void Services::applyConfig() {
-    config_.apply("HttpClient", [this](Fields& f) { http_->settings().fields(f); });
-    config_.apply("DisplayAdNetwork", [this](Fields& f) { displayAds_->settings().fields(f); });
-    config_.apply("VideoAdNetwork", [this](Fields& f) { videoAds_->settings().fields(f); });
-    config_.apply("Analytics", [this](Fields& f) { analytics_->settings().fields(f); });
+    config_.applyFields("HttpClient", http_->settings());
+    config_.applyFields("DisplayAdNetwork", displayAds_->settings());
+    config_.applyFields("VideoAdNetwork", videoAds_->settings());
+    config_.applyFields("Analytics", analytics_->settings());
 }
 
 void Services::frame() {

@@ -58,9 +58,7 @@ XmlDocument::XmlDocument(std::string_view text) : parsed_(std::make_unique<Parse
     XmlError e;
     e.offset = r.offset;
     xmlLocate(text, e);
-    e.message = std::string(r.description()) + " at offset " + std::to_string(e.offset) + " (line " +
-                std::to_string(e.line) + ", column " + std::to_string(e.column) + ")";
-    error_ = std::move(e);
+    fail(std::move(e), r.description());
 }
 
 XmlDocument::~XmlDocument() = default;

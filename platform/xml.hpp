@@ -42,6 +42,10 @@ public:
     std::vector<XmlElement> select(const std::string& path) const;
 
 private:
+    // Records a parse error located at `error`'s offset, line and column, with the
+    // parser's own `description` and that place as its message.
+    void fail(XmlError error, std::string_view description);
+
     struct Parsed;  // the parser's own document
     std::unique_ptr<Parsed> parsed_;
     std::optional<XmlError> error_;

@@ -26,4 +26,10 @@ void xmlLocate(std::string_view text, XmlError& e) {
     }
 }
 
+void XmlDocument::fail(XmlError e, std::string_view description) {
+    e.message = std::string(description) + " at offset " + std::to_string(e.offset) + " (line " +
+                std::to_string(e.line) + ", column " + std::to_string(e.column) + ")";
+    error_ = std::move(e);
+}
+
 }  // namespace platform

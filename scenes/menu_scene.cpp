@@ -226,7 +226,7 @@ void buildMainMenuScene(engine::World& w) {
     h.moreGamesAdndroid = "https://play.google.com/store/apps/developer?id=Six+Hitter+Games";
     h.androidPackageName = "com.sixhitter.cricket";
     h.shareLinkAndroid = "https://play.google.com/store/apps/details?id=";
-    platform::Services::get().config().apply("UIHandler", [&h](platform::Fields& f) { h.fields(f); });
+    platform::Services::get().config().applyFields("UIHandler", h);
 
     // The persistent services (copies from later loads remove themselves), before the
     // game state and the registration panel: analytics is there when they report.

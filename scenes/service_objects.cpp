@@ -52,23 +52,11 @@ struct VideoSettings {
     void fields(platform::Fields& f) { f.field("gameId", gameId); }
 };
 
-template <class T>
-void registerClass(platform::Config& config, const char* name, void (*values)(T&)) {
-    config.registerClass(name, [values](platform::Fields& f) {
-        T scratch;
-        values(scratch);
-        scratch.fields(f);
-    });
-}
-
-template <class T>
-void configure(const char* name, T& target) {
-    platform::Services::get().config().apply(name, [&target](platform::Fields& f) { target.fields(f); });
-}
+platform::Config& config() { return platform::Services::get().config(); }
 
 VideoSettings videoSettings(const char* className) {
     VideoSettings v;
-    configure(className, v);
+    config().applyFields(className, v);
     return v;
 }
 
@@ -91,11 +79,11 @@ platform::Json serviceState() {
 
 void registerServiceSettings(platform::Config& config) {
     DataGame::registerSettings(config);
-    registerClass<inGamePromotion>(config, "inGamePromotion", sceneValues);
-    registerClass<KestrinMobileAdsDemoScript>(config, "KestrinMobileAdsDemoScript", sceneValues);
-    registerClass<NativeRateUsManager>(config, "NativeRateUsManager", sceneValues);
-    config.registerClass("TovexVideoAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
-    config.registerClass("TovexAdsManager", [](platform::Fields& f) { VideoSettings{}.fields(f); });
+    config.registerFields<inGamePromotion>("inGamePromotion", sceneValues);
+    config.registerFields<KestrinMobileAdsDemoScript>("KestrinMobileAdsDemoScript", sceneValues);
+    config.registerFields<NativeRateUsManager>("NativeRateUsManager", sceneValues);
+    config.registerFields<VideoSettings>("TovexVideoAdsManager");
+    config.registerFields<VideoSettings>("TovexAdsManager");
 }
 
 void addServiceState(engine::World& world) {
@@ -111,13 +99,13 @@ void buildServiceObjects(engine::World& w) {
 
     auto& promotion = w.create("inGamePromotion").addComponent<inGamePromotion>();
     sceneValues(promotion);
-    configure("inGamePromotion", promotion);
+    config().applyFields("inGamePromotion", promotion);
 
     auto& varnel = w.create("VarnelManager");
     varnel.addComponent<VarnelManager>();
     auto& kestrin = varnel.addComponent<KestrinMobileAdsDemoScript>();
     sceneValues(kestrin);
-    configure("KestrinMobileAdsDemoScript", kestrin);
+    config().applyFields("KestrinMobileAdsDemoScript", kestrin);
 
     auto& video = w.create("TovexVideoAdsManager").addComponent<TovexVideoAdsManager>();
     video.gameId = videoSettings("TovexVideoAdsManager").gameId;
@@ -128,7 +116,7 @@ void buildServiceObjects(engine::World& w) {
 
     auto& rate = w.create("NativeRateUsManager").addComponent<NativeRateUsManager>();
     sceneValues(rate);
-    configure("NativeRateUsManager", rate);
+    config().applyFields("NativeRateUsManager", rate);
 
     // Closing: the exit dialogs of the menu on screen go away and the name panel returns.
     auto& popup = w.create("PopupManager").addComponent<PopupManager>();

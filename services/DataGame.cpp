@@ -58,17 +58,14 @@ DataGame& DataGame::shared(engine::World& world) {
     std::optional<DataGame>& slot = world.state<WorldRecord>().record;
     if (!slot) {
         DataGame d = shipped();
-        platform::Services::get().config().apply("DataGame", [&d](platform::Fields& f) { d.fields(f); });
+        platform::Services::get().config().applyFields("DataGame", d);
         slot = std::move(d);
     }
     return *slot;
 }
 
 void DataGame::registerSettings(platform::Config& config) {
-    config.registerClass("DataGame", [](platform::Fields& f) {
-        DataGame scratch = shipped();
-        scratch.fields(f);
-    });
+    config.registerFields<DataGame>("DataGame", [](DataGame& d) { d = shipped(); });
 }
 
 engine::SpriteRef& DataGame::image(int entry) {

@@ -15,11 +15,6 @@ bool startsWith(std::string_view bytes, std::string_view magic) {
     return bytes.size() >= magic.size() && bytes.substr(0, magic.size()) == magic;
 }
 
-std::string sizeError(int w, int h) {
-    return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is over the " +
-           std::to_string(PictureDecoder::kMaxSide) + "-pixel limit";
-}
-
 DecodedPicture decodePng(std::string_view bytes) {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -27,9 +22,9 @@ DecodedPicture decodePng(std::string_view bytes) {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return {nullptr, std::string("not a readable PNG: ") + image.message};
     const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
-    if (w <= 0 || h <= 0 || w > PictureDecoder::kMaxSide || h > PictureDecoder::kMaxSide) {
+    if (auto problem = PictureDecoder::sideProblem(w, h)) {
         png_image_free(&image);
-        return {nullptr, sizeError(w, h)};
+        return {nullptr, *problem};
     }
     image.format = PNG_FORMAT_RGBA;
     auto picture = std::make_shared<engine::Picture>();
@@ -72,9 +67,9 @@ bool readJpeg(std::string_view bytes, JpegError& err, engine::Picture& out, std:
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
     const int w = static_cast<int>(info.image_width), h = static_cast<int>(info.image_height);
-    if (w <= 0 || h <= 0 || w > PictureDecoder::kMaxSide || h > PictureDecoder::kMaxSide) {
+    if (auto problem = PictureDecoder::sideProblem(w, h)) {
         jpeg_destroy_decompress(&info);
-        error = sizeError(w, h);
+        error = *problem;
         return false;
     }
     info.out_color_space = JCS_EXT_RGBA;
@@ -103,20 +98,10 @@ DecodedPicture decodeJpeg(std::string_view bytes) {
 }  // namespace
 
 DecodedPicture PictureDecoder::decode(std::string_view bytes) {
-    if (bytes.empty()) return {nullptr, "empty picture"};
-    if (bytes.size() > kMaxBytes)
-        return {nullptr, "picture of " + std::to_string(bytes.size()) + " bytes is over the " +
-                             std::to_string(kMaxBytes) + "-byte limit"};
+    if (auto problem = bytesProblem(bytes, kMaxBytes)) return {nullptr, *problem};
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) return decodePng(bytes);
     if (startsWith(bytes, "\xff\xd8\xff")) return decodeJpeg(bytes);
     return {nullptr, "not a PNG or JPEG picture"};
-}
-
-engine::SpriteRef PictureDecoder::toSprite(std::shared_ptr<const engine::Picture> picture, std::string name) {
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = std::move(name);
-    sprite->picture = std::move(picture);
-    return sprite;
 }
 
 }  // namespace game

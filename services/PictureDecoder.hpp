@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ public:
     static DecodedPicture decode(std::string_view bytes);
     // The whole picture as a sprite (rectangle from (0, 0) to its size).
     static engine::SpriteRef toSprite(std::shared_ptr<const engine::Picture> picture, std::string name);
+
+    // The checks every decoder makes before it takes pixels: why `bytes` cannot be a
+    // picture (empty, over `limit`) or why a declared size is refused (not positive, a side
+    // over kMaxSide); nothing when it may go on.
+    static std::optional<std::string> bytesProblem(std::string_view bytes, std::size_t limit);
+    static std::optional<std::string> sideProblem(long long width, long long height);
 };
 
 }  // namespace game

@@ -31,13 +31,14 @@ PLAYERS=256
 BIG=1000000
 
 LUA="$PWD/bench/leaderboard/requests.lua"
-# pinned CPUS COMMAND...: runs COMMAND on those CPUs (or anywhere when CPUS is empty). A
-# subshell that becomes the command, so `pinned ... &` leaves the command's own pid in $!.
-pinned() (
-  cpus="$1"
-  shift
-  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; else exec "$@"; fi
-)
+# pin CPUS: sets PIN to the taskset prefix that runs a command on those CPUs (none when CPUS is
+# empty). Used as "${PIN[@]}" COMMAND, so `... &` leaves the command's own pid in $! (taskset
+# becomes the command).
+pin() {
+  PIN=()
+  if [ -n "$1" ]; then PIN=(taskset -c "$1"); fi
+}
+
 # A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
 LIMITS=""
 if [ -z "${OLD:-}" ]; then
@@ -65,7 +66,8 @@ free_port() {
 # high enough never to refuse, but still checked, so their cost is in the figures).
 start_service() {
   local store="$1" out="$WORK/port.$RANDOM"
-  pinned "${SERVICE_CPUS:-}" "$SERVICE" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
+  pin "${SERVICE_CPUS:-}"
+  "${PIN[@]}" "$SERVICE" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
     ${2:-$LIMITS} ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
@@ -106,7 +108,8 @@ RUN=0
 wrk_once() {
   local out
   RUN=$((RUN + 1))
-  out="$(pinned "${WRK_CPUS:-}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@" "$RUN")"
+  pin "${WRK_CPUS:-}"
+  out="$("${PIN[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@" "$RUN")"
   printf '%s %s %s\n' "$(awk '/^Requests\/sec/ {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")" \
     "$(grep -E '^accepted' <<<"$out" || echo "-")"
 }
@@ -200,7 +203,8 @@ start_redis() {
   local port
   port="$(free_port)"
   mkdir -p "$WORK/redis-$port"
-  pinned "${REDIS_CPUS:-}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+  pin "${REDIS_CPUS:-}"
+  "${PIN[@]}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
     --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done

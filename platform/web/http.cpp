@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdlib>
 #include <emscripten.h>
 
-#include "platform/fields.hpp"
+#include "platform/http_transfer.hpp"
 
 // clang-format off
 EM_JS(void, cricket_http_start, (int id, const char* url, const char* body, int bodyLength, const char* headerName,
@@ -123,35 +122,12 @@ EM_JS(void, cricket_http_release, (int id, int abort), {
 
 namespace platform {
 
-void HttpSettings::fields(Fields& f) {
-    f.field("connectTimeout", connectTimeout);
-    f.field("totalTimeout", totalTimeout);
-    long long text = static_cast<long long>(maxTextBytes), image = static_cast<long long>(maxImageBytes);
-    f.field("maxTextBytes", text);
-    f.field("maxImageBytes", image);
-    maxTextBytes = static_cast<std::size_t>(std::max(0LL, text));
-    maxImageBytes = static_cast<std::size_t>(std::max(0LL, image));
-}
-
 struct HttpClient::Transfer {
     int id = 0;
     engine::Completion<HttpReply> completion;
 };
 
 namespace {
-
-double millis(double seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) return 0;  // 0: no time-out of ours
-    return std::ceil(seconds * 1000.0);
-}
-
-engine::Completion<HttpReply> failed(std::string error) {
-    engine::Completion<HttpReply> c;
-    HttpReply r;
-    r.error = std::move(error);
-    c.complete(std::move(r));
-    return c;
-}
 
 int nextId = 1;
 
@@ -165,16 +141,13 @@ HttpClient::HttpClient(HttpSettings settings) : settings_(settings) {}
 HttpClient::~HttpClient() {
     for (auto& t : transfers_) {
         cricket_http_release(t->id, 1);
-        HttpReply r;
-        r.error = "request cancelled";
-        t->completion.complete(std::move(r));
+        t->completion.complete(failedReply("request cancelled"));
     }
     transfers_.clear();
 }
 
 engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std::string* body,
                                                 std::string_view headerName, std::string_view headerValue, bool image) {
-    if (auto problem = requestProblem(url, headerName, headerValue)) return failed(std::move(*problem));
     std::string u(url);
 
     auto t = std::make_unique<Transfer>();
@@ -185,8 +158,8 @@ engine::Completion<HttpReply> HttpClient::start(std::string_view url, const std:
     static const char kEmpty[1] = {0};
     const char* data = body ? (body->empty() ? kEmpty : body->data()) : nullptr;
     cricket_http_start(t->id, u.c_str(), data, body ? static_cast<int>(body->size()) : 0, name.c_str(), value.c_str(),
-                       millis(settings_.connectTimeout), millis(settings_.totalTimeout), static_cast<double>(limit),
-                       image ? kLargestDecodedSide : 0);
+                       timeoutMillis(settings_.connectTimeout), timeoutMillis(settings_.totalTimeout),
+                       static_cast<double>(limit), image ? kLargestDecodedSide : 0);
     auto completion = t->completion;
     transfers_.push_back(std::move(t));
     return completion;
@@ -201,20 +174,17 @@ void HttpClient::poll() {
         }
         std::unique_ptr<Transfer> t = std::move(*it);
         transfers_.erase(it);
+        long status = cricket_http_status(id);
         HttpReply r;
-        r.status = cricket_http_status(id);
         if (char* error = cricket_http_error(id)) {
-            r.error = error;
+            r = failedReply(error);
             std::free(error);
         } else {
-            r.body.resize(static_cast<std::size_t>(cricket_http_body_size(id)));
-            if (!r.body.empty()) cricket_http_body_copy(id, r.body.data());
-            if (r.status >= 400) {
-                r.error = "HTTP error " + std::to_string(r.status);
-            } else {
-                r.ok = true;
-            }
+            std::string body(static_cast<std::size_t>(cricket_http_body_size(id)), '\0');
+            if (!body.empty()) cricket_http_body_copy(id, body.data());
+            r = statusReply(status, std::move(body));
         }
+        r.status = status;
         cricket_http_release(id, 0);
         t->completion.complete(std::move(r));
     }

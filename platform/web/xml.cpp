@@ -51,9 +51,7 @@ XmlDocument::XmlDocument(std::string_view text) : parsed_(std::make_unique<Parse
     e.line = r.value("line", 1);
     e.column = r.value("column", 1);
     e.offset = offsetOf(text, e.line, e.column);
-    e.message = r.value("error", std::string("not well-formed")) + " at offset " + std::to_string(e.offset) +
-                " (line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ")";
-    error_ = std::move(e);
+    fail(std::move(e), r.value("error", std::string("not well-formed")));
 }
 
 XmlDocument::~XmlDocument() = default;

@@ -19,14 +19,12 @@ std::uint32_t readU32(std::string_view b, std::size_t at) {
 }  // namespace
 
 DecodedPicture PictureDecoder::decode(std::string_view bytes) {
-    if (bytes.empty()) return {nullptr, "empty picture"};
-    if (bytes.size() > kMaxBytes + 12 + static_cast<std::size_t>(kMaxSide) * kMaxSide * 4)
-        return {nullptr, "picture of " + std::to_string(bytes.size()) + " bytes is over the limit"};
+    // The frame of the largest picture the page hands over decoded.
+    constexpr std::size_t kLargestFrame = kMaxBytes + 12 + static_cast<std::size_t>(kMaxSide) * kMaxSide * 4;
+    if (auto problem = bytesProblem(bytes, kLargestFrame)) return {nullptr, *problem};
     if (bytes.size() < 12 || bytes.substr(0, 4) != "RGBA") return {nullptr, "not a picture the browser could decode"};
     std::uint32_t w = readU32(bytes, 4), h = readU32(bytes, 8);
-    if (w == 0 || h == 0 || w > static_cast<std::uint32_t>(kMaxSide) || h > static_cast<std::uint32_t>(kMaxSide))
-        return {nullptr, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " is over the " +
-                             std::to_string(kMaxSide) + "-pixel limit"};
+    if (auto problem = sideProblem(w, h)) return {nullptr, *problem};
     std::size_t size = static_cast<std::size_t>(w) * h * 4;
     if (bytes.size() != 12 + size) return {nullptr, "truncated picture"};
     auto picture = std::make_shared<engine::Picture>();
@@ -35,13 +33,6 @@ DecodedPicture PictureDecoder::decode(std::string_view bytes) {
     picture->rgba.resize(size);
     std::memcpy(picture->rgba.data(), bytes.data() + 12, size);
     return {picture, {}};
-}
-
-engine::SpriteRef PictureDecoder::toSprite(std::shared_ptr<const engine::Picture> picture, std::string name) {
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = std::move(name);
-    sprite->picture = std::move(picture);
-    return sprite;
 }
 
 }  // namespace game
