@@ -9,6 +9,7 @@
 
 #include "engine/log.hpp"
 #include "engine/world.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace engine_test {
 
@@ -27,18 +28,7 @@ inline Log only(const Log& log, const std::string& prefix) {
     return out;
 }
 
-// Collects the engine's log lines ("warning: text") while it lives.
-struct LogCapture {
-    Log lines;
-    LogCapture() {
-        engine::log::setSink([this](engine::LogLevel level, std::string_view text) {
-            lines.push_back(std::string(engine::toString(level)) + ": " + std::string(text));
-        });
-    }
-    ~LogCapture() { engine::log::setSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
+using support_test::LogCapture;
 
 class Probe : public engine::Component {
 public:

@@ -164,6 +164,17 @@ TEST(MatchModes, TopMatchJoinedWith57BallsLeftStartsAt10Point3) {
     EXPECT_TRUE(g.active("scoreText_list4"));
 }
 
+// The top match's game-over panel on screen as a win offers it (the next match) or as a
+// loss does (the same match again).
+void expectTopMatchOver(MatchGame& g, bool won) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    EXPECT_TRUE(g.active("panel_gameOverTopMatch"));
+    EXPECT_EQ(g.active("panel_gameOverTopMatch/panel/Win"), won);
+    EXPECT_EQ(g.active("panel_gameOverTopMatch/panel/Loose"), !won);
+    EXPECT_EQ(g.active("panel_gameOverTopMatch/panel/btn_next"), won);
+    EXPECT_EQ(g.active("panel_gameOverTopMatch/panel/btn_restart"), !won);
+}
+
 TEST(MatchModes, TopMatchWithNoBallsLeftIsLostTwoSecondsAfterTheStart) {
     MatchGame g(Setup::withCatalogue(catalogue({{1, 3, 5, 150, 120, 0, 4, 1}, {2, 2, 4, 160, 100, 30, 6, 0}})));
     g.ok("start top 1");
@@ -171,11 +182,7 @@ TEST(MatchModes, TopMatchWithNoBallsLeftIsLostTwoSecondsAfterTheStart) {
     g.frames(119);
     EXPECT_FALSE(g.active("panel_gameOverTopMatch"));
     g.frames(1);
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch"));
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch/panel/Loose"));
-    EXPECT_FALSE(g.active("panel_gameOverTopMatch/panel/Win"));
-    EXPECT_FALSE(g.active("panel_gameOverTopMatch/panel/btn_next"));
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch/panel/btn_restart"));
+    expectTopMatchOver(g, false);
     auto lines = g.log();
     EXPECT_TRUE(contains(lines, "BallBehaviour GameOver "));
     EXPECT_FALSE(contains(lines, "hit")) << "nothing was bowled";
@@ -206,11 +213,7 @@ TEST(MatchModes, WinningHitShowsYouWonAtOnceAndTheWinPanelASecondLater) {
     g.frames(59);
     EXPECT_FALSE(g.active("panel_gameOverTopMatch"));
     g.frames(1);
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch"));
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch/panel/Win"));
-    EXPECT_FALSE(g.active("panel_gameOverTopMatch/panel/Loose"));
-    EXPECT_TRUE(g.active("panel_gameOverTopMatch/panel/btn_next"));
-    EXPECT_FALSE(g.active("panel_gameOverTopMatch/panel/btn_restart"));
+    expectTopMatchOver(g, true);
     st = g.state();
     EXPECT_EQ(st["TopMatches.unlockedMatches"], 2);
     EXPECT_EQ(st["Singleton"]["list"][1]["lock_status"], 1);

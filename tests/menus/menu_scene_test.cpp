@@ -37,15 +37,24 @@ std::size_t live(const engine::World& w) {
     return n;
 }
 
-TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
+// The menu scene with the platform services on a fresh data directory.
+class MenuScene : public ::testing::Test {
+protected:
+    MenuScene() { world.registerScene("MenuScene", game::buildMainMenuScene); }
+
+    static platform::Options quiet(const support_test::TempDir& dir) {
+        platform::Options o;
+        o.dataDir = dir.path();
+        o.logToStderr = false;
+        return o;
+    }
+
     support_test::TempDir dir{"cricket-menu-scene"};
     engine::World world{3};
-    platform::Options o;
-    o.dataDir = dir.path();
-    o.logToStderr = false;
-    platform::Services services(world, o);
-    world.registerScene("MenuScene", game::buildMainMenuScene);
+    platform::Services services{world, quiet(dir)};
+};
 
+TEST_F(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
     world.loadScene("MenuScene");
     world.step(1.0 / 60);
     game::Singleton* first = game::Singleton::instance.get();
@@ -85,14 +94,7 @@ TEST(MenuScene, ASecondLoadLeavesOneOfEachPersistentObject) {
     }
 }
 
-TEST(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
-    support_test::TempDir dir{"cricket-menu-scene"};
-    engine::World world{3};
-    platform::Options o;
-    o.dataDir = dir.path();
-    o.logToStderr = false;
-    platform::Services services(world, o);
-    world.registerScene("MenuScene", game::buildMainMenuScene);
+TEST_F(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
     world.registerScene("GameScene", [](engine::World&) {});
     world.loadScene("MenuScene");
     world.step(1.0 / 60);
@@ -111,14 +113,7 @@ TEST(MenuScene, PlayingADetailWithNoCatalogueRowOpensTheSchedule) {
     EXPECT_FALSE(game::Singleton::instance->isThisTopMatch);
 }
 
-TEST(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
-    support_test::TempDir dir{"cricket-menu-scene"};
-    engine::World world{3};
-    platform::Options o;
-    o.dataDir = dir.path();
-    o.logToStderr = false;
-    platform::Services services(world, o);
-    world.registerScene("MenuScene", game::buildMainMenuScene);
+TEST_F(MenuScene, RestartingATopMatchWithNoCatalogueRowOpensTheSchedule) {
     world.registerScene("GameScene", game::buildGameScene);
     world.loadScene("MenuScene");
     world.step(1.0 / 60);

@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 #include <regex>
 
-#include "log_capture.hpp"
 #include "tests/support/driver_process.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::Device;
+using support_test::LogCapture;
 using support_test::TempDir;
 
 TEST(Device, IdIsMadeOnceAndKeptInTheDataDirectory) {

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "log_capture.hpp"
 #include "platform/device.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/share.hpp"
 #include "tests/support/driver_process.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::Dialogs;
+using support_test::LogCapture;
 
 struct DialogsTest : ::testing::Test {
     support_test::TempDir dir;

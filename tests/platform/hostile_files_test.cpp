@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "engine/world.hpp"
-#include "log_capture.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/fields.hpp"
 #include "platform/json.hpp"
@@ -19,9 +18,11 @@
 #include "platform/prefs.hpp"
 #include "platform/services.hpp"
 #include "tests/support/driver_process.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
+using support_test::LogCapture;
 using support_test::TempDir;
 
 std::string nested(int levels, const char* open = "[", const char* close = "]", const char* inner = "") {

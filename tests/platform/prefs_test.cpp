@@ -10,12 +10,13 @@
 #include <thread>
 #include <unistd.h>
 
-#include "log_capture.hpp"
 #include "prefs_pattern.hpp"
 #include "tests/support/driver_process.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
+using support_test::LogCapture;
 using support_test::TempDir;
 
 std::string readFile(const std::filesystem::path& p) {

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/log_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::Json;
+using support_test::LogCapture;
 namespace feed = game::feed;
 
 TEST(FeedReading, WholeNumbersFromNumbersAndDigitStrings) {

@@ -15,6 +15,7 @@
 #include "engine/sprite/svg_size.hpp"
 #include "engine/ui/widgets.hpp"
 #include "engine/world.hpp"
+#include "tests/window/backend_fixture.hpp"
 #include "tests/window/window_fixture.hpp"
 
 namespace {
@@ -38,12 +39,12 @@ engine::SpriteRef artSprite(const std::string& image, Color fallback) {
     return s;
 }
 
-class Art : public ::testing::Test {
+class Art : public BackendTest {
 protected:
+    Art() : BackendTest("art_test_") {}
+
     void SetUp() override {
-        server();
-        dir = fs::temp_directory_path() / ("art_test_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        BackendTest::SetUp();
         fs::create_directories(dir / "art");
         for (const char* f : {"badge.svg", "dot.svg", "broken.svg"}) fs::copy_file(kFixtures / f, dir / "art" / f);
         // A link is never followed, even to a good drawing.
@@ -53,13 +54,7 @@ protected:
         options.artDirectory = (dir / "art").string();
         backend = std::make_unique<engine::SdlBackend>(world, options);
         build();
-        world.setRenderer([this](engine::World& w) { backend->render(w); });
-        frames(3);
-    }
-    void TearDown() override {
-        world.setRenderer(nullptr);
-        backend.reset();
-        if (!std::getenv("WINDOW_TEST_KEEP")) fs::remove_all(dir);
+        startDrawing();
     }
     engine::SpriteRenderer& sprite(const char* name, Vec2 at, Vec2 size, engine::SpriteRef s, int order,
                                    engine::GameObject* parent = nullptr) {
@@ -98,27 +93,13 @@ protected:
         exact.size = {120, 80};
         exact.addComponent<Image>().sprite = artSprite("badge", Color::black());
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            backend->pumpEvents(world);
-            world.step(1.0 / 60.0);
-        }
-    }
-    std::string shot(const std::string& name) {
-        std::string path = (dir / name).string(), error;
-        EXPECT_TRUE(backend->screenshot(world, path, error)) << error;
-        return path;
-    }
     Rgb atWorld(const Png& png, Vec2 p) {
         Vec2 px = backend->letterbox().worldToPixel(world.camera(), p);
         return png.at(static_cast<int>(px.x), static_cast<int>(px.y));
     }
 
-    engine::World world{7};
-    std::unique_ptr<engine::SdlBackend> backend;
     engine::StaticLayer* layer = nullptr;
     engine::SpriteRenderer* grass = nullptr;
-    fs::path dir;
 };
 
 TEST_F(Art, DrawingsComeFromTheAtlasTrimmedMirroredAndTinted) {

@@ -7,6 +7,7 @@
 
 #include "engine/render/letterbox.hpp"
 #include "engine/world.hpp"
+#include "tests/window/backend_fixture.hpp"
 #include "tests/window/test_scene.hpp"
 #include "tests/window/window_fixture.hpp"
 
@@ -30,38 +31,18 @@ public:
     }
 };
 
-class Window : public ::testing::Test {
+class Window : public BackendTest {
 protected:
+    Window() : BackendTest("window_test_") {}
+
     void SetUp() override {
-        server();
+        BackendTest::SetUp();
         backend = std::make_unique<engine::SdlBackend>(world);
         buildTestScene(world, scene);
         world.input().mapKey("Frontfoot", engine::Key::Space);  // as the game maps its swing
         world.input().mapKey("Frontfoot", engine::Key::Up);
         probe = &world.create("Probe").addComponent<ButtonProbe>();
-        world.setRenderer([this](engine::World& w) { backend->render(w); });
-        frames(3);
-        dir =
-            std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        world.setRenderer(nullptr);
-        backend.reset();
-        // WINDOW_TEST_KEEP=1 keeps the screenshots for a look.
-        if (!std::getenv("WINDOW_TEST_KEEP")) std::filesystem::remove_all(dir);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            backend->pumpEvents(world);
-            world.step(1.0 / 60.0);
-        }
-    }
-    std::string shot(const std::string& name) {
-        std::string path = (dir / name).string(), error;
-        EXPECT_TRUE(backend->screenshot(world, path, error)) << error;
-        return path;
+        startDrawing();
     }
     void push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();
@@ -105,11 +86,8 @@ protected:
         push(e);
     }
 
-    engine::World world{7};
-    std::unique_ptr<engine::SdlBackend> backend;
     TestScene scene;
     ButtonProbe* probe = nullptr;
-    std::filesystem::path dir;
 };
 
 TEST_F(Window, ScreenshotShowsTheWorldUnderTheCanvas) {

@@ -1,11 +1,14 @@
 #pragma once
 
-// Collects engine log lines for the duration of a test scope.
+// Collects the engine's log lines ("warning: text") for the duration of a test scope.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/log.hpp"
+
+namespace support_test {
 
 class LogCapture {
 public:
@@ -31,3 +34,5 @@ public:
 
     std::vector<std::string> lines;
 };
+
+}  // namespace support_test
