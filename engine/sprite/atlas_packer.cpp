@@ -1,18 +1,12 @@
 #include "engine/sprite/atlas_packer.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <numeric>
-#include <system_error>
-#include <thread>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "engine/parallel_for.hpp"
 
 namespace engine {
 
@@ -139,57 +133,18 @@ struct Layout {
     std::int64_t pageArea = 0;
 };
 
-// Runs fn(0) ... fn(count - 1) on up to four threads (this one among them), or all here
-// where no thread can be made (a browser build without threads). The first exception
-// thrown is thrown again here once every task is done.
-template <class Fn>
-void parallelFor(std::size_t count, Fn&& fn) {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::atomic_flag failed = ATOMIC_FLAG_INIT;
-    auto work = [&] {
-        for (std::size_t i = next++; i < count; i = next++) try {
-                fn(i);
-            } catch (...) {
-                if (!failed.test_and_set()) failure = std::current_exception();
-            }
-    };
-    std::vector<std::thread> helpers;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    const std::size_t wanted = std::min<std::size_t>({count, 4, std::max(1u, std::thread::hardware_concurrency())});
-    for (std::size_t t = 1; t < wanted; ++t) try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer helpers, same result
-        }
-#endif
-    work();
-    for (std::thread& t : helpers) t.join();
-    if (failure) std::rethrow_exception(failure);
-}
+// Sets this large are shared among threads; smaller ones are packed on the caller's.
+constexpr std::size_t kManySprites = 256;
+constexpr std::size_t kManyPixels = std::size_t{8} << 20;
 
 // The alpha bytes of two RGBA pixels read as one 64-bit word.
 constexpr std::uint64_t kAlphaPair =
     std::endian::native == std::endian::little ? 0xFF000000FF000000ull : 0x000000FF000000FFull;
 
-// A transparent page. Pages are large (up to 16 MiB); on Linux the kernel is asked to
-// back them with huge pages, which makes filling them several times cheaper than one
-// fault for every 4 KiB.
-RgbaImage blankPage(int w, int h) {
-    RgbaImage page;
-    page.width = w;
-    page.height = h;
-    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    page.rgba.reserve(bytes);
-#ifdef __linux__
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(page.rgba.data());
-    const std::uintptr_t from = (begin + kHuge - 1) & ~(kHuge - 1), to = (begin + bytes) & ~(kHuge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failure is fine
-#endif
-    page.rgba.resize(bytes);
-    return page;
-}
+// A transparent page. (Asking the kernel for huge pages makes filling a large page
+// faster on average, but a cold start then sometimes waits tens of milliseconds for
+// the kernel to find one: plain pages it is.)
+RgbaImage blankPage(int w, int h) { return RgbaImage::blank(w, h); }
 
 std::string nameOf(const std::vector<std::string>& names, std::size_t i) {
     return i < names.size() ? "\"" + names[i] + "\"" : "number " + std::to_string(i);
@@ -437,8 +392,12 @@ PageLayout layoutRects(const std::vector<RectSize>& sizes, const PackOptions& o,
         rules = {o.rule};
     // The rules are tried side by side, each on its own thread.
     std::vector<Layout> tried(rules.size());
-    parallelFor(rules.size(),
-                [&](std::size_t r) { tried[r] = layoutWith(rules[r], sizes, order, o, o.pageWidth, o.pageHeight); });
+    // (Only for a large set: a helper thread a busy machine is slow to run would
+    // otherwise cost more than it saves.)
+    parallelFor(
+        rules.size(),
+        [&](std::size_t r) { tried[r] = layoutWith(rules[r], sizes, order, o, o.pageWidth, o.pageHeight); },
+        sizes.size() >= kManySprites ? 2 : 1);
     Layout best;
     bool have = false;
     PackRule bestRule = rules.front();
@@ -476,13 +435,19 @@ Atlas packAtlas(std::vector<std::pair<std::string, RgbaImage>> images, const Pac
         if (empty) continue;
         trims[i] = TrimRect{0, 0, image.width, image.height};
     }
-    // Trimming reads the images' borders: a few threads share them, in blocks.
+    // Trimming reads the images' borders: for a large set a few threads share them, in
+    // blocks; filling pages is shared the same way.
+    std::size_t pixels = 0;
+    for (const auto& item : images) pixels += item.second.rgba.size() / 4;
+    const std::size_t threads = images.size() >= kManySprites || pixels >= kManyPixels ? 4 : 1;
     constexpr std::size_t kBlock = 64;
     if (o.trim)
-        parallelFor((images.size() + kBlock - 1) / kBlock, [&](std::size_t b) {
-            for (std::size_t i = b * kBlock; i < std::min(images.size(), (b + 1) * kBlock); ++i)
-                if (trims[i].width > 0) trims[i] = opaqueBounds(images[i].second);
-        });
+        parallelFor((images.size() + kBlock - 1) / kBlock,
+                    [&](std::size_t b) {
+                        for (std::size_t i = b * kBlock; i < std::min(images.size(), (b + 1) * kBlock); ++i)
+                            if (trims[i].width > 0) trims[i] = opaqueBounds(images[i].second);
+                    },
+                    threads);
     for (std::size_t i = 0; i < images.size(); ++i) sizes[i] = {trims[i].width, trims[i].height};
     PageLayout layout = layoutRects(sizes, o, names);
 
@@ -512,15 +477,18 @@ Atlas packAtlas(std::vector<std::pair<std::string, RgbaImage>> images, const Pac
     }
     // Each page is filled on its own thread: made, then its sprites copied and extruded.
     atlas.pages.resize(layout.pages.size());
-    parallelFor(layout.pages.size(), [&](std::size_t p) {
-        RgbaImage page = blankPage(layout.pages[p].width, layout.pages[p].height);
-        for (std::size_t i : onPage[p]) {
-            const PackedSprite& s = atlas.sprites[i];
-            copyInto(page, images[i].second, trims[i], layout.placements[i]);
-            if (o.extrude > 0) extrude(page, s.x, s.y, s.pageWidth(), s.pageHeight(), o.extrude);
-        }
-        atlas.pages[p] = std::move(page);
-    });
+    parallelFor(
+        layout.pages.size(),
+        [&](std::size_t p) {
+            RgbaImage page = blankPage(layout.pages[p].width, layout.pages[p].height);
+            for (std::size_t i : onPage[p]) {
+                const PackedSprite& s = atlas.sprites[i];
+                copyInto(page, images[i].second, trims[i], layout.placements[i]);
+                if (o.extrude > 0) extrude(page, s.x, s.y, s.pageWidth(), s.pageHeight(), o.extrude);
+            }
+            atlas.pages[p] = std::move(page);
+        },
+        threads);
     return atlas;
 }
 

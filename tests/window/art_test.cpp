@@ -166,7 +166,7 @@ TEST_F(Art, ADrawingKeptAtAnotherSizeIsRasterisedAgainAtThatSize) {
     // The stretched badge (180 x 120 pixels, mirrored) asks for a copy at its size; once
     // that is in, the screen shows exactly the drawing rasterised at that size: no
     // stretching, no fringe where its edges meet the grass.
-    frames(5);
+    frames(12);
     const engine::ArtImage* copy = backend->art().sized("badge", 180, 120);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->sprite.sourceWidth, 180);

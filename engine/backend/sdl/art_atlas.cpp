@@ -2,24 +2,39 @@
 
 #include <SDL_image.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "engine/log.hpp"
+#include "engine/parallel_for.hpp"
 #include "engine/sprite/art_packing.hpp"
 #include "engine/sprite/svg_folder.hpp"
 #include "engine/sprite/svg_size.hpp"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace engine {
 
 namespace {
 
+// The rasterising threads leave the drawings' freed pixels in their own heaps; they are
+// handed back to the system once the pages are up, so they do not stay resident.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // What sized copies may take: beyond this, drawings stay stretched.
 constexpr std::size_t kMaxSized = 256;
-constexpr std::int64_t kMaxSizedPixels = 8 << 20;
+constexpr std::int64_t kMaxSizedPixels = 3 << 20;
+// A size is copied once it has been drawn in this many frames (a pose of a cycle comes
+// back every few frames), and forgotten after this many frames without it.
+constexpr int kFramesBeforeCopy = 8;
+constexpr std::uint64_t kForgetAfterFrames = 30;
 
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -68,16 +83,7 @@ std::vector<SvgJob> rasteriseAll(std::vector<SvgSource> sources) {
     for (SvgSource& source : sources) jobs.push_back({std::move(source), {}, {}});
 
     // Each file on its own: a few threads share the list.
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < jobs.size(); i = next++) rasterise(jobs[i]);
-    };
-    unsigned threads =
-        std::min<unsigned>({4u, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(jobs.size())});
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    parallelFor(jobs.size(), [&](std::size_t i) { rasterise(jobs[i]); });
     return jobs;
 }
 
@@ -132,6 +138,7 @@ void ArtAtlas::clear() {
     wanted_.clear();
     sources_.clear();
     sizedPixels_ = 0;
+    copiesQueued_ = 0;
 }
 
 void ArtAtlas::begin(const std::string& folder, float scale) {
@@ -157,6 +164,7 @@ void ArtAtlas::begin(const std::string& folder, float scale) {
             out.packed = true;
             for (const PackedSprite& s : out.atlas.sprites)
                 if (opaque(out.atlas, s)) out.sources.erase(s.name);
+            out.words = pageWords(out.atlas);
         }
         out.stats.packMs = msSince(t0);
         out.stats.occupancy = out.atlas.occupancy();
@@ -176,7 +184,7 @@ bool ArtAtlas::finish() {
 
     auto t0 = std::chrono::steady_clock::now();
     Atlas& atlas = ready.atlas;
-    if (!upload(atlas, pages_)) {
+    if (!upload(ready.words, pages_)) {
         clear();
         return false;
     }
@@ -190,28 +198,41 @@ bool ArtAtlas::finish() {
     }
     stats_.uploadMs = msSince(t0);
     stats_.pages = static_cast<int>(pages_.size());
+    ready = {};
+    releaseFreedMemory();
     return !images_.empty();
 }
 
-bool ArtAtlas::upload(const Atlas& atlas, std::vector<SDL_Texture*>& textures) {
-    std::vector<std::uint32_t> argb;
-    for (const RgbaImage& page : atlas.pages) {
-        // ARGB words: the order SDL's blitters blend fastest into a window surface (and a
-        // GL texture takes as it is); bytes in RGBA order would take its slow, general path.
+std::vector<ArtAtlas::PageWords> ArtAtlas::pageWords(Atlas& atlas) {
+    std::vector<PageWords> words(atlas.pages.size());
+    parallelFor(atlas.pages.size(), [&](std::size_t i) {
+        RgbaImage& page = atlas.pages[i];
+        PageWords& out = words[i];
+        out.width = page.width;
+        out.height = page.height;
+        // ARGB words: the order SDL's blitters blend fastest into a window surface (and
+        // a GL texture takes as it is); bytes in RGBA order would take its slow path.
+        out.argb.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
+        const std::uint8_t* p = page.rgba.data();
+        for (std::uint32_t& word : out.argb) {
+            word = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+                   static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+            p += 4;
+        }
+        page.rgba = {};  // the words are what is kept
+    });
+    return words;
+}
+
+bool ArtAtlas::upload(const std::vector<PageWords>& pages, std::vector<SDL_Texture*>& textures) {
+    for (const PageWords& page : pages) {
         SDL_Texture* t =
             SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, page.width, page.height);
         if (!t) {
             log::error(std::string("art: cannot make a page texture: ") + SDL_GetError());
             return false;
         }
-        argb.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
-        const std::uint8_t* p = page.rgba.data();
-        for (std::uint32_t& word : argb) {
-            word = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-                   static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-            p += 4;
-        }
-        SDL_UpdateTexture(t, nullptr, argb.data(), page.width * 4);
+        SDL_UpdateTexture(t, nullptr, page.argb.data(), page.width * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         textures.push_back(t);
     }
@@ -231,19 +252,13 @@ const ArtImage* ArtAtlas::sized(std::string_view name, int width, int height) co
 
 void ArtAtlas::wantSize(std::string_view name, int width, int height, bool forLayers) {
     if (width < 1 || height < 1 || width > maxTexture_ - 2 || height > maxTexture_ - 2) return;
-    if (sized_.size() + wanted_.size() >= kMaxSized || !sources_.count(name)) return;
+    if (copiesQueued_ + wanted_.size() >= kMaxSized || !sources_.count(name)) return;
     Wanted& w = wanted_[SizeKey{std::string(name), width, height}];
-    if (w.lastFrame == frame_ && w.frames > 0) {
-        // asked again in the same frame (two fielders of one size)
-    } else if (w.lastFrame + 1 == frame_) {
-        ++w.frames;
-    } else {
-        w.frames = 1;
-    }
+    if (w.frames == 0 || w.lastFrame != frame_) ++w.frames;  // once a frame, however often drawn
     w.lastFrame = frame_;
     if (forLayers) {
         w.forLayers = true;
-        w.frames = std::max(w.frames, 2);
+        w.frames = std::max(w.frames, kFramesBeforeCopy);
     }
 }
 
@@ -254,13 +269,13 @@ bool ArtAtlas::updateSizes() {
         SizedBatch batch = sizedWork_.get();
         Atlas& atlas = batch.atlas;
         const std::size_t first = sizedPages_.size();
-        if (upload(atlas, sizedPages_)) {
+        if (upload(batch.words, sizedPages_)) {
             for (PackedSprite& s : atlas.sprites) {
                 if (s.page < 0) continue;
                 const std::size_t p = static_cast<std::size_t>(s.page);
                 SizeKey key{s.name, s.sourceWidth, s.sourceHeight};
-                sized_.emplace(std::move(key), ArtImage{std::move(s), sizedPages_[first + p], atlas.pages[p].width,
-                                                        atlas.pages[p].height});
+                sized_.emplace(std::move(key), ArtImage{std::move(s), sizedPages_[first + p], batch.words[p].width,
+                                                        batch.words[p].height});
             }
             if (batch.forLayers) ++layersVersion_;  // the layers are drawn again from the copies
             fresh = true;
@@ -271,13 +286,13 @@ bool ArtAtlas::updateSizes() {
         }
     }
     if (sizedWork_.valid() || wanted_.empty()) return fresh;
-    // Sizes asked for two frames running; the rest are forgotten once a frame has passed
-    // without them (a drawing growing frame by frame asks for a new size each frame).
+    // Sizes asked for in enough frames; the rest are forgotten once they go unasked for a
+    // while (a figure walking nearer asks for a new size every few frames).
     std::vector<SvgSource> jobs;
     bool forLayers = false;
     for (auto it = wanted_.begin(); it != wanted_.end();) {
         const auto& [name, w, h] = it->first;
-        if (it->second.frames >= 2) {
+        if (it->second.frames >= kFramesBeforeCopy) {
             forLayers = forLayers || it->second.forLayers;
             const std::int64_t pixels = static_cast<std::int64_t>(w) * h;
             auto source = sources_.find(name);
@@ -285,9 +300,10 @@ bool ArtAtlas::updateSizes() {
                 if (auto text = svgResized(source->second, w, h)) {
                     jobs.push_back({name, std::move(*text), w, h});
                     sizedPixels_ += pixels;
+                    ++copiesQueued_;
                 }
             it = wanted_.erase(it);
-        } else if (frame_ - it->second.lastFrame > 1) {
+        } else if (frame_ - it->second.lastFrame > kForgetAfterFrames) {
             it = wanted_.erase(it);
         } else {
             ++it;
@@ -302,7 +318,10 @@ bool ArtAtlas::updateSizes() {
             if (job.problem.empty()) images.emplace_back(std::move(job.source.name), std::move(job.image));
         std::vector<std::string> ignored;  // a size that does not rasterise stays stretched
         std::optional<Atlas> atlas = packArt(std::move(images), maxTexture, ignored);
-        return SizedBatch{atlas ? std::move(*atlas) : Atlas{}, msSince(t0), forLayers};
+        SizedBatch batch{atlas ? std::move(*atlas) : Atlas{}, {}, 0, forLayers};
+        batch.words = pageWords(batch.atlas);
+        batch.elapsedMs = msSince(t0);
+        return batch;
     });
     return fresh;
 }

@@ -14,10 +14,10 @@
 // A drawing is often shown at another size than it declares (a fielder further off, a
 // shadow under a smaller figure, a field stretched to the view). Stretched, it costs a
 // software renderer a slow blit and its edges blur into a grey fringe. A size a drawing
-// keeps being drawn at (asked for in two frames running) is rasterised again from its
+// keeps being drawn at (in eight frames, with no long gap) is rasterised again from its
 // SVG at exactly that size, off the main thread, into pages of its own; from then on
-// `sized` hands out that copy. A wholly opaque drawing (a field, a board) stretches
-// without a fringe and is not copied.
+// `sized` hands out that copy. Copies are bounded in number and pixels. A wholly opaque drawing (a field, a board)
+// stretches without a fringe and is not copied.
 
 #include <SDL.h>
 #include <cstdint>
@@ -99,8 +99,15 @@ public:
     const ArtBuildStats& stats() const { return stats_; }
 
 private:
+    // A page as the texture takes it: ARGB words, made off the main thread.
+    struct PageWords {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    static std::vector<PageWords> pageWords(Atlas& atlas);
     struct Prepared {
-        Atlas atlas;
+        Atlas atlas;  // sprites only: the pages' pixels are in `words`
+        std::vector<PageWords> words;
         std::vector<std::string> warnings;
         ArtBuildStats stats;
         std::map<std::string, std::string, std::less<>> sources;  // SVG text by name
@@ -110,12 +117,12 @@ private:
     using SizeKey = std::tuple<std::string, int, int>;
     struct Wanted {
         std::uint64_t lastFrame = 0;
-        int frames = 0;  // frames running it was asked for
+        int frames = 0;  // frames it was asked for in
         bool forLayers = false;
     };
     void clear();
-    // The atlas's pages as textures (appended to `textures`), false when one cannot be made.
-    bool upload(const Atlas& atlas, std::vector<SDL_Texture*>& textures);
+    // The pages as textures (appended to `textures`), false when one cannot be made.
+    bool upload(const std::vector<PageWords>& pages, std::vector<SDL_Texture*>& textures);
 
     SDL_Renderer* renderer_;
     std::vector<SDL_Texture*> pages_;
@@ -126,11 +133,13 @@ private:
     std::vector<SDL_Texture*> sizedPages_;
     struct SizedBatch {
         Atlas atlas;
+        std::vector<PageWords> words;
         double elapsedMs = 0;
         bool forLayers = false;
     };
     std::future<SizedBatch> sizedWork_;
-    std::int64_t sizedPixels_ = 0;
+    std::int64_t sizedPixels_ = 0;  // of the copies made or on their way
+    std::size_t copiesQueued_ = 0;
     std::uint64_t frame_ = 0;
     int maxTexture_ = 2048;
     float scale_ = 0;

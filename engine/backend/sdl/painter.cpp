@@ -207,6 +207,7 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
         for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
         baked_.clear();
         wanted_.clear();
+        bakedBytes_ = 0;
         bakedGeneration_ = art_->generation();
     }
     if (key.w > 2048 || key.h > 2048) return nullptr;
@@ -238,7 +239,9 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    baked_[key] = {t, frame_};
+    const std::int64_t bytes = static_cast<std::int64_t>(key.w) * key.h * 4;
+    baked_[key] = {t, frame_, bytes};
+    bakedBytes_ += bytes;
     return t;
 }
 
@@ -511,15 +514,28 @@ void Painter::endFrame() {
     flush();
     ++frame_;
     text_.endFrame();
-    if (frame_ % 60 != 0) return;
-    for (auto it = baked_.begin(); it != baked_.end();) {
-        if (frame_ - it->second.lastUsed > 120) {
-            SDL_DestroyTexture(it->second.texture);
-            it = baked_.erase(it);
-        } else {
-            ++it;
+    // Baked copies go soon after they are last drawn (a figure walking nearer leaves one
+    // behind every few frames), and the oldest go first while they hold too many pixels.
+    if (frame_ % 10 == 0 || bakedBytes_ > kMaxBakedBytes) {
+        for (auto it = baked_.begin(); it != baked_.end();) {
+            if (frame_ - it->second.lastUsed > 30) {
+                bakedBytes_ -= it->second.bytes;
+                SDL_DestroyTexture(it->second.texture);
+                it = baked_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        while (bakedBytes_ > kMaxBakedBytes && !baked_.empty()) {
+            auto oldest = std::min_element(baked_.begin(), baked_.end(), [](const auto& a, const auto& b) {
+                return a.second.lastUsed < b.second.lastUsed;
+            });
+            bakedBytes_ -= oldest->second.bytes;
+            SDL_DestroyTexture(oldest->second.texture);
+            baked_.erase(oldest);
         }
     }
+    if (frame_ % 60 != 0) return;
     std::erase_if(wanted_, [this](const auto& w) { return frame_ - w.second > 1; });
     for (auto* cache : {&discs_, &solids_})
         for (auto it = cache->begin(); it != cache->end();) {

@@ -131,7 +131,10 @@ private:
     struct BakedEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        std::int64_t bytes = 0;
     };
+    static constexpr std::int64_t kMaxBakedBytes = 4 << 20;
+    std::int64_t bakedBytes_ = 0;
     SDL_Texture* baked(const BakedKey& key, const std::function<void()>& draw);
     std::map<BakedKey, BakedEntry> baked_;
     std::map<BakedKey, std::uint64_t> wanted_;  // asked for once, in that frame
