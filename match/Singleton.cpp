@@ -38,6 +38,16 @@ void Singleton::ClearDelivery() {
     plate_shot = scoop_shot = helicopter_shot = false;
 }
 
+void Singleton::ResetInnings() {
+    score = 0;
+    noOfBalls = 0;
+    wickets = 0;
+    noOfOvers = 0;
+    currWicket_score = 0;
+    game_over = false;
+    score_list.clear();
+}
+
 void Singleton::OnSceneLoaded(const std::string& sceneName) {
     // A scene load closes whichever board screen was open.
     if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->HideLeaderBoardUI();

@@ -64,6 +64,9 @@ public:
     // game left behind (a requested ball, a struck ball in flight, a pending swing) can
     // reach the next one.
     void ClearDelivery();
+    // The innings counters back to their start: no runs, balls, overs or wickets, not
+    // over, no scores listed.
+    void ResetInnings();
 
 private:
     void OnSceneLoaded(const std::string& sceneName);

@@ -201,13 +201,7 @@ void UIHandler::StartWicketChallenge(int wickets) {
     s.isThisPractise = false;
     // A challenge is a fresh innings: a top match left at its next-match detail would
     // otherwise hand its runs, wickets and overs to the challenge and its leaderboards.
-    s.score = 0;
-    s.noOfBalls = 0;
-    s.noOfOvers = 0;
-    s.wickets = 0;
-    s.currWicket_score = 0;
-    s.game_over = false;
-    s.score_list.clear();
+    s.ResetInnings();
     engine::setActive(loadingText, true);
     world().loadScene("GameScene");
 }

@@ -22,17 +22,6 @@ namespace {
 
 constexpr int kContinueCost = 100;
 
-// Leaving a match: the innings counters back to their start.
-void resetInnings(Singleton& s) {
-    s.score = 0;
-    s.noOfBalls = 0;
-    s.wickets = 0;
-    s.noOfOvers = 0;
-    s.currWicket_score = 0;
-    s.game_over = false;
-    s.score_list.clear();
-}
-
 void setInteractable(const engine::Ref<engine::GameObject>& object, bool on) {
     engine::GameObject* o = object.get();
     if (auto* button = o ? o->getComponent<engine::Button>() : nullptr) button->interactable = on;
@@ -47,7 +36,7 @@ void UIHandler::Restart() {
         // A top match starts again from its catalogue row. A match id with no row sends
         // the player to the schedule rather than reading past the catalogue.
         if (!TopMatchSetUp(s, s.currMatchId - 1)) {
-            resetInnings(s);
+            s.ResetInnings();
             UserInput::requestSchedule(world());
             world().setTimeScale(1);
             world().loadScene("MenuScene");
@@ -57,7 +46,7 @@ void UIHandler::Restart() {
         s.score_list.clear();
     } else {
         // Mode, team, isCWC and the wicket limit stay.
-        resetInnings(s);
+        s.ResetInnings();
         s.coins_counter = 0;
     }
     world().setTimeScale(1);
@@ -67,7 +56,7 @@ void UIHandler::Restart() {
 void UIHandler::GoToMainMenu() {
     engine::setActive(loadingText, true);
     GameData::SaveCoins();
-    resetInnings(*Singleton::instance);
+    Singleton::instance->ResetInnings();
     world().setTimeScale(1);
     world().loadScene("MenuScene");
     // Asked before the scene switch takes effect, so it still counts in this scene.
@@ -79,7 +68,7 @@ void UIHandler::GameOverCloseButton() {
     GameData::SaveCoins();
     world().setTimeScale(1);
     Singleton& s = *Singleton::instance;
-    resetInnings(s);
+    s.ResetInnings();
     if (s.isCWC) {
         if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->ShowLeaderBoardUI();
     } else if (auto* screen = LeaderBoardUIManager::Instance.get()) {

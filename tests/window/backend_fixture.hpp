@@ -23,9 +23,9 @@ protected:
 
     void SetUp() override {
         server();
-        dir = std::filesystem::temp_directory_path() /
-              (prefix_ + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / (prefix_ + std::to_string(getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override {
