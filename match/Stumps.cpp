@@ -93,12 +93,14 @@ void Stumps::GameOver() {
         engine::setActive(panel_gameOverteamSupport_btnClose, true);
         // Placeholder rows on the side's board, then the side's score and the personal score.
         auto* manager = LeaderBoardManager::Instance.get();
+        const std::string newRuns = std::to_string(s.score - teamRunsSubmitted_);
+        if (manager) teamRunsSubmitted_ = s.score;
         if (s.isCWC) {
             if (auto* screen = CWC_LeaderboardUIManager::Instance.get()) screen->dummyLeaderBoardData();
-            if (manager) manager->m_SubmitScore_CWC(std::to_string(s.score), s.curr_teamName);
+            if (manager) manager->m_SubmitScore_CWC(newRuns, s.curr_teamName);
         } else {
             if (auto* screen = LeaderBoardUIManager::Instance.get()) screen->dummyLeaderBoardData();
-            if (manager) manager->m_SubmitScore(std::to_string(s.score), s.curr_teamName);
+            if (manager) manager->m_SubmitScore(newRuns, s.curr_teamName);
         }
         engine::log::info("score, Team, Balls :" + std::to_string(s.score) + " ::: " + s.curr_teamName +
                           " ::: " + std::to_string(s.noOfBalls));

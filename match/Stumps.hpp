@@ -35,6 +35,12 @@ public:
     void GameOver();
     void ShowLeaderBoardUI();
     void ResetPlayer();
+
+private:
+    // Runs of this innings already sent to the side's board. The board adds up every score
+    // it accepts, so an innings continued after a game over sends only the runs made since.
+    // The component lives as long as the scene, and every new innings loads the scene.
+    int teamRunsSubmitted_ = 0;
 };
 
 }  // namespace game

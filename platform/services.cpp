@@ -146,7 +146,9 @@ void Services::registerCommands() {
                });
     addCommand("dialog", "dialog: the open native dialog (kind, title, message, buttons) or null",
                [this](const CommandArgs&) {
-                   return Json{{"dialog", dialogJson(dialogs_->current())}, {"queued", dialogs_->pending()}};
+                   // Waiting behind the open one.
+                   std::size_t queued = dialogs_->pending() > 0 ? dialogs_->pending() - 1 : 0;
+                   return Json{{"dialog", dialogJson(dialogs_->current())}, {"queued", queued}};
                });
     addCommand(
         "answer", "answer TEXT|dismiss: press the open dialog's button labelled TEXT, or dismiss it",

@@ -147,6 +147,9 @@ Hud buildHud(engine::World& w) {
     // coins; coins, top right.
     h.txt_toWin = &addLabel(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
+    // The coins sit on a dark plate of their own: under them are the bright stands and
+    // the white sightscreen.
+    addCard(w, "coinPlate", canvas, {490, 320}, {224, 52}, kPanel);
     auto& coin = addImage(w, "coinIcon", canvas, {410, 320}, {40, 40}, Color::white(), ShapeKind::Circle);
     noRaycast(coin);
     imageOf(coin).sprite = art::image("coin", {{ShapeKind::Circle, {0, 0}, {1, 1}, kGold, {}}});

@@ -70,13 +70,14 @@ engine::Template makeWorldCupButton(GameObject& screenObject) {
 void buildWorldCupScreen(engine::World& w, GameObject& s) {
     auto& holder = w.create("Panel", &s);
     holder.size = {1200, 420};
-    holder.localPosition = {0, -20};
+    // Three rows between the title and the promotion picture at the bottom, clear of both.
+    holder.localPosition = {0, 0};
     auto& grid = w.create("panel", &holder);
     grid.size = {1200, 420};
     auto& layout = grid.addComponent<GridLayout>();
     layout.columns = 6;
     layout.cellSize = {140, 136};
-    layout.spacing = {40, 10};
+    layout.spacing = {40, 6};
     auto& teamsGrid = grid.addComponent<ShowWorldCupTeams>();
     teamsGrid.teamButton = makeWorldCupButton(s);
     for (int n = ShowWorldCupTeams::kFirstTeam; n < ShowWorldCupTeams::kFirstTeam + ShowWorldCupTeams::kTeams; ++n) {

@@ -223,6 +223,43 @@ TEST_F(EndToEnd, AOneWicketChallengeReachesTheBoardsAndTheMenuShowsThem) {
     game->quit();
 }
 
+TEST_F(EndToEnd, AContinuedInningsAddsItsRunsToTheSideOnce) {
+    auto game = startGame();
+    registerName(*game, "ravi kumar");
+    int first = playOneWicketChallenge(*game);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(game->waitFor([&] { return game->active("LeaderBoardPanel/Row1/YourScoreImage"); }));
+    EXPECT_EQ(game->text("LeaderBoardPanel/Row1/TeamScroeLabel"), std::to_string(first));
+
+    // One more wicket for a video, more runs, the second game over of the same innings.
+    game->ok("tap WatchVideoAdd");
+    game->ok("run 3.5");
+    ASSERT_FALSE(game->active("panel_gameOverteamSupport")) << game->logText();
+    game->ok("autoplay on");
+    game->ok("run 15");
+    game->ok("autoplay off");
+    ASSERT_TRUE(game->waitFor([&] { return game->active("panel_gameOverteamSupport"); }, 60));
+    int total = game->state()["Singleton"].value("score", -1);
+    ASSERT_GT(total, first);
+    ASSERT_TRUE(game->waitFor([&] { return game->active("LeaderBoardPanel/Row1/YourScoreImage"); }));
+    EXPECT_EQ(game->text("LeaderBoardPanel/Row1/TeamScroeLabel"), std::to_string(total))
+        << "the side holds the innings' runs once, not " << first << " + " << total;
+    EXPECT_EQ(game->text("LeaderBoardPanel/Row1/YourScoreImage"), "+" + std::to_string(total - first));
+
+    // A new innings from Retry starts counting again from 0.
+    game->ok("tap panel_gameOverteamSupport_btnClose");
+    game->ok("tap LeaderBoardPanel/btnRetry");
+    ASSERT_TRUE(game->waitFor([&] { return game->state()["Singleton"].value("score", -1) == 0; }, 10));
+    game->ok("autoplay on");
+    game->ok("run 15");
+    game->ok("autoplay off");
+    ASSERT_TRUE(game->waitFor([&] { return game->active("panel_gameOverteamSupport"); }, 60));
+    int again = game->state()["Singleton"].value("score", -1);
+    ASSERT_TRUE(game->waitFor([&] { return game->active("LeaderBoardPanel/Row1/YourScoreImage"); }));
+    EXPECT_EQ(game->text("LeaderBoardPanel/Row1/TeamScroeLabel"), std::to_string(total + again));
+    game->quit();
+}
+
 TEST_F(EndToEnd, RetryFromTheBoardPlaysTheSameChallengeAgain) {
     auto game = startGame();
     game->ok("start challenge 14 1");  // Pakistan, a world-cup side, before any registration

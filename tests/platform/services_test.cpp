@@ -157,6 +157,10 @@ TEST(Services, PortAnswersDialogsAndDrivesTheAdNetworks) {
     Json d = run("dialog");
     EXPECT_EQ(d["dialog"]["title"], "Cricket");
     EXPECT_EQ(d["dialog"]["buttons"], Json::parse(R"(["Rate Us","No Thanks","Later"])"));
+    EXPECT_EQ(d["queued"], 0) << "the open dialog is not waiting";
+    s.dialogs().showRate(rate);
+    EXPECT_EQ(run("dialog")["queued"], 1);
+    EXPECT_TRUE(run("answer dismiss")["ok"]);
     Json bad = run("answer Maybe");
     EXPECT_FALSE(bad["ok"]);
     EXPECT_NE(bad["error"].get<std::string>().find("\"Maybe\""), std::string::npos) << bad.dump();

@@ -219,6 +219,30 @@ TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
     expectTextDrawn(png, *score);
 }
 
+// The white figures at the top right (the coin balance) stand over the stands and the
+// sightscreen: they need a dark ground of their own to be read.
+TEST_F(GameWindow, TheCoinBalanceReadsOnADarkGround) {
+    port("network offline");
+    startChallenge(5);
+    port("frames 30");
+    Png png(shot("coins.png"));
+    ASSERT_TRUE(png.ok());
+    engine::GameObject* coins = world.findByName("txt_coins");
+    ASSERT_NE(coins, nullptr);
+    PixelRect r = pixels(*coins);
+    int area = (r.x1 - r.x0) * (r.y1 - r.y0);
+    int light = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            Rgb c = png.at(x, y);
+            if ((c.r * 299 + c.g * 587 + c.b * 114) / 1000 > 200) ++light;
+        }
+    // The glyph "0" alone is far below a tenth of the label's box.
+    EXPECT_LT(light, area / 10) << light << " of " << area << " pixels behind \""
+                                << coins->getComponent<engine::Text>()->text << "\" are near white";
+    expectTextDrawn(png, *coins);
+}
+
 TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
     port("network offline");
     port("autoplay off");
