@@ -3,11 +3,13 @@
 // cached texture.
 
 #include <SDL.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "engine/backend/sdl/art_atlas.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
@@ -165,9 +167,16 @@ TEST_F(Art, ADrawingAtItsOwnSizeShowsExactlyItsRasterisedPixels) {
 TEST_F(Art, ADrawingKeptAtAnotherSizeIsRasterisedAgainAtThatSize) {
     // The stretched badge (180 x 120 pixels, mirrored) asks for a copy at its size; once
     // that is in, the screen shows exactly the drawing rasterised at that size: no
-    // stretching, no fringe where its edges meet the grass.
+    // stretching, no fringe where its edges meet the grass. The copy is made off the main
+    // thread, so a loaded machine may take a while: frames run until it is in (10 s at most).
     frames(12);
     const engine::ArtImage* copy = backend->art().sized("badge", 180, 120);
+    for (auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         copy == nullptr && std::chrono::steady_clock::now() < giveUp; copy = backend->art().sized("badge", 180, 120)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frames(1);
+    }
+    frames(1);  // the frame that draws with the copy
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->sprite.sourceWidth, 180);
     EXPECT_EQ(copy->sprite.offsetX, 15);  // the 10 px border, half as large again
