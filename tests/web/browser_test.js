@@ -205,7 +205,8 @@ function gzipSize(file) {
   return fs.existsSync(gz) ? fs.statSync(gz).size : zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
 }
 
-async function run(browser, base, pageDir, outDir) {
+// A player's sitting: the menu, practice, a reload, registration and a challenge.
+async function play(browser, base, pageDir, outDir) {
   // What a phone downloads, compressed as the service sends it.
   let download = 0;
   for (const f of ["index.html", "cricket.js", "cricket.wasm", "sha1.js"]) download += gzipSize(path.join(pageDir, f));
@@ -359,10 +360,21 @@ async function run(browser, base, pageDir, outDir) {
 
   await page.screenshot({path: path.join(outDir, "board.png")});
   await page.close();
+}
 
-  await portrait(browser, base, outDir);
-  await compareArt(browser, base, outDir);
-  await compareRenderers(browser, base, outDir);
+// The parts of the test, each opening its own pages; ctest runs them side by side
+// (`--part NAME`), and without `--part` they run one after another.
+const kParts = {
+  play: (browser, base, pageDir, outDir) => play(browser, base, pageDir, outDir),
+  portrait: (browser, base, pageDir, outDir) => portrait(browser, base, outDir),
+  art: (browser, base, pageDir, outDir) => compareArt(browser, base, outDir),
+  renderers: (browser, base, pageDir, outDir) => compareRenderers(browser, base, outDir),
+};
+
+async function run(browser, base, pageDir, outDir) {
+  const part = argument("part", "all");
+  if (part !== "all" && !kParts[part]) throw new Error("unknown --part " + part + " (" + Object.keys(kParts).join(", ") + ")");
+  for (const name of part === "all" ? Object.keys(kParts) : [part]) await kParts[name](browser, base, pageDir, outDir);
   check(pageErrors.length === 0, "no page threw or left a promise rejected", pageErrors.join(" | "));
   console.log("screenshots in " + outDir);
 }
