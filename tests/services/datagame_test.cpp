@@ -86,7 +86,10 @@ TEST(DataGame, StateSectionShowsTheWorldsRecord) {
     engine::World other;
     EXPECT_EQ(DataGame::shared(other).inGameDisplaySequenceCounter, 0);
     EXPECT_EQ(DataGame::shared(other).rateUsCount, DataGame::shipped().rateUsCount);
-    EXPECT_EQ(&DataGame::shared(world), &DataGame::shared(world));
+    // And a change in the other world leaves this world's record as it was.
+    DataGame::shared(other).inGameDisplaySequenceCounter = 9;
+    EXPECT_EQ(DataGame::shared(world).inGameDisplaySequenceCounter, 3);
+    EXPECT_EQ(services.port().state()["DataGame"]["inGameDisplaySequenceCounter"], 3);
 }
 
 }  // namespace
