@@ -19,4 +19,7 @@ struct Color {
     }
 };
 
+// Channel by channel: a colour tinted by another.
+inline Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
 }  // namespace engine

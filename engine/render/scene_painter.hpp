@@ -4,6 +4,7 @@
 // primitives a world renderer or a UI widget is drawn with. Each backend's painter
 // implements it; the walk itself (engine/render/scene_walk) is shared.
 
+#include <memory>
 #include <string>
 
 #include "engine/color.hpp"
@@ -26,9 +27,15 @@ public:
     }
 
     virtual void shape(ShapeKind kind, const Placement& at, Color color) = 0;
-    // An art image, a picture or the sprite's shapes, mirrored left to right when `flipX`
-    // (its text still reads left to right).
-    virtual void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) = 0;
+    // An art image, a picture or the sprite's shapes, then its overlay shapes, mirrored
+    // left to right when `flipX` (its text still reads left to right).
+    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false);
+    // The art image of that name stretched over the placement's unit square; false when
+    // the backend has no art or no image of that name.
+    virtual bool artImage(const std::string& name, const Placement& at, Color tint, bool flipX) = 0;
+    virtual void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint) = 0;
+    // Text fitted into a sprite's text shape: as high as the box allows, never wider.
+    virtual void fittedText(const Placement& at, const std::string& text, Color color) = 0;
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
     // wrapped at the rectangle's width when `wrap` is set, drawn `scale` times its size.
     virtual void text(const Placement& at, const std::string& text, int pixelSize, Color color, TextAlign align,

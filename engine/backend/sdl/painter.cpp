@@ -10,7 +10,6 @@ constexpr float kPi = 3.14159265f;
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 float length(Vec2 v) { return v.length(); }
 }  // namespace
 
@@ -377,26 +376,10 @@ void Painter::artImage(const ArtImage& drawing, const Placement& at, Color tint,
                  tint, s.rotated);
 }
 
-void Painter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
-    // Mirrored shapes swap sides; their text still reads left to right.
-    const float side = flipX ? -1.0f : 1.0f;
-    auto shapes = [&](const std::vector<Shape>& list) {
-        for (const Shape& s : list) {
-            Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
-            if (s.kind == ShapeKind::Text)
-                fittedText(sub, s.text, times(s.color, tint));
-            else
-                shape(s.kind, sub, times(s.color, tint));
-        }
-    };
-    const ArtImage* image = art_ && !sprite.image.empty() ? art_->find(sprite.image) : nullptr;
-    if (image)
-        artImage(*image, at.sub({sprite.imageCenter.x * side, sprite.imageCenter.y}, sprite.imageSize), tint, flipX);
-    else if (sprite.picture)
-        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
-    else
-        shapes(sprite.shapes);
-    shapes(sprite.overlay);
+bool Painter::artImage(const std::string& name, const Placement& at, Color tint, bool flipX) {
+    const ArtImage* image = art_ ? art_->find(name) : nullptr;
+    if (image) artImage(*image, at, tint, flipX);
+    return image != nullptr;
 }
 
 SDL_Texture* Painter::pictureTexture(const std::shared_ptr<const Picture>& pic) {

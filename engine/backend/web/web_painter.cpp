@@ -33,7 +33,6 @@ namespace engine {
 
 namespace {
 int channel(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 int alignCode(TextAlign a) { return a == TextAlign::Left ? 0 : a == TextAlign::Right ? 2 : 1; }
 }  // namespace
 
@@ -78,26 +77,10 @@ void WebPainter::artImage(const WebArtImage& image, const Placement& at, Color t
     ++shapes_;
 }
 
-void WebPainter::sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX) {
-    // Mirrored shapes swap sides; their text still reads left to right.
-    const float side = flipX ? -1.0f : 1.0f;
-    auto shapes = [&](const std::vector<Shape>& list) {
-        for (const Shape& s : list) {
-            Placement sub = at.sub({s.center.x * side, s.center.y}, s.size);
-            if (s.kind == ShapeKind::Text)
-                fittedText(sub, s.text, times(s.color, tint));
-            else
-                shape(s.kind, sub, times(s.color, tint));
-        }
-    };
-    const WebArtImage* image = art_ && !sprite.image.empty() ? art_->find(sprite.image) : nullptr;
-    if (image)
-        artImage(*image, at.sub({sprite.imageCenter.x * side, sprite.imageCenter.y}, sprite.imageSize), tint, flipX);
-    else if (sprite.picture)
-        picture(sprite.picture, flipX ? Placement{at.origin, at.ax * -1.0f, at.ay} : at, tint);
-    else
-        shapes(sprite.shapes);
-    shapes(sprite.overlay);
+bool WebPainter::artImage(const std::string& name, const Placement& at, Color tint, bool flipX) {
+    const WebArtImage* image = art_ ? art_->find(name) : nullptr;
+    if (image) artImage(*image, at, tint, flipX);
+    return image != nullptr;
 }
 
 void WebPainter::picture(const std::shared_ptr<const Picture>& pic, const Placement& at, Color tint) {

@@ -36,18 +36,16 @@ public:
     std::uint64_t artGeneration() const { return art_ ? art_->generation() : 0; }
 
     void shape(ShapeKind kind, const Placement& at, Color color) override;
-    // Mirrored left to right when `flipX` (its text still reads left to right).
-    void sprite(const Sprite& sprite, const Placement& at, Color tint, bool flipX = false) override;
+    bool artImage(const std::string& name, const Placement& at, Color tint, bool flipX) override;
     // An art image stretched over the placement's unit square, trimmed parts where
     // the untrimmed image had them, mirrored left to right when `flipX`.
     void artImage(const WebArtImage& image, const Placement& at, Color tint, bool flipX);
-    void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint);
+    void picture(const std::shared_ptr<const Picture>& picture, const Placement& at, Color tint) override;
     // Text in a rectangle: `pixelSize` high, aligned horizontally, centred vertically,
     // wrapped at the rectangle's width when `wrap` is set, drawn `scale` times its size.
     void text(const Placement& at, const std::string& text, int pixelSize, Color color, TextAlign align, bool bold,
               bool wrap, float scale = 1.0f) override;
-    // Text fitted into a sprite's text shape: as high as the box allows, never wider.
-    void fittedText(const Placement& at, const std::string& text, Color color);
+    void fittedText(const Placement& at, const std::string& text, Color color) override;
 
     // OverlayPainter (canvas units).
     void fill(CanvasRect rect, Color color) override;
