@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/log.hpp"
@@ -54,6 +56,14 @@ std::string newDeviceId() {
     return out;
 }
 
+void flushInBackground(const std::filesystem::path& file) {
+    try {
+        std::thread([file] { (void)syncFile(file); }).detach();
+    } catch (const std::system_error&) {
+        (void)syncFile(file);  // no thread to spare: flushed here
+    }
+}
+
 std::string loadOrCreateId(const std::filesystem::path& dataDir) {
     std::filesystem::path file = dataDir / "device_id";
     std::string error;
@@ -68,7 +78,13 @@ std::string loadOrCreateId(const std::filesystem::path& dataDir) {
         engine::log::warning("device id file unreadable (" + error + "); a new id is made");
     }
     std::string id = newDeviceId();
-    if (auto e = writeFileAtomically(file, id + "\n")) engine::log::error("cannot store the device id: " + *e);
+    // Written at once, but flushed to disk by a thread of its own: on a busy disk the
+    // flush can take a good part of a second, which the first start would otherwise wait
+    // for. Lost in a power cut meanwhile, the id is made anew at the next start.
+    if (auto e = writeFileAtomically(file, id + "\n", Durability::Deferred))
+        engine::log::error("cannot store the device id: " + *e);
+    else
+        flushInBackground(file);
     return id;
 }
 

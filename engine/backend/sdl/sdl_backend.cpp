@@ -67,6 +67,12 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     // carry SDL_TOUCH_MOUSEID and are skipped) and no finger events made from the mouse.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The art is rasterised while SDL and the window start and the first scene is built,
+    // at the scale of the window asked for (again below if the renderer has another size);
+    // the first frame waits for it.
+    art_ = std::make_unique<ArtAtlas>();
+    artDirectory_ = options.artDirectory;
+    if (!artDirectory_.empty()) art_->begin(artDirectory_, Letterbox::fit(options.width, options.height).scale);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("no display: ") + SDL_GetError());
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
@@ -103,14 +109,13 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
 
     text_ = std::make_unique<TextCache>(renderer_);
     painter_ = std::make_unique<Painter>(renderer_, *text_);
-    art_ = std::make_unique<ArtAtlas>(renderer_);
+    art_->setRenderer(renderer_);
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat))
         windowFormat = SDL_PIXELFORMAT_ARGB8888;
     backdrop_ = std::make_unique<StaticBackdrop>(renderer_, windowFormat);
-    artDirectory_ = options.artDirectory;
-    // The art is rasterised while the app goes on starting; the first frame waits for it.
-    if (!artDirectory_.empty()) art_->begin(artDirectory_, letterbox().scale);
+    if (!artDirectory_.empty() && std::abs(letterbox().scale - art_->scale()) >= 0.001f)
+        art_->begin(artDirectory_, letterbox().scale);
     if (options.audio) {
         audio_ = std::make_unique<MixerAudio>();
         world.setAudioDevice(audio_.get());
