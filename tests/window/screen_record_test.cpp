@@ -1,8 +1,8 @@
 #include "engine/backend/sdl/screen_record.hpp"
 
 #include <SDL.h>
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -129,7 +129,11 @@ Item randomItem(std::mt19937& rng) {
     std::uniform_real_distribution<float> pos(-30, kW), size(4, 90), frac(0, 1);
     Item it;
     const int k = kind(rng);
-    it.kind = k < 5 ? Item::Copy : k < 6 ? Item::Stretched : k < 7 ? Item::Turned : k < 9 ? Item::Fill : Item::Triangles;
+    it.kind = k < 5   ? Item::Copy
+              : k < 6 ? Item::Stretched
+              : k < 7 ? Item::Turned
+              : k < 9 ? Item::Fill
+                      : Item::Triangles;
     it.texture = tex(rng);
     it.x = pos(rng);
     it.y = pos(rng) * kH / kW;
@@ -170,9 +174,7 @@ TEST(ScreenRecord, DrawingOnlyTheChangesGivesTheFramesDrawnWhole) {
                 case 2: std::swap(it, items[static_cast<std::size_t>(which(rng))]); break;
                 case 3: it.mod.a = static_cast<Uint8>(what(rng) * 28); break;
                 case 4: it.angle += 7; break;
-                default:
-                    it.x += static_cast<float>(what(rng) - 4);
-                    it.y += static_cast<float>(what(rng) - 5) * 0.5f;
+                default: it.x += static_cast<float>(what(rng) - 4); it.y += static_cast<float>(what(rng) - 5) * 0.5f;
             }
             which = std::uniform_int_distribution<int>(0, static_cast<int>(items.size()) - 1);
         }

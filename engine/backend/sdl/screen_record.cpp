@@ -202,9 +202,9 @@ void ScreenRecord::record(Op op) {
 }
 
 bool ScreenRecord::same(const Op& a, const Frame& fa, const Op& b, const Frame& fb) const {
-    if (a.hash != b.hash || a.kind != b.kind || a.blend != b.blend || a.clipped != b.clipped ||
-        a.hasSrc != b.hasSrc || a.flip != b.flip || a.textureSerial != b.textureSerial ||
-        a.vertexCount != b.vertexCount || a.indexCount != b.indexCount)
+    if (a.hash != b.hash || a.kind != b.kind || a.blend != b.blend || a.clipped != b.clipped || a.hasSrc != b.hasSrc ||
+        a.flip != b.flip || a.textureSerial != b.textureSerial || a.vertexCount != b.vertexCount ||
+        a.indexCount != b.indexCount)
         return false;
     if (std::memcmp(&a.color, &b.color, sizeof a.color) != 0 || std::memcmp(&a.src, &b.src, sizeof a.src) != 0 ||
         std::memcmp(&a.dst, &b.dst, sizeof a.dst) != 0 || a.angle != b.angle)
@@ -224,10 +224,10 @@ bool ScreenRecord::changedRegions(std::vector<SDL_Rect>& regions, int width, int
     std::vector<char> keptWas(n, 0), keptNow(m, 0);
     // The common start and end first: most frames differ in a few operations.
     std::size_t head = 0;
-    while (head < n && head < m && same(was[head], previous_, now[head], current_)) keptWas[head] = keptNow[head] = 1, ++head;
+    while (head < n && head < m && same(was[head], previous_, now[head], current_))
+        keptWas[head] = keptNow[head] = 1, ++head;
     std::size_t tail = 0;
-    while (tail < n - head && tail < m - head &&
-           same(was[n - 1 - tail], previous_, now[m - 1 - tail], current_))
+    while (tail < n - head && tail < m - head && same(was[n - 1 - tail], previous_, now[m - 1 - tail], current_))
         keptWas[n - 1 - tail] = keptNow[m - 1 - tail] = 1, ++tail;
     const std::size_t a = n - head - tail, b = m - head - tail;
     if (a > 0 && b > 0) {
@@ -329,10 +329,9 @@ void ScreenRecord::draw(const Op& op, const SDL_Rect* region) {
             break;
         case Op::Kind::Geometry:
             if (!op.texture) SDL_SetRenderDrawBlendMode(renderer_, op.blend);
-            SDL_RenderGeometry(renderer_, op.texture, current_.vertices.data() + op.firstVertex,
-                               static_cast<int>(op.vertexCount),
-                               op.indexCount ? current_.indices.data() + op.firstIndex : nullptr,
-                               static_cast<int>(op.indexCount));
+            SDL_RenderGeometry(
+                renderer_, op.texture, current_.vertices.data() + op.firstVertex, static_cast<int>(op.vertexCount),
+                op.indexCount ? current_.indices.data() + op.firstIndex : nullptr, static_cast<int>(op.indexCount));
             break;
     }
 }

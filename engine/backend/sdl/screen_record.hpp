@@ -44,8 +44,7 @@ public:
     void fillRect(const SDL_FRect& rect);
     // The texture's colour and alpha modulation and blend mode, and the clip, as now set.
     void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst);
-    void copyEx(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle,
-                SDL_RendererFlip flip);
+    void copyEx(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, double angle, SDL_RendererFlip flip);
     // Untextured triangles blend by the renderer's draw blend mode, textured ones by the
     // texture's.
     void geometry(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
