@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/log.hpp"
 #include "engine/utf8.hpp"
@@ -64,7 +65,10 @@ void flushInBackground(const std::filesystem::path& file) {
     }
 }
 
-std::string loadOrCreateId(const std::filesystem::path& dataDir) {
+// The id kept in the data directory, else a new one, stored there; `stored` is then
+// set, the file written but not yet flushed to disk.
+std::string loadOrCreateId(const std::filesystem::path& dataDir, bool& stored) {
+    stored = false;
     std::filesystem::path file = dataDir / "device_id";
     std::string error;
     if (auto text = readWholeFile(file, error)) {
@@ -78,22 +82,26 @@ std::string loadOrCreateId(const std::filesystem::path& dataDir) {
         engine::log::warning("device id file unreadable (" + error + "); a new id is made");
     }
     std::string id = newDeviceId();
-    // Written at once, but flushed to disk by a thread of its own: on a busy disk the
-    // flush can take a good part of a second, which the first start would otherwise wait
-    // for. Lost in a power cut meanwhile, the id is made anew at the next start.
     if (auto e = writeFileAtomically(file, id + "\n", Durability::Deferred))
         engine::log::error("cannot store the device id: " + *e);
     else
-        flushInBackground(file);
+        stored = true;
     return id;
 }
 
 }  // namespace
 
 Device::Device(const std::filesystem::path& dataDir, std::optional<bool> forceNetwork, bool headless)
-    : uniqueId_(loadOrCreateId(dataDir)), forced_(forceNetwork), headless_(headless) {}
+    : forced_(forceNetwork), headless_(headless) {
+    bool stored = false;
+    uniqueId_ = loadOrCreateId(dataDir, stored);
+    if (stored) unflushedId_ = dataDir / "device_id";
+}
 
-Device::~Device() { reapOpeners(children_); }
+Device::~Device() {
+    if (!unflushedId_.empty()) (void)syncFile(unflushedId_);
+    reapOpeners(children_);
+}
 
 bool Device::isOnline() const {
     if (forced_) return *forced_;
@@ -182,7 +190,13 @@ bool Device::openUrl(std::string_view url) {
     return runSystemOpener(u, children_);
 }
 
-void Device::poll() { reapOpeners(children_); }
+void Device::poll() {
+    // A new id is flushed to disk off the main thread, once the app runs: on a busy disk
+    // the flush can take a good part of a second, which the first start would otherwise
+    // wait for. Lost in a power cut meanwhile, the id is made anew at the next start.
+    if (!unflushedId_.empty()) flushInBackground(std::exchange(unflushedId_, {}));
+    reapOpeners(children_);
+}
 
 void Device::quit() {
     quitRequested_ = true;

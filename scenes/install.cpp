@@ -8,7 +8,6 @@
 #include "scenes/match_commands.hpp"
 #include "scenes/menu_scene.hpp"
 #include "scenes/service_objects.hpp"
-#include "scenes/sounds.hpp"
 #include "scenes/templates/empty1.hpp"
 
 namespace game {
@@ -24,7 +23,6 @@ void registerSettings(platform::Config& config) {
 }
 
 void install(engine::World& world) {
-    art::synthesizeSoundsAhead();
     // The swing: the space bar or the up arrow does what a tap on the hit button does.
     world.input().mapKey("Frontfoot", engine::Key::Space);
     world.input().mapKey("Frontfoot", engine::Key::Up);

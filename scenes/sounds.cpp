@@ -3,12 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <vector>
-
-#include "scenes/menu_art.hpp"
 
 namespace game::art {
 
@@ -181,24 +177,6 @@ engine::AudioClipRef wicket() {
     static const auto c = makeWicket();
     return c;
 }
-void synthesizeSoundsAhead() {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    static const std::future<void> made = [] {
-        try {
-            return std::async(std::launch::async, [] {
-                menuMusic();  // the first scene's, first
-                crowdLoop();
-                batKnock();
-                cheer();
-                wicket();
-            });
-        } catch (const std::system_error&) {
-            return std::future<void>{};  // no thread: each is made at first use
-        }
-    }();
-#endif
-}
-
 engine::AudioClipRef menuMusic() {
     static const auto c = makeMenuMusic();
     return c;

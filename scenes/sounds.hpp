@@ -12,9 +12,4 @@ engine::AudioClipRef cheer();      // a boundary: a crowd swelling and fading
 engine::AudioClipRef wicket();     // the stumps broken: a clatter of wood
 engine::AudioClipRef menuMusic();  // the menu's tune, eight seconds that loop seamlessly
 
-// Synthesizes every sound on a thread of its own, once per process, so that the first
-// scene finds its music made while the window was opening (a call made meanwhile waits
-// for that sound). The process waits for the thread when it ends.
-void synthesizeSoundsAhead();
-
 }  // namespace game::art

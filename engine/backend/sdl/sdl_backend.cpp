@@ -68,14 +68,16 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     // carry SDL_TOUCH_MOUSEID and are skipped) and no finger events made from the mouse.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    // The art is rasterised while SDL and the window start and the first scene is built,
-    // at the scale of the window asked for (again below if the renderer has another size);
-    // the first frame waits for it.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("no display: ") + SDL_GetError());
+    // The art is rasterised while the window and renderer are made and the first scene is
+    // built, at the scale of the window asked for (again below if the renderer has another
+    // size); the first frame waits for it. Not before SDL_Init: that may fork a helper
+    // (the session bus's launcher), and a child forked while other threads allocate can
+    // hang on an allocator lock they held.
     art_ = std::make_unique<ArtAtlas>();
     artDirectory_ = options.artDirectory;
     if (!artDirectory_.empty()) art_->begin(artDirectory_, Letterbox::fit(options.width, options.height).scale);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw WindowError(std::string("no display: ") + SDL_GetError());
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
