@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "app/heap_settings.hpp"
 #include "app/platform_overlay.hpp"
 #include "engine/backend/sdl/sdl_backend.hpp"
 #include "engine/log.hpp"
@@ -11,6 +12,7 @@
 namespace app {
 
 std::unique_ptr<engine::Backend> makeWindowBackend(engine::World& world) {
+    keepHeapCompact();
     std::unique_ptr<engine::SdlBackend> window;
     engine::WindowOptions options;
     // The drawings live with the other resources.

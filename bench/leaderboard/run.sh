@@ -103,11 +103,14 @@ make_reads() {
   done
 }
 
-# One wrk run; prints "requests/s p99 accepted N refused M". Each run numbers its stamps apart.
-RUN=0
+# One wrk run; prints "requests/s p99 accepted N refused M". Each run numbers its stamps apart,
+# so no submission repeats an earlier run's stamp and is answered as a retry (which writes
+# nothing). Callers run it in $(...), a subshell, so the count lives in a file.
+echo 0 >"$WORK/runs"
 wrk_once() {
-  local out
-  RUN=$((RUN + 1))
+  local out RUN
+  RUN=$(($(cat "$WORK/runs") + 1))
+  echo "$RUN" >"$WORK/runs"
   pin "${WRK_CPUS:-}"
   out="$("${PIN[@]}" wrk -t"$WRK_THREADS" -c"$CONNECTIONS" -d"${SECONDS_PER_RUN}s" --latency "$@" "$RUN")"
   printf '%s %s %s\n' "$(awk '/^Requests\/sec/ {print $2}' <<<"$out")" "$(awk '$1 == "99%" {print $2}' <<<"$out")" \

@@ -180,6 +180,11 @@ TEST_F(Art, ADrawingKeptAtAnotherSizeIsRasterisedAgainAtThatSize) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->sprite.sourceWidth, 180);
     EXPECT_EQ(copy->sprite.offsetX, 15);  // the 10 px border, half as large again
+    // Within a pixel each way the copy serves too; two pixels off it does not.
+    for (auto [w, h] : {std::pair{181, 121}, {179, 120}, {180, 119}})
+        EXPECT_EQ(backend->art().sized("badge", w, h), copy) << w << "x" << h;
+    for (auto [w, h] : {std::pair{182, 120}, {180, 122}, {178, 119}})
+        EXPECT_EQ(backend->art().sized("badge", w, h), nullptr) << w << "x" << h;
     fs::create_directories(dir / "big");
     {
         std::ifstream in(dir / "art" / "badge.svg");

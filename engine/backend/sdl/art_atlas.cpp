@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/log.hpp"
 #include "engine/parallel_for.hpp"
@@ -246,8 +247,20 @@ const ArtImage* ArtAtlas::find(std::string_view name) const {
 
 const ArtImage* ArtAtlas::sized(std::string_view name, int width, int height) const {
     if (sized_.empty()) return nullptr;
-    auto it = sized_.find(SizeKey{std::string(name), width, height});
-    return it == sized_.end() ? nullptr : &it->second;
+    // The copies of this drawing lie together, by width then height: the exact size, else
+    // the nearest within a pixel each way.
+    const ArtImage* best = nullptr;
+    int bestOff = 3;
+    for (auto it = sized_.lower_bound(std::tuple{name, width - 1, height - 1});
+         it != sized_.end() && std::get<0>(it->first) == name && std::get<1>(it->first) <= width + 1; ++it) {
+        const int dw = std::abs(std::get<1>(it->first) - width), dh = std::abs(std::get<2>(it->first) - height);
+        if (dh > 1) continue;
+        if (dw + dh < bestOff) {
+            best = &it->second;
+            bestOff = dw + dh;
+        }
+    }
+    return best;
 }
 
 void ArtAtlas::wantSize(std::string_view name, int width, int height, bool forLayers) {

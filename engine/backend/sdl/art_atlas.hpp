@@ -79,7 +79,9 @@ public:
     bool pending() const { return work_.valid(); }
     const ArtImage* find(std::string_view name) const;
 
-    // The copy of drawing `name` rasterised at width x height pixels (untrimmed), or null.
+    // The copy of drawing `name` rasterised at width x height pixels (untrimmed), else
+    // one within a pixel of that each way (drawn at its own size, as the drawing itself
+    // is when within a pixel of its size), or null.
     const ArtImage* sized(std::string_view name, int width, int height) const;
     // Drawing `name` is being drawn at width x height pixels this frame. Into a static
     // layer's cached picture (`forLayers`) it is drawn once and kept, so that size is

@@ -72,6 +72,9 @@ Mix_Chunk* MixerAudio::chunkFor(const AudioClipRef& clip) {
         return nullptr;
     }
     c.pcm.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+    // The conversion needs room for its widest step (16 times a mono 22 kHz clip for
+    // stereo 44 kHz); the result is a quarter of that, and only the result is kept.
+    c.pcm.shrink_to_fit();
     c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
     if (!c.chunk) return nullptr;
     Mix_Chunk* chunk = c.chunk;
