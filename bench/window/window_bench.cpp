@@ -6,7 +6,8 @@
 //   - time from starting `cricket --driver` to the answer that follows its first drawn
 //     menu frame, median of several runs;
 //   - resident memory after the 600 frames.
-// Usage: window_bench [FRAMES] [STARTS]   (build the release preset for real figures)
+// Usage: window_bench [FRAMES] [STARTS] [CHECK_EVERY]   (build the release preset for real
+// figures; CHECK_EVERY > 0 also compares every so many frames with the frame drawn whole)
 // The window picks SDL's software renderer on a machine without a GPU (as here), else
 // OpenGL; SDL_RENDER_DRIVER=opengl measures GL drawn by Mesa's software rasterizer, whose
 // threads then do the GPU's work.
@@ -60,6 +61,10 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
+// Every this many frames (0: never), the frame is drawn again whole and compared with
+// what drawing only its changes gave; the frames so drawn are left out of the timings.
+int checkEvery = 0;
+
 void framesDuringPlay(int frames) {
     support_test::TempDir data("window-bench");
     engine::World world(7);
@@ -93,7 +98,8 @@ void framesDuringPlay(int frames) {
     run("start challenge 3 5");
     run("frames 60");  // into the game scene, first ball on its way
 
-    std::vector<double> wall, cpu, mainCpu, triangles, copies, scaled;
+    int checks = 0, failedChecks = 0;
+    std::vector<double> wall, cpu, mainCpu, triangles, copies, scaled, redrawn, redrawnPixels, shownPixels;
     for (int i = 0; i < frames; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         double c0 = processCpuSeconds(), m0 = threadCpuSeconds();
@@ -105,6 +111,18 @@ void framesDuringPlay(int frames) {
         triangles.push_back(static_cast<double>(window->lastFrameTriangles()));
         copies.push_back(static_cast<double>(window->lastFrameTextureCopies()));
         scaled.push_back(static_cast<double>(window->lastFrameScaledDraws()));
+        redrawn.push_back(static_cast<double>(window->lastFrameOperationsDrawn()));
+        redrawnPixels.push_back(static_cast<double>(window->lastFramePixelsDrawn()));
+        shownPixels.push_back(static_cast<double>(window->lastFramePixelsShown()));
+        if (checkEvery > 0 && i % checkEvery == 0) {
+            const std::int64_t off = window->pixelsOffWholeDrawing(world);
+            ++checks;
+            if (off != 0) {
+                ++failedChecks;
+                std::printf("  frame %d: %lld pixels differ from the frame drawn whole\n", i,
+                            static_cast<long long>(off));
+            }
+        }
     }
     std::printf("frames during play: %d in scene %s\n", frames, world.activeScene().c_str());
     std::printf("  wall time per frame: median %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(wall, 0.5),
@@ -117,6 +135,15 @@ void framesDuringPlay(int frames) {
         "  drawn per frame: median %.0f untextured triangles, %.0f texture copies (text, art, discs), "
         "%.0f of them scaled or turned\n",
         percentile(triangles, 0.5), percentile(copies, 0.5), percentile(scaled, 0.5));
+    std::printf(
+        "  drawn again where the frame changed: median %.0f operations over %.0f%% of the window (p99 %.0f%%), "
+        "%.0f%% of it shown\n",
+        percentile(redrawn, 0.5), 100 * percentile(redrawnPixels, 0.5) / (1280.0 * 720.0),
+        100 * percentile(redrawnPixels, 0.99) / (1280.0 * 720.0),
+        100 * percentile(shownPixels, 0.5) / (1280.0 * 720.0));
+    if (checks > 0)
+        std::printf("  %d frames drawn again whole: %d differ from what drawing only the changes gave\n", checks,
+                    failedChecks);
     std::printf("resident memory during play: %.1f MB (%.1f MB anonymous, %.1f MB of mapped files)\n",
                 static_cast<double>(statusKiB("VmRSS")) / 1024.0, static_cast<double>(statusKiB("RssAnon")) / 1024.0,
                 static_cast<double>(statusKiB("RssFile")) / 1024.0);
@@ -149,6 +176,7 @@ void startToFirstFrame(const std::string& display, int runs) {
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 600;
     int starts = argc > 2 ? std::atoi(argv[2]) : 7;
+    checkEvery = argc > 3 ? std::atoi(argv[3]) : 0;
     try {
         window_test::Xvfb x;
         x.useInThisProcess();

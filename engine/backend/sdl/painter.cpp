@@ -11,9 +11,12 @@ constexpr float kPi = 3.14159265f;
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color toSdl(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 float length(Vec2 v) { return v.length(); }
+SDL_FRect whole(const SDL_Rect& r) {
+    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
+}
 }  // namespace
 
-Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text) {
+Painter::Painter(SDL_Renderer* renderer, TextCache& text) : renderer_(renderer), text_(text), screen_(renderer) {
     vertices_.reserve(4096);
     SDL_RendererInfo info;
     fillRects_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -40,7 +43,7 @@ void Painter::flush() {
     // Opaque runs are drawn without blending: a software rasterizer (a phone's GPU too)
     // then never reads the pixels it covers.
     SDL_SetRenderDrawBlendMode(renderer_, batchBlends_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+    screen_.geometry(nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
     triangles_ += vertices_.size() / 3;
     vertices_.clear();
 }
@@ -70,7 +73,7 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
                     SDL_FRect r{at.origin.x - w / 2, at.origin.y - h / 2, w, h};
                     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
                     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-                    SDL_RenderFillRectF(renderer_, &r);
+                    screen_.fillRect(r);
                     break;
                 }
                 // A translucent one blends several times faster as a copy of an opaque
@@ -83,7 +86,7 @@ void Painter::shape(ShapeKind kind, const Placement& at, Color color) {
                 if (SDL_Texture* solid = solidTexture(r.w, r.h, c)) {
                     ++copies_;
                     SDL_SetTextureAlphaMod(solid, c.a);
-                    SDL_RenderCopy(renderer_, solid, nullptr, &r);
+                    screen_.copy(solid, nullptr, whole(r));
                     break;
                 }
             }
@@ -214,6 +217,7 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
+    if (repeating_) return nullptr;
     auto [seen, fresh] = wanted_.try_emplace(key, frame_);
     if (fresh || frame_ - seen->second > 1 || baked_.size() >= kMaxBaked) {
         seen->second = frame_;
@@ -233,7 +237,9 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
     SDL_RenderClear(renderer_);
     // Copied, not blended: the texture keeps the image's own alpha (times the tint's).
     SDL_SetTextureBlendMode(key.image->page, SDL_BLENDMODE_NONE);
+    screen_.pause();
     draw();
+    screen_.resume();
     SDL_SetTextureBlendMode(key.image->page, SDL_BLENDMODE_BLEND);
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
@@ -266,9 +272,9 @@ void Painter::texturedQuad(SDL_Texture* texture, int texWidth, int texHeight, SD
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
         if (flip == 0)
-            SDL_RenderCopy(renderer_, texture, &src, &dst);
+            screen_.copy(texture, &src, whole(dst));
         else
-            SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+            screen_.copyEx(texture, &src, whole(dst), 0.0, static_cast<SDL_RendererFlip>(flip));
         return;
     }
     ++scaled_;
@@ -295,7 +301,7 @@ void Painter::quadGeometry(SDL_Texture* texture, int texWidth, int texHeight, SD
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, uv[i]};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, texture, v, 4, idx, 6);
+    screen_.geometry(texture, v, 4, idx, 6);
 }
 
 void Painter::artImage(const ArtImage& drawing, const Placement& at, Color tint, bool flipX) {
@@ -335,7 +341,7 @@ void Painter::artImage(const ArtImage& drawing, const Placement& at, Color tint,
             flush();
             ++copies_;
             if (dst.w != src.w || dst.h != src.h) ++scaled_;
-            SDL_RenderCopy(renderer_, t, nullptr, &dst);
+            screen_.copy(t, nullptr, whole(dst));
             return;
         }
     }
@@ -368,7 +374,7 @@ void Painter::artImage(const ArtImage& drawing, const Placement& at, Color tint,
                 flush();
                 ++copies_;
                 ++scaled_;
-                SDL_RenderCopy(renderer_, t, nullptr, &box);
+                screen_.copy(t, nullptr, whole(box));
                 return;
             }
     }
@@ -416,7 +422,7 @@ void Painter::picture(const std::shared_ptr<const Picture>& pic, const Placement
     SDL_Vertex v[4] = {
         {{p0.x, p0.y}, c, {0, 0}}, {{p1.x, p1.y}, c, {1, 0}}, {{p2.x, p2.y}, c, {1, 1}}, {{p3.x, p3.y}, c, {0, 1}}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, t, v, 4, idx, 6);
+    screen_.geometry(t, v, 4, idx, 6);
 }
 
 void Painter::textureAt(SDL_Texture* texture, int width, int height, const Placement& at, Vec2 offset, Color color) {
@@ -434,9 +440,9 @@ void Painter::textureAt(SDL_Texture* texture, int width, int height, const Place
     SDL_SetTextureAlphaMod(texture, c.a);
     double angle = std::atan2(ux.y, ux.x) * 180.0 / kPi;
     if (std::abs(angle) < 0.01)
-        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+        screen_.copy(texture, nullptr, dst);
     else
-        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+        screen_.copyEx(texture, nullptr, dst, angle, SDL_FLIP_NONE);
 }
 
 void Painter::text(const Placement& at, const std::string& str, int pixelSize, Color color, TextAlign align, bool bold,

@@ -23,6 +23,7 @@
 
 #include "engine/backend/overlay.hpp"
 #include "engine/backend/sdl/art_atlas.hpp"
+#include "engine/backend/sdl/screen_record.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
 #include "engine/render/letterbox.hpp"
 #include "engine/render/placement.hpp"
@@ -44,8 +45,17 @@ public:
     // Draws into another target (a cached layer) with its own view; begin() is not
     // called again, so the frame's tap regions stay.
     void setBox(const Letterbox& box) { box_ = box; }
-    // Whether what is drawn now goes into the static layers' cached picture.
-    void setDrawingLayers(bool on) { drawingLayers_ = on; }
+    // Whether what is drawn now goes into the static layers' cached picture (straight to
+    // SDL, not into the screen's record).
+    void setDrawingLayers(bool on) {
+        if (on != drawingLayers_) on ? screen_.pause() : screen_.resume();
+        drawingLayers_ = on;
+    }
+    // Drawing the last frame again: no new baked copies, so it is drawn as it was.
+    void setRepeating(bool on) { repeating_ = on; }
+    // What is drawn to the window, kept to draw the next frame only where it changed.
+    ScreenRecord& screen() { return screen_; }
+    const ScreenRecord& screen() const { return screen_; }
 
     // The art drawn where sprites name an image; null: sprites draw their shapes.
     // Upright art drawn at another size than it was rasterised for asks the atlas for a
@@ -110,6 +120,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextCache& text_;
+    ScreenRecord screen_;
     Letterbox box_;
     std::vector<SDL_Vertex> vertices_;
     std::unordered_map<const Picture*, PictureEntry> pictures_;
@@ -143,6 +154,7 @@ private:
     bool batchBlends_ = false;  // the gathered triangles need blending
     bool fillRects_ = false;    // the renderer is SDL's software one
     bool drawingLayers_ = false;
+    bool repeating_ = false;
     std::uint64_t frame_ = 0;
     std::uint64_t triangles_ = 0;
     std::uint64_t copies_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/backend/sdl/mixer_audio.hpp"
 #include "engine/backend/sdl/painter.hpp"
 #include "engine/backend/sdl/scene_drawing.hpp"
+#include "engine/backend/sdl/screen_record.hpp"
 #include "engine/backend/sdl/static_backdrop.hpp"
 #include "engine/backend/sdl/text_cache.hpp"
 #include "engine/log.hpp"
@@ -103,6 +104,14 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
 
     text_ = std::make_unique<TextCache>(renderer_);
     painter_ = std::make_unique<Painter>(renderer_, *text_);
+    // SDL's software renderer draws into the window's own pixels, which stay from one
+    // present to the next: a frame is drawn and shown only where it changed. A GL back
+    // buffer is undefined after a swap and is drawn whole. (The software renderer is
+    // never asked for vsync here, so SDL's present has no wait of its own to keep.)
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+        SDL_GetWindowSurface(window_))
+        painter_->screen().setKeepsPixels(true);
     art_ = std::make_unique<ArtAtlas>(renderer_);
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat))
@@ -166,6 +175,18 @@ void SdlBackend::keepArtAtScale(float scale) {
     if (++pendingFrames_ >= 10) buildArt(scale);
 }
 
+std::uint64_t SdlBackend::lastFrameOperationsDrawn() const {
+    const ScreenRecord& screen = painter_->screen();
+    return screen.keepsPixels() ? screen.operationsDrawn() : lastCopies_ + lastTriangles_;
+}
+
+std::int64_t SdlBackend::lastFramePixelsDrawn() const {
+    if (painter_->screen().keepsPixels()) return painter_->screen().pixelsDrawn();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return static_cast<std::int64_t>(w) * h;
+}
+
 std::string SdlBackend::rendererName() const {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer_, &info) == 0 ? info.name : "unknown";
@@ -210,7 +231,19 @@ bool SdlBackend::handleEvent(World& world, const SDL_Event& e) {
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_TERMINATING: notifyLifecycle(); break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: backdrop_->invalidate(); break;
+        case SDL_RENDER_DEVICE_RESET:
+            backdrop_->invalidate();
+            painter_->screen().invalidate();
+            break;
+        case SDL_WINDOWEVENT:
+            // A new size gives the renderer a new window surface, with none of the old
+            // pixels; uncovered, the X server has lost what was shown there.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                painter_->screen().invalidate();
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                showWhole_ = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 Vec2 px = windowToPixel({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
@@ -292,10 +325,13 @@ void SdlBackend::focus(World&, GameObject* clicked) {
     SDL_StartTextInput();
 }
 
-void SdlBackend::draw(World& world) {
+void SdlBackend::draw(World& world, bool again) {
     Letterbox box = letterbox();
-    keepArtAtScale(box.scale);
-    art_->updateSizes();
+    if (!again) {
+        keepArtAtScale(box.scale);
+        art_->updateSizes();
+    }
+    painter_->setRepeating(again);
     // The bars (if the window is not 16:9) are painted black; the view takes its
     // background in drawWorld, unless what the world draws first covers it anyway.
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -310,7 +346,9 @@ void SdlBackend::draw(World& world) {
                               {0, view.y, view.x, view.h},
                               {view.x + view.w, view.y, w - view.x - view.w, view.h}};
     for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+        if (bar.w > 0 && bar.h > 0)
+            painter_->screen().fillRect({static_cast<float>(bar.x), static_cast<float>(bar.y),
+                                         static_cast<float>(bar.w), static_cast<float>(bar.h)});
     SDL_RenderSetClipRect(renderer_, &view);
 
     painter_->begin(box);
@@ -321,16 +359,61 @@ void SdlBackend::draw(World& world) {
     lastTriangles_ = painter_->trianglesDrawn();
     lastCopies_ = painter_->texturesDrawn();
     lastScaled_ = painter_->scaledDraws();
+    // Drawn before the painter's caches let go of what this frame used.
+    painter_->flush();
+    for (const SDL_Rect& r : painter_->screen().finish(w, h)) changed_.push_back(r);
     painter_->endFrame();
     taps_ = painter_->takeTapRegions();
     blocking_ = painter_->blocking();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+void SdlBackend::present() {
+    ScreenRecord& screen = painter_->screen();
+    if (!screen.keepsPixels()) {
+        SDL_RenderPresent(renderer_);
+        changed_.clear();
+        return;
+    }
+    // Only what changed goes to the window; nothing at all when nothing did.
+    SDL_RenderFlush(renderer_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (showWhole_) changed_.assign(1, SDL_Rect{0, 0, w, h});
+    if (!changed_.empty()) SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
+    lastShownPixels_ = 0;
+    for (const SDL_Rect& r : changed_) lastShownPixels_ += static_cast<std::int64_t>(r.w) * r.h;
+    changed_.clear();
+    showWhole_ = false;
+}
+
 void SdlBackend::render(World& world) {
     draw(world);
-    SDL_RenderPresent(renderer_);
+    present();
     ++framesDrawn_;
+}
+
+namespace {
+bool readRgb(SDL_Renderer* renderer, std::vector<std::uint8_t>& rgb) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    return SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) == 0;
+}
+}  // namespace
+
+std::int64_t SdlBackend::pixelsOffWholeDrawing(World& world) {
+    std::vector<std::uint8_t> partial, whole;
+    if (!readRgb(renderer_, partial)) return -1;
+    painter_->screen().invalidate();
+    draw(world, true);
+    const bool read = readRgb(renderer_, whole);
+    present();
+    if (!read || whole.size() != partial.size()) return -1;
+    std::int64_t differ = 0;
+    for (std::size_t i = 0; i < whole.size(); i += 3)
+        if (whole[i] != partial[i] || whole[i + 1] != partial[i + 1] || whole[i + 2] != partial[i + 2]) ++differ;
+    return differ;
 }
 
 bool SdlBackend::screenshot(World& world, const std::string& path, std::string& error) {
@@ -355,7 +438,7 @@ bool SdlBackend::screenshot(World& world, const std::string& path, std::string& 
         error = "cannot write " + path + ": " + IMG_GetError();
     }
     SDL_FreeSurface(shot);
-    SDL_RenderPresent(renderer_);
+    present();
     return ok;
 }
 

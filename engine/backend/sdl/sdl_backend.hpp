@@ -19,6 +19,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace engine {
@@ -83,9 +84,21 @@ public:
     std::uint64_t lastFrameTriangles() const { return lastTriangles_; }
     std::uint64_t lastFrameTextureCopies() const { return lastCopies_; }
     std::uint64_t lastFrameScaledDraws() const { return lastScaled_; }
+    // Of the last frame, drawn only where it changed: the drawing operations carried out
+    // and the pixels they were clipped to, and the pixels sent to the window. A frame
+    // drawn whole counts every operation and pixel.
+    std::uint64_t lastFrameOperationsDrawn() const;
+    std::int64_t lastFramePixelsDrawn() const;
+    std::int64_t lastFramePixelsShown() const { return lastShownPixels_; }
+    // Draws the frame just shown again, whole, and counts the pixels that differ from
+    // what drawing only its changes had left in the window: 0 when that drawing holds.
+    // -1 when the window cannot be read.
+    std::int64_t pixelsOffWholeDrawing(World& world);
 
 private:
-    void draw(World& world);
+    // `again`: the last frame drawn again, with the art and cached copies it had.
+    void draw(World& world, bool again = false);
+    void present();
     void buildArt(float scale);
     void keepArtAtScale(float scale);
     void focus(World& world, GameObject* clicked);
@@ -105,6 +118,9 @@ private:
     float pendingScale_ = 0;  // a new window scale, and for how many frames it has held
     int pendingFrames_ = 0;
     std::uint64_t lastTriangles_ = 0, lastCopies_ = 0, lastScaled_ = 0;
+    std::vector<SDL_Rect> changed_;  // drawn since the last present
+    bool showWhole_ = false;         // the window lost what it showed
+    std::int64_t lastShownPixels_ = 0;
     OverlayPaint overlay_;
     std::vector<TapRegion> taps_;
     bool blocking_ = false;

@@ -43,6 +43,7 @@ void StaticBackdrop::begin(SDL_Color background) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
     SDL_RenderClear(renderer_);
+    ScreenRecord::renew(texture_);  // what the screen copied from it before is out of date
     ++redraws_;
 }
 
@@ -51,9 +52,11 @@ void StaticBackdrop::end() {
     SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
 }
 
-void StaticBackdrop::copy(SDL_Rect view) {
+void StaticBackdrop::copy(ScreenRecord& screen, SDL_Rect view) {
     if (!texture_) return;
-    SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+    screen.copy(texture_, nullptr,
+                {static_cast<float>(view.x), static_cast<float>(view.y), static_cast<float>(view.w),
+                 static_cast<float>(view.h)});
 }
 
 }  // namespace engine

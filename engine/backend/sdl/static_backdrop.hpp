@@ -46,7 +46,7 @@ public:
             end();
         }
         if (!texture_) return false;
-        copy(view);
+        copy(painter.screen(), view);
         return true;
     }
     // Forgets the texture's contents (the renderer lost its targets).
@@ -57,7 +57,7 @@ private:
     bool prepare(SDL_Rect view, const std::vector<const StaticLayer*>& layers, std::uint64_t artGeneration);
     void begin(SDL_Color background);
     void end();
-    void copy(SDL_Rect view);
+    void copy(ScreenRecord& screen, SDL_Rect view);
 
     SDL_Renderer* renderer_;
     Uint32 format_;
