@@ -1,5 +1,8 @@
 #include "sqlite_db.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "log.hpp"
 #include "store.hpp"
 
@@ -9,6 +12,18 @@ namespace {
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
   throw StoreError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// Waits for a lock held by another connection for up to 5 s. SQLite's own timed wait sleeps
+// ever longer (up to 100 ms at a time), so a writer held up by a short checkpoint overslept it
+// many times over: this one looks again every fraction of a millisecond.
+int wait_for_lock(void*, int attempts) {
+  thread_local std::chrono::steady_clock::time_point since;
+  const auto now = std::chrono::steady_clock::now();
+  if (attempts == 0) since = now;
+  if (now - since > std::chrono::seconds(5)) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(attempts < 20 ? 50 : 500));
+  return 1;
 }
 
 }  // namespace
@@ -45,6 +60,10 @@ void Statement::run() {
 
 std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
+bool Statement::is_null(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
 std::string Statement::text(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
   return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
@@ -59,7 +78,7 @@ Connection::Connection(const std::string& path) {
     db_ = nullptr;
     throw StoreError("cannot open " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_handler(db_, wait_for_lock, nullptr);
 }
 
 Connection::~Connection() {

@@ -26,6 +26,7 @@ class Statement {
   void run();  // steps to completion, ignoring rows
 
   std::int64_t integer(int column) const;
+  bool is_null(int column) const;
   std::string text(int column) const;
 
  private:

@@ -1,8 +1,9 @@
 #include "sqlite_store.hpp"
 
 #include <algorithm>
-#include <filesystem>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 #include "clock.hpp"
 #include "log.hpp"
@@ -95,7 +96,7 @@ CREATE TABLE IF NOT EXISTS seen_requests(
   unq TEXT NOT NULL,
   time INTEGER NOT NULL,
   outcome INTEGER NOT NULL,
-  PRIMARY KEY(player, path, unq)) WITHOUT ROWID;
+  PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS seen_time ON seen_requests(time);
 CREATE TABLE IF NOT EXISTS audit(
   id INTEGER PRIMARY KEY,
@@ -142,12 +143,6 @@ std::int64_t to_int(const std::string& player_id) {
   return player_id.empty() ? 0 : to_id(player_id);
 }
 
-bool key_matches(sqlite::Connection& db, std::int64_t id, const std::string& key) {
-  auto stmt = db.prepare("SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2");
-  stmt.bind(1, id).bind(2, key);
-  return stmt.step();
-}
-
 bool is_banned(sqlite::Connection& db, std::int64_t id) {
   auto stmt = db.prepare("SELECT 1 FROM banned WHERE player = ?1");
   stmt.bind(1, id);
@@ -173,18 +168,69 @@ void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
   stmt.run();
 }
 
-// The first write of (player, path, unq) within the window, as its outcome bits; nothing when new.
-std::optional<std::int64_t> seen_outcome(sqlite::Connection& db, std::int64_t player,
-                                         const WriteOrigin& origin, const WriteCaps& caps) {
+// What a signed write is before it changes anything: refused (stale key, then ban), a repeat of
+// one accepted within the window (with its outcome bits), or new. One query for all three.
+struct WriteCheck {
+  std::optional<Verdict> refusal;
+  std::optional<std::int64_t> seen_outcome;
+};
+
+WriteCheck check_write(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
+                       const WriteCaps& caps) {
   auto stmt = db.prepare(
-      "SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?2 AND unq = ?3 AND time >= "
-      "?4");
+      "SELECT EXISTS(SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2), "
+      "EXISTS(SELECT 1 FROM banned WHERE player = ?1), "
+      "(SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?3 AND unq = ?4 AND time "
+      ">= ?5)");
   stmt.bind(1, player)
-      .bind(2, origin.path)
-      .bind(3, origin.unq)
-      .bind(4, origin.now - caps.replay_window_seconds);
-  if (!stmt.step()) return std::nullopt;
-  return stmt.integer(0);
+      .bind(2, origin.key)
+      .bind(3, origin.path)
+      .bind(4, origin.unq)
+      .bind(5, origin.now - caps.replay_window_seconds);
+  if (!stmt.step()) throw StoreError("write check returned no row");
+  WriteCheck check;
+  if (stmt.integer(0) == 0) {
+    check.refusal = Verdict::stale_key;
+  } else if (stmt.integer(1) != 0) {
+    check.refusal = Verdict::banned;
+  } else if (!stmt.is_null(2)) {
+    check.seen_outcome = stmt.integer(2);
+  }
+  return check;
+}
+
+// Counts a team contribution into the player's day unless that passes a daily cap, which it
+// names. The count and the check are one statement: the update happens only within the caps.
+std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, std::int64_t player,
+                                      std::int64_t score, const WriteCaps& caps) {
+  // The day's first contribution makes the row, past the update's check: it is checked here.
+  if (caps.team_daily_runs > 0 && score > caps.team_daily_runs) return Verdict::over_daily_runs;
+  {
+    auto count = db.prepare(
+        "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
+        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
+        "excluded.runs "
+        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5) "
+        "RETURNING 1");
+    count.bind(1, day)
+        .bind(2, player)
+        .bind(3, score)
+        .bind(4, caps.team_daily_count)
+        .bind(5, caps.team_daily_runs);
+    if (count.step()) {
+      while (count.step()) {
+      }
+      return std::nullopt;
+    }
+  }
+  // Refused: which cap, in the order they are checked.
+  auto today =
+      db.prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
+  today.bind(1, day).bind(2, player);
+  if (!today.step()) throw StoreError("daily count missing");
+  if (caps.team_daily_count > 0 && today.integer(0) >= caps.team_daily_count)
+    return Verdict::over_daily_count;
+  return Verdict::over_daily_runs;
 }
 
 void remember_request(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
@@ -349,29 +395,38 @@ void recount(sqlite::Connection& db, std::int64_t period, int level) {
 
 namespace {
 
-// Called on the writer's thread after every commit with the log's length in pages. The
-// checkpoint thread rewinds the log once it passes half the limit; this is the backstop for
-// when that thread falls behind (three quarters): the log is checkpointed whole and rewound
-// right there, between two batches of writes, so it stays under the limit.
-int bound_wal(void* limit_pages, sqlite3* db, const char* schema, int pages) {
-  if (pages <= *static_cast<int*>(limit_pages) / 4 * 3) return SQLITE_OK;
-  // Another checkpoint in progress (the checkpoint thread's, whose copy and sync of the file may
-  // take seconds on a busy disk) answers BUSY at once: try again shortly, however long it takes,
-  // so the bound holds; the writes wait meanwhile.
-  for (int attempt = 1;; ++attempt) {
-    int log_pages = 0;
-    int copied = 0;
-    const int rc =
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &copied);
-    if (rc == SQLITE_OK) return SQLITE_OK;
-    if (rc != SQLITE_BUSY) {
-      log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(db));
-      return SQLITE_OK;
-    }
-    if (attempt % 400 == 0)
-      log_warning("write-ahead log near its limit: writes wait for a checkpoint to finish");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+// Called on the writer's thread after every commit with the log's length in pages.
+int note_log_length(void* log, sqlite3*, const char*, int pages) {
+  auto& state = *static_cast<SqliteStore::LogState*>(log);
+  if (pages < state.pages) state.generation.fetch_add(1, std::memory_order_relaxed);  // rewound
+  state.pages = pages;
+  state.length.store(pages, std::memory_order_relaxed);
+  return SQLITE_OK;
+}
+
+// The remembered stamps are keyed by the stamp first: the game's stamps are its local time, so
+// new ones go to the end of a few runs of pages (one per time zone) instead of each to a page
+// of its own, which kept every write's log large. Files keyed by player first are rewritten.
+void migrate_seen_requests(sqlite::Connection& db) {
+  {
+    auto first = db.prepare("SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1");
+    if (!first.step() || first.text(0) == "unq") return;
   }
+  log_info("re-keying the remembered request stamps");
+  db.exec(R"sql(
+CREATE TABLE seen_requests_by_stamp(
+  player INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  unq TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  outcome INTEGER NOT NULL,
+  PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
+INSERT INTO seen_requests_by_stamp(player, path, unq, time, outcome)
+  SELECT player, path, unq, time, outcome FROM seen_requests;
+DROP TABLE seen_requests;
+ALTER TABLE seen_requests_by_stamp RENAME TO seen_requests;
+CREATE INDEX seen_time ON seen_requests(time);
+)sql");
 }
 
 }  // namespace
@@ -387,12 +442,15 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
     wal_limit_pages_ =
         static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
+    catch_up_pages_ = std::max(wal_limit_pages_ / 64, 16);
   }
-  // A log rewound after a checkpoint is also cut back to half the limit on disk.
+  // A log that went past the limit is cut back to it when it is rewound. One within it keeps
+  // its length on disk and is written over: growing and truncating the file cost metadata
+  // updates, which wait for the file system's journal, on the writer's thread.
   const auto journal_limit =
-      "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes / 2);
+      "PRAGMA journal_size_limit=" + std::to_string(options_.wal_limit_bytes);
   writer_->exec(journal_limit.c_str());
-  sqlite3_wal_hook(writer_->handle(), bound_wal, &wal_limit_pages_);
+  sqlite3_wal_hook(writer_->handle(), note_log_length, &log_);
   writer_->exec(schema);
   // The per-runs counts must agree with the bests; a file from before they existed is recounted.
   sqlite::WriteTransaction tx(*writer_);
@@ -413,6 +471,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
       "INSERT INTO team_contributions(player, board, team, runs) SELECT 0, board, team, score FROM "
       "team_totals "
       "WHERE NOT EXISTS (SELECT 1 FROM team_contributions)");
+  migrate_seen_requests(*writer_);
   if (!agree) {
     log_warning("recounting the personal boards' rank counts");
     std::vector<std::pair<std::int64_t, int>> boards;
@@ -429,7 +488,10 @@ BatchHooks SqliteStore::write_batch_hooks() {
   // One transaction per batch of queued writes, each a savepoint in it.
   const auto in_transaction = [this] { return sqlite3_get_autocommit(writer_->handle()) == 0; };
   return BatchHooks{
-      [this] { writer_->prepare("BEGIN IMMEDIATE").run(); },
+      [this] {
+        rewind_log();
+        writer_->prepare("BEGIN IMMEDIATE").run();
+      },
       [this, in_transaction] {
         // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
         // them may be reported as written.
@@ -451,31 +513,81 @@ SqliteStore::~SqliteStore() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
+void SqliteStore::rewind_log() {
+  const int pages = log_.pages;
+  if (pages <= wal_limit_pages_ / 2) return;
+  // The log can start over only once all of it is in the database file, and only the writer
+  // can bring that about (frames keep coming otherwise): copying the rest holds the writes up,
+  // so it is done once the checkpoint thread has copied nearly all and synced the file, unless
+  // the log is near its limit, when it is done whatever it costs.
+  const bool must = pages > wal_limit_pages_ / 4 * 3;
+  // What the checkpoint thread copied counts only if it was of this log, not the one before.
+  const auto copied_of = log_.copied.load(std::memory_order_relaxed);
+  const bool this_log = (copied_of >> 32) == log_.generation.load(std::memory_order_relaxed);
+  const int copied_elsewhere = this_log ? static_cast<int>(copied_of & 0xffffffff) : 0;
+  if (!must && pages - copied_elsewhere > catch_up_pages_) return;
+  for (int attempt = 1;; ++attempt) {
+    int log_pages = 0;
+    int copied = 0;
+    // Between two batches: nothing is appended meanwhile, so a passive checkpoint copies all
+    // and the next write starts the log over (unless a reader still reads from it; then again
+    // after the next batch). Near the limit a restart also waits for such readers.
+    const int rc = sqlite3_wal_checkpoint_v2(
+        writer_->handle(), nullptr, must ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+        &log_pages, &copied);
+    if (rc == SQLITE_OK) return;
+    if (rc != SQLITE_BUSY) {
+      log_warning(std::string("checkpoint failed: ") + sqlite3_errmsg(writer_->handle()));
+      return;
+    }
+    // Another checkpoint holds the file (the checkpoint thread's, or another process's).
+    if (!must) return;  // again after the next batch
+    if (attempt % 2000 == 0)
+      log_warning("write-ahead log near its limit: writes wait for a checkpoint to finish");
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+}
+
 void SqliteStore::checkpoint_loop() {
   std::unique_ptr<sqlite::Connection> db;
+  // The database file's own descriptor, to sync what the checkpoints copied into it without
+  // holding any lock, so that the writer's final copy before a rewind has little left to sync.
+  const int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   std::unique_lock lock(checkpoint_mutex_);
-  const auto wal = path_ + "-wal";
-  while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(100),
-                                    [this] { return stopping_; })) {
+  int synced_through = 0;
+  auto pause = std::chrono::milliseconds(100);
+  while (!checkpoint_wake_.wait_for(lock, pause, [this] { return stopping_; })) {
     lock.unlock();
     try {
       if (!db) db = open_connection();
-      // PASSIVE copies what no reader still needs and never blocks the writer. It never
-      // rewinds the log while writes keep coming, so past half the limit RESTART does: it waits for
-      // the write in progress, copies the little that PASSIVE has not, and the next write starts
-      // the log over (journal_size_limit cuts the file back). Run often, each is short.
-      db->exec("PRAGMA wal_checkpoint(PASSIVE)");
-      std::error_code ignored;
-      const auto size = std::filesystem::file_size(wal, ignored);
-      if (!ignored && static_cast<std::int64_t>(size) > options_.wal_limit_bytes / 2) {
-        db->exec("PRAGMA wal_checkpoint(RESTART)");
+      // PASSIVE copies what no reader still needs and never blocks the writer.
+      int log_pages = 0;
+      int copied = 0;
+      const std::uint64_t generation = log_.generation.load(std::memory_order_relaxed);
+      const int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                               &log_pages, &copied);
+      bool behind = false;
+      if (rc == SQLITE_OK) {
+        if (file >= 0 && copied > 0 && copied != synced_through) ::fdatasync(file);
+        behind = copied != synced_through || log_pages > copied;
+        synced_through = copied;
+        log_.copied.store(generation << 32 | static_cast<std::uint32_t>(std::max(copied, 0)),
+                          std::memory_order_relaxed);
+      } else if (rc != SQLITE_BUSY) {
+        throw StoreError(sqlite3_errmsg(db->handle()));
       }
+      // While writes come and the log is a quarter of the way to its limit, checkpoint often,
+      // so that little is left for the writer to copy when it rewinds the log.
+      pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 4
+                  ? std::chrono::milliseconds(2)
+                  : std::chrono::milliseconds(100);
     } catch (const StoreError& e) {
       log_warning(std::string("checkpoint failed: ") + e.what());
       db.reset();
     }
     lock.lock();
   }
+  if (file >= 0) ::close(file);
 }
 
 std::unique_ptr<sqlite::Connection> SqliteStore::open_connection() {
@@ -652,42 +764,20 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
   sqlite::Savepoint tx(*writer_);
   TeamWrite result;
   const auto player = to_id(origin.player_id);
-  if (!key_matches(*writer_, player, origin.key)) {
-    result.verdict = Verdict::stale_key;
+  const auto check = check_write(*writer_, player, origin, caps);
+  if (check.refusal) {
+    result.verdict = *check.refusal;
     return result;
   }
-  if (is_banned(*writer_, player)) {
-    result.verdict = Verdict::banned;
-    return result;
-  }
-  if (seen_outcome(*writer_, player, origin, caps)) {
+  if (check.seen_outcome) {
     result.verdict = Verdict::repeated;
     result.totals = read_team_totals(*writer_, board);
     return result;
   }
-  const auto day = day_of(origin.now);
-  {
-    auto today =
-        writer_->prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
-    today.bind(1, day).bind(2, player);
-    const bool any = today.step();
-    const auto count = any ? today.integer(0) : 0;
-    const auto runs = any ? today.integer(1) : 0;
-    if (caps.team_daily_count > 0 && count >= caps.team_daily_count) {
-      result.verdict = Verdict::over_daily_count;
-      return result;
-    }
-    if (caps.team_daily_runs > 0 && runs + score > caps.team_daily_runs) {
-      result.verdict = Verdict::over_daily_runs;
-      return result;
-    }
+  if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
+    result.verdict = *over;
+    return result;
   }
-  auto count_day = writer_->prepare(
-      "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
-      "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
-      "excluded.runs");
-  count_day.bind(1, day).bind(2, player).bind(3, score);
-  count_day.run();
   auto add = writer_->prepare(
       "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
@@ -753,15 +843,12 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
   sqlite::Savepoint tx(*writer_);
   PersonalWrite result;
   const auto player = to_id(origin.player_id);
-  if (!key_matches(*writer_, player, origin.key)) {
-    result.verdict = Verdict::stale_key;
+  const auto check = check_write(*writer_, player, origin, caps);
+  if (check.refusal) {
+    result.verdict = *check.refusal;
     return result;
   }
-  if (is_banned(*writer_, player)) {
-    result.verdict = Verdict::banned;
-    return result;
-  }
-  if (const auto outcome = seen_outcome(*writer_, player, origin, caps)) {
+  if (const auto outcome = check.seen_outcome) {
     result.verdict = Verdict::repeated;
     result.daily_best = (*outcome & 1) != 0;
     result.all_time_best = (*outcome & 2) != 0;

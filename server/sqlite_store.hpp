@@ -6,6 +6,7 @@
 // is acknowledged only after its commit returned. Checkpoints (which sync the database file) run on
 // a thread of their own once a second, so no submission waits for one.
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,15 @@ struct SqliteOptions {
 
 class SqliteStore final : public Store {
  public:
+  // The write-ahead log's length as the writer last saw it, and how much of it the checkpoint
+  // thread has copied into the database file.
+  struct LogState {
+    int pages = 0;  // the writer's own copy
+    std::atomic<int> length{0};
+    std::atomic<std::uint64_t> generation{0};  // counts the rewinds
+    std::atomic<std::uint64_t> copied{0};      // generation << 32 | pages copied of that log
+  };
+
   explicit SqliteStore(std::string path, SqliteOptions options = {});
   ~SqliteStore() override;
 
@@ -80,6 +90,9 @@ class SqliteStore final : public Store {
   std::string path_;
   SqliteOptions options_;
   int wal_limit_pages_ = 0;
+  int catch_up_pages_ = 0;  // what the writer copies itself before rewinding the log
+  LogState log_;
+  void rewind_log();                            // on the write queue, between batches
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
@@ -102,6 +115,7 @@ class SqliteStore final : public Store {
   bool stopping_ = false;
   std::thread checkpointer_;
   BatchHooks write_batch_hooks();
+
   WriteQueue writes_{write_batch_hooks()};  // last: stops first, before the connections go
 };
 

@@ -84,6 +84,9 @@ TEST_P(Integrity, DailyCapsStopOnePlayerOrAddressFromFloodingTheBoards) {
     ASSERT_TRUE(accepted(client.team_score(false, a, "0", "Delhi")));
     const auto over_count = client.team_score(false, a, "0", "Delhi");
     EXPECT_EQ(over_count.body.value("message", ""), "too many team scores from this player today");
+    // A first contribution of the day past the runs cap is refused and counts nothing.
+    const auto too_big = client.team_score(false, b, "101", "Delhi");
+    EXPECT_EQ(too_big.body.value("message", ""), "too many team runs from this player today");
     EXPECT_TRUE(accepted(client.team_score(false, b, "10", "Delhi")));  // another player's own allowance
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "70"}));
 
