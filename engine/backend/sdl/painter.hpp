@@ -146,6 +146,7 @@ private:
     static constexpr std::int64_t kMaxBakedBytes = 4 << 20;
     std::int64_t bakedBytes_ = 0;
     SDL_Texture* baked(const BakedKey& key, const std::function<void()>& draw);
+    bool makeRoom(std::int64_t bytes);
     std::map<BakedKey, BakedEntry> baked_;
     std::map<BakedKey, std::uint64_t> wanted_;  // asked for once, in that frame
     std::uint64_t bakedGeneration_ = 0;
