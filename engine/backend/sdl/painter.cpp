@@ -31,6 +31,10 @@ Painter::~Painter() {
 
 void Painter::begin(const Letterbox& box) {
     box_ = box;
+    if (repeating_)
+        repeated_ = 0;
+    else
+        bakedCalls_.clear();
     regions_.clear();
     blocking_ = false;
     triangles_ = 0;
@@ -222,6 +226,16 @@ bool Painter::makeRoom(std::int64_t bytes) {
 // of its own (stretched, mirrored, tinted and turned already, by `draw` into the cleared
 // w x h target) and copied plainly from then on.
 SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& draw) {
+    // Drawing a frame again: each drawing on screen as it was drawn then, baked or not
+    // (the static layers' picture is kept, not drawn again).
+    if (drawingLayers_) return bake(key, draw);
+    if (repeating_) return repeated_ < bakedCalls_.size() ? bakedCalls_[repeated_++] : nullptr;
+    SDL_Texture* t = bake(key, draw);
+    bakedCalls_.push_back(t);
+    return t;
+}
+
+SDL_Texture* Painter::bake(const BakedKey& key, const std::function<void()>& draw) {
     constexpr std::size_t kMaxBaked = 256;
     if (art_ && art_->generation() != bakedGeneration_) {
         for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
@@ -235,12 +249,8 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
-    if (repeating_) return nullptr;
-    // Asked for in the last frame: made now. Asked for twice in one frame (two figures
-    // alike) is not yet two frames running: every copy of this frame is drawn alike.
     auto [seen, fresh] = wanted_.try_emplace(key, frame_);
-    if (fresh || seen->second == frame_) return nullptr;
-    if (frame_ - seen->second > 1 || baked_.size() >= kMaxBaked) {
+    if (fresh || frame_ - seen->second > 1 || baked_.size() >= kMaxBaked) {
         seen->second = frame_;
         return nullptr;
     }
