@@ -3,9 +3,8 @@
 
 #include "audit_buffer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 
