@@ -14,7 +14,9 @@
 #include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <poll.h>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -158,12 +160,15 @@ class HttpServer::Impl {
   MHD_Result answer_waiting(MHD_Connection* connection, Exchange& exchange);
   const Route* find_route(std::string_view path) const;
   void watch_deadlines();
+  void accept_connections();
 
   LeaderboardService& service_;
   HttpOptions options_;
   std::vector<Route> routes_;
   int listen_fd_ = -1;
+  int wake_fd_ = -1;  // wakes the accepting thread at the stop
   MHD_Daemon* daemon_ = nullptr;
+  std::thread accept_;
 
   std::mutex connections_mutex_;
   std::unordered_set<ConnectionState*> connections_;
@@ -264,29 +269,37 @@ int HttpServer::Impl::bind() {
   const int port = ipv6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port)
                         : ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
 
+  // Connections are accepted here, not by the event loops: a loop that accepts hands itself a
+  // whole burst of them (with turbo, a series per wake), so one loop ended up serving most of a
+  // client's connections at full load while the others idled. Handed over one at a time,
+  // libmicrohttpd spreads them over its loops by socket number, evenly.
   const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_TURBO | MHD_ALLOW_SUSPEND_RESUME |
-                         (ipv6 ? MHD_USE_IPv6 : 0);
+                         MHD_USE_NO_LISTEN_SOCKET | (ipv6 ? MHD_USE_IPv6 : 0);
   const unsigned idle_seconds =
       static_cast<unsigned>(std::max(1.0, options_.request_deadline_seconds + 1));
   // The memory a connection may use holds its header block; past it the request is refused with
   // 431.
   const std::size_t connection_memory = options_.max_header_bytes + 4096;
   daemon_ = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &Impl::on_request, this, MHD_OPTION_LISTEN_SOCKET, listen_fd_,
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(std::max(options_.threads, 1)),
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(std::max(options_.max_connections, 1)),
+      flags, 0, nullptr, nullptr, &Impl::on_request, this, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(std::max(options_.threads, 1)), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(std::max(options_.max_connections, 1)),
       MHD_OPTION_PER_IP_CONNECTION_LIMIT,
       static_cast<unsigned>(std::max(options_.connections_per_address, 0)),
       MHD_OPTION_CONNECTION_TIMEOUT, idle_seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       connection_memory, MHD_OPTION_NOTIFY_COMPLETED, &Impl::on_completed, this,
       MHD_OPTION_NOTIFY_CONNECTION, &Impl::on_connection, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &Impl::keep_encoded, this, MHD_OPTION_END);
-  if (daemon_ == nullptr) {
+  wake_fd_ = daemon_ != nullptr ? eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+  if (wake_fd_ < 0) {
+    if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+    daemon_ = nullptr;
     close(listen_fd_);
     listen_fd_ = -1;
     throw std::runtime_error("cannot serve on " + where);
   }
   watch_ = std::thread([this] { watch_deadlines(); });
+  accept_ = std::thread([this] { accept_connections(); });
   return port;
 }
 
@@ -303,6 +316,11 @@ void HttpServer::Impl::stop() {
     stopping_ = true;
   }
   stopped_.notify_all();
+  if (wake_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    if (write(wake_fd_, &one, sizeof one) < 0) log_error("cannot wake the accepting thread");
+  }
+  if (accept_.joinable()) accept_.join();
   if (watch_.joinable()) watch_.join();
   {
     // The store finishes what it was given (a Redis call gives up after its time-out), and
@@ -315,6 +333,42 @@ void HttpServer::Impl::stop() {
   daemon_ = nullptr;
   if (listen_fd_ >= 0) close(listen_fd_);
   listen_fd_ = -1;
+  if (wake_fd_ >= 0) close(wake_fd_);
+  wake_fd_ = -1;
+}
+
+void HttpServer::Impl::accept_connections() {
+  pollfd watched[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  bool warned = false;
+  for (;;) {
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+      log_error(std::string("accepting connections stopped: ") + std::strerror(errno));
+      return;
+    }
+    if (watched[1].revents != 0) return;
+    for (;;) {
+      sockaddr_storage address{};
+      socklen_t length = sizeof address;
+      const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        // libmicrohttpd applies the connection caps and closes the socket itself when one refuses.
+        MHD_add_connection(daemon_, fd, reinterpret_cast<const sockaddr*>(&address), length);
+        continue;
+      }
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // Out of descriptors or memory: the pending connections wait in the backlog until
+        // some close; look again shortly rather than spin.
+        if (!warned)
+          log_warning(std::string("cannot accept a connection: ") + std::strerror(errno));
+        warned = true;
+        pollfd wake{wake_fd_, POLLIN, 0};
+        if (poll(&wake, 1, 50) > 0) return;
+      }
+      break;  // EAGAIN: nothing more is waiting
+    }
+  }
 }
 
 void HttpServer::Impl::watch_deadlines() {

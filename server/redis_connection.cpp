@@ -20,6 +20,31 @@ Connection::Connection(const std::string& host, int port) {
 
 Connection::~Connection() { redisFree(ctx_); }
 
+std::string format_command(const std::vector<std::string>& args) {
+  std::size_t size = 16;
+  for (const auto& a : args) size += a.size() + 16;
+  std::string out;
+  out.reserve(size);
+  out += '*';
+  out += std::to_string(args.size());
+  out += "\r\n";
+  for (const auto& a : args) {
+    out += '$';
+    out += std::to_string(a.size());
+    out += "\r\n";
+    out += a;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void Connection::append_formatted(std::string_view command) {
+  if (redisAppendFormattedCommand(ctx_, command.data(), command.size()) != REDIS_OK) {
+    broken_ = true;
+    throw StoreError(std::string("Redis: ") + ctx_->errstr);
+  }
+}
+
 void Connection::append(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
   std::vector<std::size_t> lengths;

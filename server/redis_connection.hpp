@@ -4,11 +4,16 @@
 #include <hiredis/hiredis.h>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace leaderboard::redis {
 
-using Reply = std::unique_ptr<redisReply, void (*)(void*)>;
+// Shared, so one reply can answer several identical reads of a batch.
+using Reply = std::shared_ptr<redisReply>;
+
+// The command in Redis's wire form (an array of bulk strings), ready for append_formatted.
+std::string format_command(const std::vector<std::string>& args);
 
 class Connection {
  public:
@@ -22,6 +27,8 @@ class Connection {
   bool broken() const { return broken_; }
 
   void append(const std::vector<std::string>& args);
+  // A command made by format_command.
+  void append_formatted(std::string_view command);
   // The next reply, error replies included; throws StoreError on a transport failure.
   Reply read_any();
   // append + read_any, throwing StoreError on an error reply too.

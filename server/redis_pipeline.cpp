@@ -1,6 +1,7 @@
 #include "redis_pipeline.hpp"
 
 #include <semaphore>
+#include <string_view>
 
 #include "store.hpp"
 
@@ -8,7 +9,8 @@ namespace leaderboard::redis {
 
 namespace {
 constexpr std::size_t max_batch = 256;
-}
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+}  // namespace
 
 Pipeline::Pipeline(std::string host, int port) : host_(std::move(host)), port_(port) {
   thread_ = std::thread([this] { loop(); });
@@ -23,23 +25,34 @@ Pipeline::~Pipeline() {
   thread_.join();
 }
 
-void Pipeline::submit(std::vector<std::string> args, Completion done) {
+void Pipeline::enqueue(Pending pending) {
+  bool was_empty = false;
   {
     std::lock_guard lock(mutex_);
     // A completion may queue a follow-up while the pipeline drains at its stop: still taken.
     if (stopping_ && std::this_thread::get_id() != thread_.get_id()) {
       throw StoreError("Redis pipeline stopped");
     }
-    queue_.push_back(Pending{std::move(args), std::move(done)});
+    was_empty = queue_.empty();
+    queue_.push_back(std::move(pending));
   }
-  wake_.notify_one();
+  // The loop sleeps only on an empty queue: later commands need not wake it again.
+  if (was_empty) wake_.notify_one();
+}
+
+void Pipeline::submit_formatted(std::string command, Completion done) {
+  enqueue(Pending{std::move(command), std::move(done), false});
+}
+
+void Pipeline::submit_shared_read(std::string command, Completion done) {
+  enqueue(Pending{std::move(command), std::move(done), true});
 }
 
 Reply Pipeline::call(std::vector<std::string> args) {
-  Reply reply{nullptr, freeReplyObject};
+  Reply reply;
   std::exception_ptr error;
   std::binary_semaphore done{0};
-  submit(std::move(args), [&](Reply r, std::exception_ptr e) {
+  submit(args, [&](Reply r, std::exception_ptr e) {
     reply = std::move(r);
     error = e;
     done.release();
@@ -67,27 +80,55 @@ void Pipeline::loop() {
 }
 
 void Pipeline::send(std::vector<Pending>& batch) {
-  std::size_t answered = 0;
+  // Identical shared reads go out once, as the last of them; sharers[i] links a read that is
+  // sent to the next earlier one its reply also answers.
+  std::vector<std::size_t> sharers(batch.size(), none);
+  std::vector<bool> skipped(batch.size(), false);
+  struct Group {
+    std::string_view command;
+    std::size_t last_linked;
+  };
+  std::vector<Group> groups;
+  for (std::size_t i = batch.size(); i-- > 0;) {
+    if (!batch[i].shared) continue;
+    bool joined = false;
+    for (auto& group : groups) {
+      if (group.command == batch[i].command) {
+        sharers[group.last_linked] = i;
+        group.last_linked = i;
+        skipped[i] = true;
+        joined = true;
+        break;
+      }
+    }
+    if (!joined) groups.push_back(Group{batch[i].command, i});
+  }
+
   // A completion that throws must not leave the others of its batch unanswered.
-  const auto complete = [](Pending& pending, Reply reply, std::exception_ptr error) {
-    try {
-      pending.done(std::move(reply), error);
-    } catch (...) {
+  const auto complete = [&](std::size_t i, const Reply& reply, std::exception_ptr error) {
+    for (; i != none; i = sharers[i]) {
+      try {
+        batch[i].done(reply, error);
+      } catch (...) {
+      }
     }
   };
+  std::size_t answered = 0;
   try {
     if (!connection_ || connection_->broken())
       connection_ = std::make_unique<Connection>(host_, port_);
-    for (auto& pending : batch) connection_->append(pending.args);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (!skipped[i]) connection_->append_formatted(batch[i].command);
+    }
     for (; answered < batch.size(); ++answered) {
-      auto reply = connection_->read_any();
-      complete(batch[answered], std::move(reply), nullptr);
+      if (skipped[answered]) continue;
+      complete(answered, connection_->read_any(), nullptr);
     }
   } catch (const StoreError&) {
     connection_.reset();
     const auto error = std::current_exception();
     for (; answered < batch.size(); ++answered) {
-      complete(batch[answered], Reply{nullptr, freeReplyObject}, error);
+      if (!skipped[answered]) complete(answered, Reply{}, error);
     }
   }
 }

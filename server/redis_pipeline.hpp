@@ -4,7 +4,8 @@
 // caller's completion in order, on the pipeline's thread. Nobody waits for Redis: a request
 // hands its command over and its completion carries on from there. Redis then reads and
 // answers many commands per system call, which is where its time goes when every request is
-// its own round trip.
+// its own round trip. Callers put their commands in wire form themselves (format_command), so
+// the one thread per connection only writes and reads.
 
 #include <condition_variable>
 #include <deque>
@@ -27,19 +28,29 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
   ~Pipeline();  // sends what is queued, then stops
 
-  // Queues the command; done runs on the pipeline's thread with its reply, or with a StoreError
-  // when Redis cannot be reached (the connection is re-opened for the next batch). done must
-  // not wait for another command of this pipeline.
-  void submit(std::vector<std::string> args, Completion done);
+  // Queues the command (made by format_command); done runs on the pipeline's thread with its
+  // reply, or with a StoreError when Redis cannot be reached (the connection is re-opened for
+  // the next batch). done must not wait for another command of this pipeline.
+  void submit_formatted(std::string command, Completion done);
+  void submit(const std::vector<std::string>& args, Completion done) {
+    submit_formatted(format_command(args), std::move(done));
+  }
+
+  // As submit_formatted, for a read that may be answered by an identical one queued after it: of
+  // the identical shared reads of a batch only the last goes out and its reply answers them all, so
+  // each still sees every command queued before it.
+  void submit_shared_read(std::string command, Completion done);
 
   // submit and wait for the reply; throws the StoreError. Not from a completion.
   Reply call(std::vector<std::string> args);
 
  private:
   struct Pending {
-    std::vector<std::string> args;
+    std::string command;
     Completion done;
+    bool shared = false;
   };
+  void enqueue(Pending pending);
   void loop();
   void send(std::vector<Pending>& batch);
 

@@ -13,7 +13,10 @@
 namespace leaderboard::redis_scripts {
 
 // Every write script ends with an audit line on the audit stream (in KEYS); lines older than the
-// retention (seconds, the last ARGV) are trimmed as new ones come, by Redis's own clock.
+// retention are trimmed as new ones come. The submissions' lines come made by the service (one
+// field, "line": a JSON array of the audit fields, trimmed by the service's clock); a
+// registration's line is written field by field, trimmed by the retention in seconds (the last
+// ARGV) by Redis's own clock.
 // A player's newest key is in {lb}:keys, the older ones that still sign in {lb}:oldkeys
 // (comma-separated, newest first).
 
@@ -69,52 +72,51 @@ if kept then for k in string.gmatch(kept, '[^,]+') do out[#out + 1] = k end end
 return out
 )lua";
 
-// KEYS: keys, oldkeys, banned, team board, the player's contributions, team counts of the day,
-// the request's stamp, audit. ARGV: player id, key, team, score, daily count cap, daily runs cap,
-// replay window, day ttl, now, address, path, board name, retention.
+// Every number a script hands to Redis comes in ARGV as text: a Lua number turned back into
+// text costs a formatted print per call.
+
+// KEYS: keys, oldkeys, banned, team board, the player's contributions, the player's team counts
+// of the day (fields n and r), the request's stamp, audit. ARGV: player id, key, team, score,
+// daily count cap, daily runs cap, replay window, day ttl, contribution field (board|team),
+// audit line, audit trim id. The board's totals are read by the caller after the script.
 inline constexpr const char* add_team_score = R"lua(
-local id, key, score = ARGV[1], ARGV[2], tonumber(ARGV[4])
+local id, key, score = ARGV[1], ARGV[2], ARGV[4]
 if redis.call('HGET', KEYS[1], id) ~= key then
   local ok = false
   local kept = redis.call('HGET', KEYS[2], id)
   if kept then for k in string.gmatch(kept, '[^,]+') do if k == key then ok = true end end end
-  if not ok then return {'stale_key'} end
+  if not ok then return 'stale_key' end
 end
-if redis.call('HEXISTS', KEYS[3], id) == 1 then return {'banned'} end
+if redis.call('HEXISTS', KEYS[3], id) == 1 then return 'banned' end
 -- The stamp is taken first (it was free: not a repeat), the day's counts are counted up, and a
 -- refusal over a cap takes both back: the common, accepted case costs the fewest calls.
-if not redis.call('SET', KEYS[7], '0', 'NX', 'EX', ARGV[7]) then
-  return {'repeated', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
-end
-local count = redis.call('HINCRBY', KEYS[6], id, 1)
-local runs = redis.call('HINCRBY', KEYS[6], id .. ':r', score)
+if not redis.call('SET', KEYS[7], '0', 'NX', 'EX', ARGV[7]) then return 'repeated' end
+local count = redis.call('HINCRBY', KEYS[6], 'n', 1)
+local runs = redis.call('HINCRBY', KEYS[6], 'r', score)
 local count_cap, runs_cap = tonumber(ARGV[5]), tonumber(ARGV[6])
 local over
 if count_cap > 0 and count > count_cap then over = 'over_daily_count'
 elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
 if over then
   if count == 1 then
-    redis.call('HDEL', KEYS[6], id, id .. ':r')
+    redis.call('DEL', KEYS[6])
   else
-    redis.call('HINCRBY', KEYS[6], id, -1)
-    redis.call('HINCRBY', KEYS[6], id .. ':r', 0 - score)  -- never "-0", which HINCRBY refuses
+    redis.call('HINCRBY', KEYS[6], 'n', -1)
+    if score ~= '0' then redis.call('HINCRBY', KEYS[6], 'r', '-' .. score) end  -- never "-0"
   end
   redis.call('DEL', KEYS[7])
-  return {over}
+  return over
 end
 if count == 1 then redis.call('EXPIRE', KEYS[6], ARGV[8]) end
 redis.call('ZINCRBY', KEYS[4], score, ARGV[3])
-redis.call('HINCRBY', KEYS[5], ARGV[12] .. '|' .. ARGV[3], score)
-local t = redis.call('TIME')
-redis.call('XADD', KEYS[8], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[13])) * 1000, '*',
-  'time', ARGV[9], 'player', id, 'address', ARGV[10], 'path', ARGV[11], 'board', ARGV[12], 'team', ARGV[3],
-  'score', ARGV[4], 'balls', '-1', 'level', '-1', 'verdict', 'accepted', 'reason', '')
-return {'accepted', redis.call('ZRANGE', KEYS[4], 0, -1, 'WITHSCORES')}
+redis.call('HINCRBY', KEYS[5], ARGV[9], score)
+redis.call('XADD', KEYS[8], 'MINID', '~', ARGV[11], '*', 'line', ARGV[10])
+return 'accepted'
 )lua";
 
 // KEYS: keys, seq, all-time board, all-time members, day board, day members, oldkeys, banned,
 // the request's stamp, audit, the boards' version (bumped when a best changes). ARGV: player id,
-// key, runs, balls, day ttl, replay window, now, address, path, level, retention.
+// key, packed score, day ttl, replay window, audit line, audit trim id.
 inline constexpr const char* add_personal_score = R"lua(
 local id, key = ARGV[1], ARGV[2]
 if redis.call('HGET', KEYS[1], id) ~= key then
@@ -126,48 +128,42 @@ end
 if redis.call('HEXISTS', KEYS[8], id) == 1 then return {'banned'} end
 local seen = redis.call('GET', KEYS[9])
 if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
-local score = tonumber(ARGV[3]) * 131072 + (131071 - tonumber(ARGV[4]))
+local packed = ARGV[3]
+local score = tonumber(packed)
 local member
 local function offer(z, m, expires)
   local old = redis.call('HGET', m, id)
   if old then
-    local held, old_member = string.match(old, '^(%d+)|(.*)$')
-    if tonumber(held) >= score then return 0 end
-    redis.call('ZREM', z, old_member)
+    local bar = string.find(old, '|', 1, true)
+    if tonumber(string.sub(old, 1, bar - 1)) >= score then return 0 end
+    redis.call('ZREM', z, string.sub(old, bar + 1))
   end
   if not member then
     member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[2]), id)
   end
-  redis.call('ZADD', z, score, member)
-  redis.call('HSET', m, id, string.format('%d|%s', score, member))
+  redis.call('ZADD', z, packed, member)
+  redis.call('HSET', m, id, packed .. '|' .. member)
   if expires and not old then
-    redis.call('EXPIRE', z, ARGV[5])
-    redis.call('EXPIRE', m, ARGV[5])
+    redis.call('EXPIRE', z, ARGV[4])
+    redis.call('EXPIRE', m, ARGV[4])
   end
   return 1
 end
 local daily = offer(KEYS[5], KEYS[6], true)
 local all_time = offer(KEYS[3], KEYS[4], false)
 if daily + all_time > 0 then redis.call('INCR', KEYS[11]) end
-redis.call('SET', KEYS[9], tostring(daily + 2 * all_time), 'EX', ARGV[6])
-local t = redis.call('TIME')
-redis.call('XADD', KEYS[10], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[11])) * 1000, '*',
-  'time', ARGV[7], 'player', id, 'address', ARGV[8], 'path', ARGV[9], 'board', 'personal', 'team', '',
-  'score', ARGV[3], 'balls', ARGV[4], 'level', ARGV[10], 'verdict', 'accepted', 'reason', '')
+local outcomes = {'0', '1', '2', '3'}
+redis.call('SET', KEYS[9], outcomes[daily + 2 * all_time + 1], 'EX', ARGV[5])
+redis.call('XADD', KEYS[10], 'MINID', '~', ARGV[7], '*', 'line', ARGV[6])
 return {'accepted', daily, all_time}
 )lua";
 
-// KEYS[1]: audit. ARGV: retention, then 11 values per line in the order of the audit fields.
+// KEYS[1]: audit. ARGV: the trim id, then one audit line each.
 inline constexpr const char* append_audit = R"lua(
-local names = {'time', 'player', 'address', 'path', 'board', 'team', 'score', 'balls', 'level', 'verdict', 'reason'}
-local t = redis.call('TIME')
-local minid = (tonumber(t[1]) - tonumber(ARGV[1])) * 1000
-for i = 2, #ARGV - 10, 11 do
-  local fields = {}
-  for k = 1, 11 do fields[#fields + 1] = names[k]; fields[#fields + 1] = ARGV[i + k - 1] end
-  redis.call('XADD', KEYS[1], 'MINID', '~', minid, '*', unpack(fields))
+for i = 2, #ARGV do
+  redis.call('XADD', KEYS[1], 'MINID', '~', ARGV[1], '*', 'line', ARGV[i])
 end
-return #ARGV
+return #ARGV - 1
 )lua";
 
 // Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, contributions, league

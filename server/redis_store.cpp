@@ -6,7 +6,9 @@
 #include <random>
 #include <tuple>
 
+#include "bounded_json.hpp"
 #include "clock.hpp"
+#include "json_text.hpp"
 #include "redis_scripts.hpp"
 #include "signature.hpp"
 
@@ -52,13 +54,43 @@ std::string hidden_key(const std::string& player) { return "{lb}:hidden:" + play
 std::string registrations_key(std::int64_t day) {
   return "{lb}:registrations:" + std::to_string(day);
 }
-std::string team_day_key(std::int64_t day) { return "{lb}:teamday:" + std::to_string(day); }
+// A player's team submissions and runs of a UTC day, each player a small hash of their own: one
+// hash for everyone is scanned field by field while it is small.
+std::string team_day_key(std::int64_t day, const std::string& player) {
+  return "{lb}:teamday:" + std::to_string(day) + ":" + player;
+}
 // unq is digits only (checked by the service), path one of the fixed paths.
 std::string seen_key(const WriteOrigin& origin) {
   return "{lb}:seen:" + origin.player_id + ":" + origin.path + ":" + origin.unq;
 }
 const char* board_name(TeamBoard board) {
   return board == TeamBoard::league ? "league" : "worldcup";
+}
+
+// An audit line as the submission scripts store it: a JSON array of the fields in the order of
+// AuditRecord, one stream field instead of eleven.
+std::string audit_line(const AuditRecord& r) {
+  std::string out = "[";
+  out += std::to_string(r.time);
+  for (const auto* text : {&r.player, &r.address, &r.path, &r.board, &r.team}) {
+    out += ',';
+    append_json_string(out, *text);
+  }
+  for (const auto number : {r.score, r.balls, r.level}) {
+    out += ',';
+    out += std::to_string(number);
+  }
+  for (const auto* text : {&r.verdict, &r.reason}) {
+    out += ',';
+    append_json_string(out, *text);
+  }
+  out += ']';
+  return out;
+}
+
+// The stream id below which audit lines are past the retention, by the service's clock.
+std::string audit_trim_id(std::int64_t now, const WriteCaps& caps) {
+  return std::to_string(std::max<std::int64_t>(now - caps.audit_retention_seconds, 0) * 1000);
 }
 
 Verdict verdict_named(std::string_view name) {
@@ -218,7 +250,7 @@ Reply RedisStore::eval(const RedisScript& script, std::vector<std::string> comma
 void RedisStore::eval_async(const RedisScript& script, std::vector<std::string> command,
                             redis::Completion done) {
   auto& connection = pipeline();
-  auto sent = command;  // kept for a resend with the script's text
+  auto sent = redis::format_command(command);  // the arguments stay for a resend with the text
   auto completion = [&script, &connection, command = std::move(command), done](
                         Reply reply, std::exception_ptr error) mutable {
     if (!error && no_such_script(*reply)) {
@@ -228,16 +260,16 @@ void RedisStore::eval_async(const RedisScript& script, std::vector<std::string> 
       try {
         connection.submit(std::move(command), done);
       } catch (const StoreError&) {
-        done(Reply{nullptr, freeReplyObject}, std::current_exception());
+        done(Reply{}, std::current_exception());
       }
       return;
     }
     done(std::move(reply), error);
   };
   try {
-    connection.submit(std::move(sent), std::move(completion));
+    connection.submit_formatted(std::move(sent), std::move(completion));
   } catch (const StoreError&) {  // the pipeline has stopped
-    done(Reply{nullptr, freeReplyObject}, std::current_exception());
+    done(Reply{}, std::current_exception());
   }
 }
 
@@ -272,14 +304,8 @@ std::vector<std::string> decode_keys(const redisReply* reply) {
   return keys;
 }
 
-TeamWrite decode_team_write(const redisReply* reply) {
-  TeamWrite result;
-  result.verdict = verdict_named(reply_text(&element(reply, 0)));
-  // The script answers with the board's totals after its own write: no second read.
-  if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
-    result.totals = decode_totals(&element(reply, 1));
-  }
-  return result;
+std::string team_totals_read(TeamBoard board) {
+  return redis::format_command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
 }
 
 PersonalWrite decode_personal_write(const redisReply* reply) {
@@ -342,38 +368,113 @@ void RedisStore::async_player_keys(const std::string& player_id,
 std::vector<std::string> RedisStore::team_score_call(TeamBoard board, const std::string& team,
                                                      std::int64_t score, const WriteOrigin& origin,
                                                      const WriteCaps& caps) {
+  const auto score_text = std::to_string(score);
+  const AuditRecord audit{origin.now,
+                          origin.player_id,
+                          origin.address,
+                          origin.path,
+                          board_name(board),
+                          team,
+                          score,
+                          -1,
+                          -1,
+                          "accepted",
+                          ""};
   return script_call(
       team_score_script(),
       {keys_key, old_keys_key, banned_key, team_key(board), contributions_key(origin.player_id),
-       team_day_key(utc_day(origin.now)), seen_key(origin), audit_key},
-      {origin.player_id, origin.key, team, std::to_string(score),
-       std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
+       team_day_key(utc_day(origin.now), origin.player_id), seen_key(origin), audit_key},
+      {origin.player_id, origin.key, team, score_text, std::to_string(caps.team_daily_count),
+       std::to_string(caps.team_daily_runs),
        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-       std::to_string(daily_ttl_seconds), std::to_string(origin.now), origin.address, origin.path,
-       board_name(board), std::to_string(caps.audit_retention_seconds)});
+       std::to_string(daily_ttl_seconds), std::string(board_name(board)) + "|" + team,
+       audit_line(audit), audit_trim_id(origin.now, caps)});
 }
 
 TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
                                      const WriteOrigin& origin, const WriteCaps& caps) {
-  return decode_team_write(
-      eval(team_score_script(), team_score_call(board, team, score, origin, caps)).get());
+  return wait_for<TeamWrite>([&](Done<TeamWrite> done) {
+    async_add_team_score(board, team, score, origin, caps, std::move(done));
+  });
 }
+
+// A team submission in flight: the script's verdict, then the board's totals read behind it.
+struct RedisStore::TeamWriteCall {
+  std::vector<std::string> command;  // kept for a resend with the script's text
+  std::string totals_read;
+  Done<TeamWrite> done;
+  Reply verdict;
+  std::exception_ptr error;
+  bool with_text = false;
+};
 
 void RedisStore::async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
                                       const WriteOrigin& origin, const WriteCaps& caps,
                                       Done<TeamWrite> done) {
-  eval_async(team_score_script(), team_score_call(board, team, score, origin, caps),
-             decoded(std::move(done), decode_team_write));
+  auto call = std::make_shared<TeamWriteCall>();
+  call->command = team_score_call(board, team, score, origin, caps);
+  call->totals_read = team_totals_read(board);
+  call->done = std::move(done);
+  send_team_write(std::move(call), pipeline());
+}
+
+// The script answers with its verdict alone; the totals come from a read queued right behind
+// it on the same connection, which every team submission and board read of that board in the
+// batch shares: turning ten scores into script values and back cost more than the write.
+void RedisStore::send_team_write(std::shared_ptr<TeamWriteCall> call, redis::Pipeline& connection) {
+  std::string command;
+  if (call->with_text) {
+    auto with_text = call->command;
+    with_text[0] = "EVAL";
+    with_text[1] = team_score_script().text;
+    command = redis::format_command(with_text);
+  } else {
+    command = redis::format_command(call->command);
+  }
+  try {
+    connection.submit_formatted(std::move(command), [call](Reply reply, std::exception_ptr error) {
+      call->verdict = std::move(reply);
+      call->error = error;
+    });
+  } catch (const StoreError&) {  // the pipeline has stopped
+    call->done({}, std::current_exception());
+    return;
+  }
+  const auto on_totals = [call, &connection](Reply totals, std::exception_ptr error) {
+    if (!call->error && !call->with_text && no_such_script(*call->verdict)) {
+      // This Redis has not seen the script yet (or was restarted): send its text once, and read
+      // the totals again behind it.
+      call->with_text = true;
+      call->verdict.reset();
+      send_team_write(call, connection);
+      return;
+    }
+    complete_now(call->done, [&] {
+      if (call->error) std::rethrow_exception(call->error);
+      TeamWrite result;
+      result.verdict = verdict_named(reply_text(redis::checked(call->verdict).get()));
+      if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
+        if (error) std::rethrow_exception(error);
+        result.totals = decode_totals(redis::checked(std::move(totals)).get());
+      }
+      return result;
+    });
+  };
+  try {
+    connection.submit_shared_read(call->totals_read, on_totals);
+  } catch (const StoreError&) {
+    call->done({}, std::current_exception());
+  }
 }
 
 std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
-  return decode_totals(call({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"}).get());
+  return wait_for<std::vector<TeamTotal>>(
+      [&](Done<std::vector<TeamTotal>> done) { async_team_board(board, std::move(done)); });
 }
 
 void RedisStore::async_team_board(TeamBoard board, Done<std::vector<TeamTotal>> done) {
   try {
-    pipeline().submit({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"},
-                      decoded(std::move(done), decode_totals));
+    pipeline().submit_shared_read(team_totals_read(board), decoded(std::move(done), decode_totals));
   } catch (const StoreError&) {
     done({}, std::current_exception());
   }
@@ -383,15 +484,25 @@ std::vector<std::string> RedisStore::personal_score_call(int level, std::int64_t
                                                          std::int64_t balls, std::int64_t day,
                                                          const WriteOrigin& origin,
                                                          const WriteCaps& caps) {
+  const AuditRecord audit{origin.now,
+                          origin.player_id,
+                          origin.address,
+                          origin.path,
+                          "personal",
+                          "",
+                          runs,
+                          balls,
+                          level,
+                          "accepted",
+                          ""};
   return script_call(personal_score_script(),
                      {keys_key, seq_key, all_time_board(level), all_time_members(level),
                       daily_board(day, level), daily_members(day, level), old_keys_key, banned_key,
                       seen_key(origin), audit_key, boards_version_key},
-                     {origin.player_id, origin.key, std::to_string(runs), std::to_string(balls),
+                     {origin.player_id, origin.key, std::to_string(pack(runs, balls)),
                       std::to_string(daily_ttl_seconds),
                       std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-                      std::to_string(origin.now), origin.address, origin.path,
-                      std::to_string(level), std::to_string(caps.audit_retention_seconds)});
+                      audit_line(audit), audit_trim_id(origin.now, caps)});
 }
 
 PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
@@ -520,12 +631,8 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
 
 void RedisStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
-  std::vector<std::string> args{std::to_string(caps.audit_retention_seconds)};
-  for (const auto& r : records) {
-    args.insert(args.end(), {std::to_string(r.time), r.player, r.address, r.path, r.board, r.team,
-                             std::to_string(r.score), std::to_string(r.balls),
-                             std::to_string(r.level), r.verdict, r.reason});
-  }
+  std::vector<std::string> args{audit_trim_id(records.back().time, caps)};
+  for (const auto& r : records) args.push_back(audit_line(r));
   eval(append_audit_script(), script_call(append_audit_script(), {audit_key}, std::move(args)));
 }
 
@@ -545,7 +652,24 @@ std::vector<std::string> scan_keys(redis::Connection& redis, const std::string& 
   return keys;
 }
 
-// Calls fn with every audit line, oldest first.
+// An audit line written by audit_line; what does not read as one leaves its fields empty (-1).
+AuditRecord parse_audit_line(const std::string& line) {
+  AuditRecord record;
+  const auto parsed = parse_bounded_json(line, 2);
+  const auto& doc = parsed.doc;
+  if (!parsed.error.empty() || !doc.is_array() || doc.size() != 11) return record;
+  const auto text = [&](std::size_t i) {
+    return doc[i].is_string() ? doc[i].get<std::string>() : std::string();
+  };
+  const auto number = [&](std::size_t i) {
+    return doc[i].is_number_integer() ? doc[i].get<std::int64_t>() : std::int64_t{-1};
+  };
+  return AuditRecord{number(0), text(1),   text(2),   text(3), text(4), text(5),
+                     number(6), number(7), number(8), text(9), text(10)};
+}
+
+// Calls fn with every audit line, oldest first: lines made by audit_line and lines written
+// field by field (registrations, and every line of older versions).
 template <class F>
 void each_audit_record(redis::Connection& redis, F&& fn) {
   std::string start = "-";
@@ -560,16 +684,21 @@ void each_audit_record(redis::Connection& redis, F&& fn) {
       for (std::size_t k = 0; k + 1 < fields.elements; k += 2) {
         values[reply_text(fields.element[k])] = reply_text(fields.element[k + 1]);
       }
-      const auto number = [&](const char* name) {
-        try {
-          return std::stoll(values[name]);
-        } catch (const std::exception&) {
-          return -1LL;
-        }
-      };
-      fn(AuditRecord{number("time"), values["player"], values["address"], values["path"],
-                     values["board"], values["team"], number("score"), number("balls"),
-                     number("level"), values["verdict"], values["reason"]});
+      const auto line = values.find("line");
+      if (line != values.end()) {
+        fn(parse_audit_line(line->second));
+      } else {
+        const auto number = [&](const char* name) {
+          try {
+            return std::stoll(values[name]);
+          } catch (const std::exception&) {
+            return -1LL;
+          }
+        };
+        fn(AuditRecord{number("time"), values["player"], values["address"], values["path"],
+                       values["board"], values["team"], number("score"), number("balls"),
+                       number("level"), values["verdict"], values["reason"]});
+      }
       if (i + 1 == reply->elements) start = "(" + reply_text(&element(&entry, 0));
     }
   }

@@ -89,6 +89,8 @@ class RedisStore final : public Store {
                                                       std::int64_t balls, std::int64_t day,
                                                       const WriteOrigin& origin,
                                                       const WriteCaps& caps);
+  struct TeamWriteCall;
+  static void send_team_write(std::shared_ptr<TeamWriteCall> call, redis::Pipeline& connection);
   PersonalBoards decode_boards(const redisReply* reply,
                                const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
                                const std::vector<int>& levels, int top);

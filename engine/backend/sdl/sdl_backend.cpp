@@ -108,10 +108,7 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     // present to the next: a frame is drawn and shown only where it changed. A GL back
     // buffer is undefined after a swap and is drawn whole. (The software renderer is
     // never asked for vsync here, so SDL's present has no wait of its own to keep.)
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-        SDL_GetWindowSurface(window_))
-        painter_->screen().setKeepsPixels(true);
+    setPartialDrawing(true);
     art_ = std::make_unique<ArtAtlas>(renderer_);
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat))
@@ -173,6 +170,14 @@ void SdlBackend::keepArtAtScale(float scale) {
         pendingFrames_ = 0;
     }
     if (++pendingFrames_ >= 10) buildArt(scale);
+}
+
+void SdlBackend::setPartialDrawing(bool on) {
+    SDL_RendererInfo info;
+    const bool keeps = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                       SDL_GetWindowSurface(window_) != nullptr;
+    painter_->screen().setKeepsPixels(on && keeps);
+    painter_->screen().invalidate();
 }
 
 std::uint64_t SdlBackend::lastFrameOperationsDrawn() const {
@@ -370,15 +375,16 @@ void SdlBackend::draw(World& world, bool again) {
 
 void SdlBackend::present() {
     ScreenRecord& screen = painter_->screen();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (!screen.keepsPixels()) {
         SDL_RenderPresent(renderer_);
         changed_.clear();
+        lastShownPixels_ = static_cast<std::int64_t>(w) * h;
         return;
     }
     // Only what changed goes to the window; nothing at all when nothing did.
     SDL_RenderFlush(renderer_);
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (showWhole_) changed_.assign(1, SDL_Rect{0, 0, w, h});
     if (!changed_.empty()) SDL_UpdateWindowSurfaceRects(window_, changed_.data(), static_cast<int>(changed_.size()));
     lastShownPixels_ = 0;

@@ -90,6 +90,9 @@ public:
     std::uint64_t lastFrameOperationsDrawn() const;
     std::int64_t lastFramePixelsDrawn() const;
     std::int64_t lastFramePixelsShown() const { return lastShownPixels_; }
+    // Off: every frame is drawn and shown whole even where the window keeps its pixels
+    // (to compare the two; on by default where it can be).
+    void setPartialDrawing(bool on);
     // Draws the frame just shown again, whole, and counts the pixels that differ from
     // what drawing only its changes had left in the window: 0 when that drawing holds.
     // -1 when the window cannot be read.
