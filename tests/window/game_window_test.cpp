@@ -4,8 +4,10 @@
 // button's place on screen swinging the bat.
 
 #include <SDL.h>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -44,7 +46,15 @@ protected:
         po.forceNetwork = false;  // no leaderboard service in this test
         po.headless = false;
         po.logToStderr = false;
-        services = std::make_unique<platform::Services>(world, po);
+        if (config.empty()) {
+            services = std::make_unique<platform::Services>(world, po);
+        } else {
+            platform::Config c;
+            platform::Services::registerSettings(c);
+            game::registerSettings(c);
+            c.load(config);
+            services = std::make_unique<platform::Services>(world, po, std::move(c));
+        }
         game::install(world);
         app::Options options;
         backend = app::makeBackend(world, options);
@@ -130,6 +140,7 @@ protected:
     }
 
     support_test::TempDir data{"window-game"};
+    Json config;  // settings overrides for the services; none when empty
     engine::World world{7};
     std::unique_ptr<platform::Services> services;
     std::unique_ptr<engine::Backend> backend;
@@ -212,6 +223,167 @@ TEST_F(GameWindow, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
     EXPECT_GT(checked, 150);
     EXPECT_GT(partial, 250) << "frames were drawn whole: the comparison checked nothing partial";
 }
+
+#ifdef CRICKET_LEADERBOARD_BIN
+// The same check through a whole sitting, with the reference leaderboard service on
+// loopback: the settings panel and the board buttons sliding, the three boards online
+// and the alert offline, both exit dialogs, a challenge with a rewarded video, pause,
+// wickets and every game-over choice, and a top match won and one lost.
+class GameSitting : public GameWindow {
+protected:
+    void SetUp() override {
+        service = std::make_unique<support_test::DriverProcess>(
+            CRICKET_LEADERBOARD_BIN, std::vector<std::string>{"--listen", "127.0.0.1:0", "--store",
+                                                              "sqlite:" + (data.path() / "lb.db").string()});
+        const std::string base = "http://127.0.0.1:" + service->readLine(std::chrono::seconds(20));
+        config = {{"LeaderBoardManager",
+                   {{"link_update_score", base + "/update_score"},
+                    {"link_get_leaderboard", base + "/get_leaderboard"},
+                    {"link_update_score_CWC", base + "/update_score_cwc"},
+                    {"link_get_leaderboard_CWC", base + "/get_leaderboard_cwc"},
+                    {"link_update_score_personal", base + "/update_score_personal"},
+                    {"link_get_leaderboard_personal", base + "/get_leaderboard_personal"}}},
+                  {"RegesterUserScreen", {{"link_register_user", base + "/register"}}},
+                  {"VideoAdNetwork", {{"videoSeconds", 0.5}}}};
+        // A registered player.
+        std::ofstream(data.path() / "prefs.json") << R"({"P_REGISTEREDUSER":1,"m_pname":"tester"})";
+        GameWindow::SetUp();
+    }
+
+    // Runs `frames` frames, comparing every `every`th with the frame drawn whole.
+    void check(const std::string& step, int frames, int every = 2) {
+        for (int i = 1; i <= frames; ++i) {
+            port("frames 1");
+            if (window->lastFramePixelsDrawn() < 1280 * 720) ++partial;
+            if (i % every != 0 && i != frames) continue;
+            ASSERT_EQ(window->pixelsOffWholeDrawing(world), 0) << step << ", frame " << i;
+            ++checked;
+        }
+    }
+    void tapThen(const std::string& name, int frames) {
+        port("tap " + name);
+        check("after " + name, frames, 3);
+    }
+    bool onScreen(const std::string& name) { return port("find " + name)["on_screen"] == true; }
+    // Frames (checked every `every`th) until `done`, at most `seconds` of game time.
+    template <class F>
+    void checkUntil(const std::string& step, F done, double seconds, int every = 4) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 / every) && !done(); ++i) {
+            check(step, every, every);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(done()) << step << ": not within " << seconds << " s";
+    }
+    void dismissDialogs() {
+        while (!port("dialog")["dialog"].is_null()) port("answer dismiss");
+    }
+
+    std::unique_ptr<support_test::DriverProcess> service;
+    int checked = 0, partial = 0;
+};
+
+TEST_F(GameSitting, AWholeSittingDrawnWhereItChangedIsTheSittingDrawnWhole) {
+    auto s = []() -> game::Singleton& { return *game::Singleton::instance; };  // made by the menu
+    port("network online");
+    check("the menu", 6);
+    // The menu's panels and boards.
+    tapThen("OpenSettings", 24);
+    tapThen("CloseSettings", 24);
+    for (const std::string board : {"btn_ipl", "btn_cwc", "btn_personal"}) {
+        tapThen("MoveButtonWithAnimation", 18);
+        tapThen(board, 4);
+        const std::string panel = board == "btn_ipl"   ? "LeaderBoardPanel"
+                                  : board == "btn_cwc" ? "CWC_LeaderboardPanel"
+                                                       : "Personal_LeaderboardPanel";
+        ASSERT_TRUE(onScreen(panel)) << board;
+        checkUntil(
+            panel + " filled in", [&] { return port("text " + panel + "/Row1")["text"] != ""; }, 3, 3);
+        check(panel, 6, 3);
+        tapThen(panel + "/btnClose", 4);
+        dismissDialogs();  // the rate-us prompt's chance
+        check(panel + " closed", 3);
+    }
+    port("network offline");
+    tapThen("MoveButtonWithAnimation", 18);
+    tapThen("btn_ipl", 4);
+    EXPECT_EQ(port("dialog")["dialog"]["title"], "No Internet Connection");
+    port("answer dismiss");
+    check("the alert answered", 4);
+    for (const std::string network : {"online", "offline"}) {
+        port("network " + network);
+        tapThen("ExitClickButton", 8);
+        const bool picture = onScreen("UIExitWithImagePanel");
+        EXPECT_EQ(picture, network == "online");
+        tapThen(picture ? "ExitCloseButton" : "ExitWithOutImageCloseButton", 8);
+    }
+
+    // A challenge of one wicket: run pop-ups and the timing word, more coins from a
+    // rewarded video, pause, and the wicket falling, bought back by a video.
+    port("autoplay on");
+    tapThen("OpenModeSelection", 12);
+    tapThen("obj_mode1", 12);
+    tapThen("Team" + std::to_string(kTeam), 3);
+    tapThen("btn_ipl_next", 6);
+    tapThen("OpenWicket1", 3);
+    checkUntil(
+        "the game scene loaded", [&] { return world.activeScene() == "GameScene"; }, 5);
+    checkUntil(
+        "a contact", [&] { return game::BallBehaviour::hitBall.get() != nullptr; }, 12, 12);
+    check("the struck ball, its run pop-up and the timing word", 60, 3);
+    tapThen("btn_more_coins", 6);
+    tapThen("btn_watch_video_coins", 3);
+    checkUntil(
+        "the rewarded video", [&] { return port("video")["showing"] == false; }, 5);
+    tapThen("CloseMoreCoins", 6);
+    tapThen("Pause", 6);
+    tapThen("Resume", 6);
+    port("autoplay off");
+    auto gameOver = [&] { return onScreen("panel_gameOverteamSupport"); };
+    checkUntil("a wicket falling", gameOver, 60, 24);
+    check("the game-over panel", 12, 3);
+    tapThen("WatchVideoAdd", 3);
+    checkUntil(
+        "the video, then play", [&] { return !gameOver() && port("video")["showing"] == false; }, 5);
+    tapThen("Pause", 3);
+    tapThen("GoToMainMenu", 3);
+    checkUntil(
+        "the menu loaded", [&] { return world.activeScene() == "MenuScene"; }, 5);
+    check("the menu again", 12, 3);
+
+    // The first top match won (the target one run away), then the next one lost (no
+    // balls left), and played again.
+    tapThen("OpenModeSelection", 6);
+    tapThen("obj_mode4", 6);
+    tapThen("TopMatchEntry1", 6);
+    tapThen("PlayMatch", 3);
+    checkUntil(
+        "the top match loaded", [&] { return world.activeScene() == "GameScene" && s().isThisTopMatch; }, 5);
+    port("frames 5");
+    s().target_score = s().score + 1;
+    port("autoplay on");
+    checkUntil(
+        "the match won", [&] { return onScreen("btn_next"); }, 20, 12);
+    check("You Won!", 12, 3);
+    tapThen("btn_next", 3);
+    checkUntil(
+        "the next match's detail", [&] { return onScreen("PlayMatch"); }, 5);
+    tapThen("PlayMatch", 3);
+    checkUntil(
+        "the next match loaded", [&] { return world.activeScene() == "GameScene" && s().isThisTopMatch; }, 5);
+    port("autoplay off");
+    port("frames 5");
+    s().balls_left = 0;
+    checkUntil(
+        "the match lost", [&] { return onScreen("btn_restart"); }, 20, 6);
+    check("You Lost", 12, 3);
+    tapThen("btn_restart", 3);
+    checkUntil(
+        "the match again", [&] { return world.activeScene() == "GameScene" && !onScreen("btn_restart"); }, 5);
+    check("the match again", 12, 3);
+    EXPECT_GT(checked, 200);
+    EXPECT_GT(partial, checked) << "frames were drawn whole: the comparison checked nothing partial";
+}
+#endif
 
 TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
     port("network offline");
