@@ -20,10 +20,10 @@ TEST_P(AuditFields, HistoryShowsEachAcceptedWriteWithItsFields) {
 
     const auto history = run_service_to_exit({"admin", "--store", store_spec(), "history", player.id});
     ASSERT_EQ(history.exit_code, 0) << history.stderr_text;
-    for (const auto* line : {"127.0.0.1 /update_score league Delhi score 12 balls -1 level -1 accepted",
-                             "127.0.0.1 /update_score_cwc worldcup India score 7 balls -1 level -1 accepted",
-                             "127.0.0.1 /update_score_personal personal  score 40 balls 30 level 3 accepted",
-                             "new player \"recorded\""}) {
+    for (const auto* line :
+         {"127.0.0.1 /update_score league Delhi score 12 balls -1 level -1 accepted",
+          "127.0.0.1 /update_score_cwc worldcup India score 7 balls -1 level -1 accepted",
+          "127.0.0.1 /update_score_personal personal  score 40 balls 30 level 3 accepted", "new player \"recorded\""}) {
         EXPECT_NE(history.stdout_text.find(line), std::string::npos) << line << "\n" << history.stdout_text;
     }
 }

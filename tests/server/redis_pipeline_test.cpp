@@ -1,12 +1,13 @@
 // Identical shared reads of one batch go out once, and the one reply still comes after every
 // command queued before each of them; a team submission reads its totals that way.
 
+#include "redis_pipeline.hpp"
+
 #include <gtest/gtest.h>
 #include <semaphore>
 #include <string>
 #include <vector>
 
-#include "redis_pipeline.hpp"
 #include "store_fixture.hpp"
 
 namespace server_test {
