@@ -1,5 +1,7 @@
 #include "write_queue.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace leaderboard {
@@ -7,6 +9,7 @@ namespace leaderboard {
 WriteQueue::WriteQueue(BatchHooks hooks, std::size_t max_batch)
     : hooks_(std::move(hooks)),
       max_batch_(std::max<std::size_t>(max_batch, 1)),
+      completer_([this] { complete_loop(); }),
       thread_([this] { loop(); }) {}
 
 WriteQueue::~WriteQueue() {
@@ -16,6 +19,12 @@ WriteQueue::~WriteQueue() {
   }
   wake_.notify_all();
   thread_.join();
+  {
+    std::lock_guard lock(done_mutex_);
+    writing_ended_ = true;
+  }
+  done_wake_.notify_all();
+  completer_.join();
 }
 
 void WriteQueue::post(std::function<void()> job, std::function<void(std::exception_ptr)> done) {
@@ -75,14 +84,36 @@ void WriteQueue::loop() {
       } catch (...) {
       }
     }
-    for (auto& job : batch) {
-      if (batch_error && !job.error) job.error = batch_error;
+    {
+      std::lock_guard lock(done_mutex_);
+      for (auto& job : batch) {
+        if (batch_error && !job.error) job.error = batch_error;
+        finished_.push_back(std::move(job));
+      }
+    }
+    done_wake_.notify_one();
+    batch.clear();
+  }
+}
+
+void WriteQueue::complete_loop() {
+  std::vector<Job> ready;
+  for (;;) {
+    {
+      std::unique_lock lock(done_mutex_);
+      done_wake_.wait(lock, [this] { return writing_ended_ || !finished_.empty(); });
+      if (finished_.empty()) return;
+      ready.assign(std::make_move_iterator(finished_.begin()),
+                   std::make_move_iterator(finished_.end()));
+      finished_.clear();
+    }
+    for (auto& job : ready) {
       try {
         job.done(job.error);
       } catch (...) {
       }
     }
-    batch.clear();
+    ready.clear();
   }
 }
 

@@ -7,7 +7,9 @@
 // Jobs that arrive while others run are taken together as one batch, between open_batch and
 // close_batch (the SQLite store's one transaction, each job a savepoint inside it): one commit
 // and one write of each touched page serves the whole batch. No caller hears back before
-// close_batch has returned: completions run on the queue's thread after the batch's close.
+// close_batch has returned: completions run after the batch's close, in order, on a second
+// thread of the queue's, so that the next batch is written meanwhile (answering a caller, e.g.
+// building a reply and waking its connection, costs about as much as writing its job).
 
 #include <condition_variable>
 #include <deque>
@@ -34,8 +36,9 @@ class WriteQueue {
   WriteQueue& operator=(const WriteQueue&) = delete;
   ~WriteQueue();  // runs what is queued, then stops
 
-  // Queues job; done runs on the queue's thread once the job's batch is closed, with the job's
-  // exception or the batch's (nullptr when it was written). done must not wait for the queue.
+  // Queues job; done runs on the queue's completion thread once the job's batch is closed, with
+  // the job's exception or the batch's (nullptr when it was written). done must not wait for the
+  // queue.
   void post(std::function<void()> job, std::function<void(std::exception_ptr)> done);
 
   // post and wait; rethrows the job's exception. Not from a completion.
@@ -60,6 +63,7 @@ class WriteQueue {
     std::exception_ptr error;
   };
   void loop();
+  void complete_loop();
 
   BatchHooks hooks_;
   std::size_t max_batch_;
@@ -67,6 +71,12 @@ class WriteQueue {
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   bool stopping_ = false;
+  // Closed batches' jobs, waiting for their completions to run.
+  std::mutex done_mutex_;
+  std::condition_variable done_wake_;
+  std::deque<Job> finished_;
+  bool writing_ended_ = false;
+  std::thread completer_;
   std::thread thread_;
 };
 

@@ -182,6 +182,37 @@ TEST_F(GameWindow, TeamBadgesShowTheirCodesInTheSmallestWindow) {
     }
 }
 
+// The software renderer draws each frame only where it changed; through the menus'
+// pop-ins, a resize and deliveries with fielders walking in, what the window holds is
+// every time what drawing the frame whole gives.
+TEST_F(GameWindow, FramesDrawnWhereTheyChangedAreTheFramesDrawnWhole) {
+    int checked = 0, partial = 0;
+    auto check = [&](const std::string& step, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            port("frames 1");
+            if (window->lastFramePixelsDrawn() < window->lastFramePixelsShown() ||
+                window->lastFramePixelsDrawn() < 1280 * 720)
+                ++partial;
+            if (i % 2 == 0) continue;
+            ASSERT_EQ(window->pixelsOffWholeDrawing(world), 0) << step << ", frame " << i;
+            ++checked;
+        }
+    };
+    check("the menu", 30);
+    port("tap RegisterLater");
+    check("the name box gone", 10);
+    port("tap OpenModeSelection");
+    check("the mode screen", 40);
+    SDL_SetWindowSize(window->window(), 1000, 720);  // bars at the sides
+    check("a wider window", 20);
+    SDL_SetWindowSize(window->window(), 1280, 720);
+    port("autoplay on");
+    startChallenge(5);
+    check("deliveries", 240);
+    EXPECT_GT(checked, 150);
+    EXPECT_GT(partial, 250) << "frames were drawn whole: the comparison checked nothing partial";
+}
+
 TEST_F(GameWindow, DeliveryInFlightShowsTheBatsmanInHisSidesKit) {
     port("network offline");
     startChallenge(5);

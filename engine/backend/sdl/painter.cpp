@@ -31,6 +31,10 @@ Painter::~Painter() {
 
 void Painter::begin(const Letterbox& box) {
     box_ = box;
+    if (repeating_)
+        repeated_ = 0;
+    else
+        bakedCalls_.clear();
     regions_.clear();
     blocking_ = false;
     triangles_ = 0;
@@ -199,11 +203,39 @@ bool Painter::uprightRect(const Placement& at, SDL_Rect src, SDL_Rect& dst, int&
     return true;
 }
 
+// Room for `bytes` more of baked copies: the least recently drawn go first, but never
+// one drawn in this frame. A copy that would only fit by dropping one this frame drew
+// is not made (the drawing is drawn directly instead), so a screen with more than the
+// budget's worth keeps the same copies from frame to frame instead of making and
+// dropping them in turn.
+bool Painter::makeRoom(std::int64_t bytes) {
+    while (bakedBytes_ + bytes > kMaxBakedBytes && !baked_.empty()) {
+        auto oldest = std::min_element(baked_.begin(), baked_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+        if (oldest->second.lastUsed == frame_) return false;
+        bakedBytes_ -= oldest->second.bytes;
+        SDL_DestroyTexture(oldest->second.texture);
+        baked_.erase(oldest);
+    }
+    return bakedBytes_ + bytes <= kMaxBakedBytes;
+}
+
 // An art image stretched, mirrored, tinted or turned costs a software renderer a slow
 // blit every frame. One drawn the same way two frames running is made once as a texture
 // of its own (stretched, mirrored, tinted and turned already, by `draw` into the cleared
 // w x h target) and copied plainly from then on.
 SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& draw) {
+    // Drawing a frame again: each drawing on screen as it was drawn then, baked or not
+    // (the static layers' picture is kept, not drawn again).
+    if (drawingLayers_) return bake(key, draw);
+    if (repeating_) return repeated_ < bakedCalls_.size() ? bakedCalls_[repeated_++] : nullptr;
+    SDL_Texture* t = bake(key, draw);
+    bakedCalls_.push_back(t);
+    return t;
+}
+
+SDL_Texture* Painter::bake(const BakedKey& key, const std::function<void()>& draw) {
     constexpr std::size_t kMaxBaked = 256;
     if (art_ && art_->generation() != bakedGeneration_) {
         for (auto& [k, e] : baked_) SDL_DestroyTexture(e.texture);
@@ -217,13 +249,14 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
         it->second.lastUsed = frame_;
         return it->second.texture;
     }
-    if (repeating_) return nullptr;
     auto [seen, fresh] = wanted_.try_emplace(key, frame_);
     if (fresh || frame_ - seen->second > 1 || baked_.size() >= kMaxBaked) {
         seen->second = frame_;
         return nullptr;
     }
     wanted_.erase(seen);
+    const std::int64_t bytes = static_cast<std::int64_t>(key.w) * key.h * 4;
+    if (!makeRoom(bytes)) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, key.w, key.h);
     if (!t) return nullptr;
     flush();
@@ -244,7 +277,6 @@ SDL_Texture* Painter::baked(const BakedKey& key, const std::function<void()>& dr
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    const std::int64_t bytes = static_cast<std::int64_t>(key.w) * key.h * 4;
     baked_[key] = {t, frame_, bytes};
     bakedBytes_ += bytes;
     return t;
@@ -504,8 +536,8 @@ void Painter::endFrame() {
     ++frame_;
     text_.endFrame();
     // Baked copies go soon after they are last drawn (a figure walking nearer leaves one
-    // behind every few frames), and the oldest go first while they hold too many pixels.
-    if (frame_ % 10 == 0 || bakedBytes_ > kMaxBakedBytes) {
+    // behind every few frames).
+    if (frame_ % 10 == 0) {
         for (auto it = baked_.begin(); it != baked_.end();) {
             if (frame_ - it->second.lastUsed > 30) {
                 bakedBytes_ -= it->second.bytes;
@@ -514,14 +546,6 @@ void Painter::endFrame() {
             } else {
                 ++it;
             }
-        }
-        while (bakedBytes_ > kMaxBakedBytes && !baked_.empty()) {
-            auto oldest = std::min_element(baked_.begin(), baked_.end(), [](const auto& a, const auto& b) {
-                return a.second.lastUsed < b.second.lastUsed;
-            });
-            bakedBytes_ -= oldest->second.bytes;
-            SDL_DestroyTexture(oldest->second.texture);
-            baked_.erase(oldest);
         }
     }
     if (frame_ % 60 != 0) return;

@@ -51,7 +51,8 @@ public:
         if (on != drawingLayers_) on ? screen_.pause() : screen_.resume();
         drawingLayers_ = on;
     }
-    // Drawing the last frame again: no new baked copies, so it is drawn as it was.
+    // Drawing the last frame again (from begin() on): every drawing baked or not as it was
+    // then, so it is drawn as it was.
     void setRepeating(bool on) { repeating_ = on; }
     // What is drawn to the window, kept to draw the next frame only where it changed.
     ScreenRecord& screen() { return screen_; }
@@ -146,6 +147,10 @@ private:
     static constexpr std::int64_t kMaxBakedBytes = 4 << 20;
     std::int64_t bakedBytes_ = 0;
     SDL_Texture* baked(const BakedKey& key, const std::function<void()>& draw);
+    SDL_Texture* bake(const BakedKey& key, const std::function<void()>& draw);
+    bool makeRoom(std::int64_t bytes);
+    std::vector<SDL_Texture*> bakedCalls_;  // what baked() gave, call by call, this frame
+    std::size_t repeated_ = 0;
     std::map<BakedKey, BakedEntry> baked_;
     std::map<BakedKey, std::uint64_t> wanted_;  // asked for once, in that frame
     std::uint64_t bakedGeneration_ = 0;

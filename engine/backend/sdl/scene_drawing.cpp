@@ -17,11 +17,15 @@ bool coversView(const SpriteRenderer& r, const Camera& cam, const Painter& paint
            at.origin.y + hh >= box.y + box.height;
 }
 
+// A pixel wider on every side than the view, which the view's clip cuts back to its whole
+// pixels: a view of a fractional size (562.5 pixels high, say) is filled to its last row,
+// so nothing is blended there over what the last frame left.
 void fillView(Painter& painter, SDL_Color background) {
     Color c{background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1.0f};
     const Letterbox& box = painter.box();
     painter.shape(ShapeKind::Rect,
-                  Placement{{box.x + box.width / 2, box.y + box.height / 2}, {box.width, 0}, {0, -box.height}}, c);
+                  Placement{{box.x + box.width / 2, box.y + box.height / 2}, {box.width + 2, 0}, {0, -box.height - 2}},
+                  c);
 }
 
 }  // namespace
