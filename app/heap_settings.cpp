@@ -10,7 +10,7 @@ namespace app {
 
 void keepHeapCompact() {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The top of the heap goes back once this much of it is free, without giving back
     // and taking again a little every frame.
     mallopt(M_TRIM_THRESHOLD, 512 * 1024);

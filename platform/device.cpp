@@ -5,7 +5,10 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "engine/log.hpp"
 #include "engine/utf8.hpp"
@@ -54,7 +57,18 @@ std::string newDeviceId() {
     return out;
 }
 
-std::string loadOrCreateId(const std::filesystem::path& dataDir) {
+void flushInBackground(const std::filesystem::path& file) {
+    try {
+        std::thread([file] { (void)syncFile(file); }).detach();
+    } catch (const std::system_error&) {
+        (void)syncFile(file);  // no thread to spare: flushed here
+    }
+}
+
+// The id kept in the data directory, else a new one, stored there; `stored` is then
+// set, the file written but not yet flushed to disk.
+std::string loadOrCreateId(const std::filesystem::path& dataDir, bool& stored) {
+    stored = false;
     std::filesystem::path file = dataDir / "device_id";
     std::string error;
     if (auto text = readWholeFile(file, error)) {
@@ -68,16 +82,26 @@ std::string loadOrCreateId(const std::filesystem::path& dataDir) {
         engine::log::warning("device id file unreadable (" + error + "); a new id is made");
     }
     std::string id = newDeviceId();
-    if (auto e = writeFileAtomically(file, id + "\n")) engine::log::error("cannot store the device id: " + *e);
+    if (auto e = writeFileAtomically(file, id + "\n", Durability::Deferred))
+        engine::log::error("cannot store the device id: " + *e);
+    else
+        stored = true;
     return id;
 }
 
 }  // namespace
 
 Device::Device(const std::filesystem::path& dataDir, std::optional<bool> forceNetwork, bool headless)
-    : uniqueId_(loadOrCreateId(dataDir)), forced_(forceNetwork), headless_(headless) {}
+    : forced_(forceNetwork), headless_(headless) {
+    bool stored = false;
+    uniqueId_ = loadOrCreateId(dataDir, stored);
+    if (stored) unflushedId_ = dataDir / "device_id";
+}
 
-Device::~Device() { reapOpeners(children_); }
+Device::~Device() {
+    if (!unflushedId_.empty()) (void)syncFile(unflushedId_);
+    reapOpeners(children_);
+}
 
 bool Device::isOnline() const {
     if (forced_) return *forced_;
@@ -166,7 +190,13 @@ bool Device::openUrl(std::string_view url) {
     return runSystemOpener(u, children_);
 }
 
-void Device::poll() { reapOpeners(children_); }
+void Device::poll() {
+    // A new id is flushed to disk off the main thread, once the app runs: on a busy disk
+    // the flush can take a good part of a second, which the first start would otherwise
+    // wait for. Lost in a power cut meanwhile, the id is made anew at the next start.
+    if (!unflushedId_.empty()) flushInBackground(std::exchange(unflushedId_, {}));
+    reapOpeners(children_);
+}
 
 void Device::quit() {
     quitRequested_ = true;

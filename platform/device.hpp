@@ -64,7 +64,7 @@ public:
     void setOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
     static bool isOpenableUrl(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return opened_; }
-    // Reaps finished opener processes; called once a frame.
+    // Reaps finished opener processes and has a new id flushed to disk; called once a frame.
     void poll();
 
     // Asks the application to quit: the app installs the handler (it ends its loop).
@@ -74,6 +74,7 @@ public:
 
 private:
     std::string uniqueId_;
+    std::filesystem::path unflushedId_;  // the id's file, written but not yet flushed
     std::optional<bool> forced_;
     bool headless_;
     std::vector<std::string> opened_;

@@ -3,11 +3,10 @@
 
 #include "write_queue.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
 #include <stdexcept>
@@ -52,16 +51,15 @@ TEST(WriteQueue, EachJobIsAnsweredInOrderOnlyAfterItsBatchIsClosed) {
             [&](std::exception_ptr) { events.add("done 0"); });
         running.get_future().wait();
         for (int i = 1; i <= 3; ++i) {
-            queue.post([&events, i] { events.add("job " + std::to_string(i)); },
-                       [&events, i](std::exception_ptr e) { events.add("done " + std::to_string(i) + (e ? "!" : "")); });
+            queue.post(
+                [&events, i] { events.add("job " + std::to_string(i)); },
+                [&events, i](std::exception_ptr e) { events.add("done " + std::to_string(i) + (e ? "!" : "")); });
         }
         open_gate.set_value();
     }  // the queue runs what it holds before it goes
     // Answers run beside the next batch, so only their own order and their batch's close are fixed.
     const auto log = events.all();
-    const auto at = [&](const std::string& event) {
-        return std::find(log.begin(), log.end(), event) - log.begin();
-    };
+    const auto at = [&](const std::string& event) { return std::find(log.begin(), log.end(), event) - log.begin(); };
     const auto writing = [&] {
         std::vector<std::string> rest;
         std::copy_if(log.begin(), log.end(), std::back_inserter(rest),

@@ -142,13 +142,18 @@ void ArtAtlas::clear() {
     copiesQueued_ = 0;
 }
 
+int ArtAtlas::maxTextureSide() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0) return 16384;
+    return std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
+                    info.max_texture_height > 0 ? info.max_texture_height : 16384);
+}
+
 void ArtAtlas::begin(const std::string& folder, float scale) {
     if (work_.valid()) work_.wait();  // one build at a time
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    const int maxTexture = std::min(info.max_texture_width > 0 ? info.max_texture_width : 16384,
-                                    info.max_texture_height > 0 ? info.max_texture_height : 16384);
+    const int maxTexture = maxTextureSide();
     scale_ = scale;
+    folder_ = folder;
     maxTexture_ = maxTexture;
     work_ = std::async(std::launch::async, [folder, scale, maxTexture] {
         Prepared out;
@@ -176,6 +181,14 @@ void ArtAtlas::begin(const std::string& folder, float scale) {
 bool ArtAtlas::finish() {
     if (!work_.valid()) return !images_.empty();
     Prepared ready = work_.get();
+    // Begun before the renderer was known: pages larger than it takes are made again.
+    const int maxTexture = maxTextureSide();
+    for (const PageWords& page : ready.words)
+        if (page.width > maxTexture || page.height > maxTexture) {
+            begin(folder_, scale_);
+            return finish();
+        }
+    maxTexture_ = maxTexture;
     for (const std::string& w : ready.warnings) log::warning("art: " + w + "; left out");
     clear();
     ++generation_;
@@ -334,6 +347,9 @@ bool ArtAtlas::updateSizes() {
         SizedBatch batch{atlas ? std::move(*atlas) : Atlas{}, {}, 0, forLayers};
         batch.words = pageWords(batch.atlas);
         batch.elapsedMs = msSince(t0);
+        // The drawings are in the pages now: what they took goes back, here rather than
+        // on the main thread.
+        releaseFreedMemory();
         return batch;
     });
     return fresh;

@@ -61,7 +61,8 @@ RasterisedArt rasteriseSvgFolder(const std::string& folder, float scale);
 
 class ArtAtlas {
 public:
-    explicit ArtAtlas(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // Without a renderer yet, a build may begin (rasterising needs none); finish() needs one.
+    explicit ArtAtlas(SDL_Renderer* renderer = nullptr) : renderer_(renderer) {}
     ArtAtlas(const ArtAtlas&) = delete;
     ArtAtlas& operator=(const ArtAtlas&) = delete;
     ~ArtAtlas();
@@ -76,6 +77,9 @@ public:
     // logs its warnings and uploads the pages (on the renderer's thread).
     void begin(const std::string& folder, float scale);
     bool finish();
+    // The renderer the pages go to. A build begun before it may have made pages larger
+    // than it takes: finish() then builds again.
+    void setRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
     bool pending() const { return work_.valid(); }
     const ArtImage* find(std::string_view name) const;
 
@@ -123,6 +127,8 @@ private:
         bool forLayers = false;
     };
     void clear();
+    // The largest texture side the renderer takes (16384 while there is no renderer).
+    int maxTextureSide() const;
     // The pages as textures (appended to `textures`), false when one cannot be made.
     bool upload(const std::vector<PageWords>& pages, std::vector<SDL_Texture*>& textures);
 
@@ -145,6 +151,7 @@ private:
     std::uint64_t frame_ = 0;
     int maxTexture_ = 2048;
     float scale_ = 0;
+    std::string folder_;  // of the last build
     std::uint64_t generation_ = 0;
     std::uint64_t layersVersion_ = 0;
     ArtBuildStats stats_;

@@ -70,6 +70,14 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("no display: ") + SDL_GetError());
+    // The art is rasterised while the window and renderer are made and the first scene is
+    // built, at the scale of the window asked for (again below if the renderer has another
+    // size); the first frame waits for it. Not before SDL_Init: that may fork a helper
+    // (the session bus's launcher), and a child forked while other threads allocate can
+    // hang on an allocator lock they held.
+    art_ = std::make_unique<ArtAtlas>();
+    artDirectory_ = options.artDirectory;
+    if (!artDirectory_.empty()) art_->begin(artDirectory_, Letterbox::fit(options.width, options.height).scale);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -109,14 +117,13 @@ SdlBackend::SdlBackend(World& world, const WindowOptions& options) : world_(worl
     // buffer is undefined after a swap and is drawn whole. (The software renderer is
     // never asked for vsync here, so SDL's present has no wait of its own to keep.)
     setPartialDrawing(true);
-    art_ = std::make_unique<ArtAtlas>(renderer_);
+    art_->setRenderer(renderer_);
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     if (windowFormat == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(windowFormat))
         windowFormat = SDL_PIXELFORMAT_ARGB8888;
     backdrop_ = std::make_unique<StaticBackdrop>(renderer_, windowFormat);
-    artDirectory_ = options.artDirectory;
-    // The art is rasterised while the app goes on starting; the first frame waits for it.
-    if (!artDirectory_.empty()) art_->begin(artDirectory_, letterbox().scale);
+    if (!artDirectory_.empty() && std::abs(letterbox().scale - art_->scale()) >= 0.001f)
+        art_->begin(artDirectory_, letterbox().scale);
     if (options.audio) {
         audio_ = std::make_unique<MixerAudio>();
         world.setAudioDevice(audio_.get());
