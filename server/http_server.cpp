@@ -23,6 +23,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "latency_summary.hpp"
 #include "log.hpp"
 #include "static_files.hpp"
 #include "web_files.hpp"
@@ -99,7 +100,20 @@ struct Exchange {
   bool answered = false;             // a response is queued: the rest of any body is discarded
   bool too_large = false;            // the body passed the cap: the rest is discarded, then 413
   std::shared_ptr<Waiting> waiting;  // a protocol request handed to the service
+  SteadyClock::time_point head_read = SteadyClock::now();
 };
+
+RequestKind kind_of(const Route* route) {
+  if (route == nullptr || !route->endpoint) return RequestKind::other;
+  switch (*route->endpoint) {
+    case Endpoint::get_leaderboard:
+    case Endpoint::get_leaderboard_cwc:
+    case Endpoint::get_leaderboard_personal:
+      return RequestKind::board;
+    default:
+      return RequestKind::write;
+  }
+}
 
 std::string address_text(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = "?";
@@ -173,6 +187,7 @@ class HttpServer::Impl {
   std::mutex connections_mutex_;
   std::unordered_set<ConnectionState*> connections_;
   std::thread watch_;
+  LatencySummary latency_;
 
   std::mutex stop_mutex_;
   std::condition_variable stopped_;
@@ -373,10 +388,18 @@ void HttpServer::Impl::accept_connections() {
 
 void HttpServer::Impl::watch_deadlines() {
   const auto deadline = static_cast<std::int64_t>(options_.request_deadline_seconds * 1000);
+  const auto summary_every = static_cast<std::int64_t>(options_.latency_log_seconds) * 1000;
+  auto summary_due = now_ms() + summary_every;
   std::unique_lock stop_lock(stop_mutex_);
   while (
       !stopped_.wait_for(stop_lock, std::chrono::milliseconds(100), [this] { return stopping_; })) {
     const auto now = now_ms();
+    if (summary_every > 0 && now >= summary_due) {
+      summary_due = now + summary_every;
+      if (auto summary = latency_.take(); !summary.empty())
+        log_info("served in the last " + std::to_string(options_.latency_log_seconds) +
+                 " s: " + summary);
+    }
     std::lock_guard lock(connections_mutex_);
     for (auto* connection : connections_) {
       if (connection->cut || connection->answering || now - connection->since_ms < deadline)
@@ -414,10 +437,16 @@ void HttpServer::Impl::on_connection(void* self, MHD_Connection* connection, voi
   }
 }
 
-void HttpServer::Impl::on_completed(void*, MHD_Connection*, void** context,
-                                    MHD_RequestTerminationCode) {
+void HttpServer::Impl::on_completed(void* self, MHD_Connection*, void** context,
+                                    MHD_RequestTerminationCode code) {
   auto* exchange = static_cast<Exchange*>(*context);
   if (exchange == nullptr) return;
+  if (code == MHD_REQUEST_TERMINATED_COMPLETED_OK) {
+    static_cast<Impl*>(self)->latency_.add(kind_of(exchange->route),
+                                           std::chrono::duration_cast<std::chrono::microseconds>(
+                                               SteadyClock::now() - exchange->head_read)
+                                               .count());
+  }
   if (exchange->connection != nullptr) {
     // The deadline starts again for the next request on this connection.
     exchange->connection->since_ms = now_ms();

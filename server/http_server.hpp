@@ -31,7 +31,8 @@ struct HttpOptions {
   double request_deadline_seconds =
       10;  // head and body of a request, and an idle keep-alive, within this
   std::size_t max_header_bytes = 8 * 1024;
-  std::string web_dir = {};  // the game's web page, served at / when set
+  std::string web_dir = {};      // the game's web page, served at / when set
+  int latency_log_seconds = 60;  // how often the log sums up request latencies; 0: never
 };
 
 class HttpServer {

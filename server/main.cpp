@@ -39,6 +39,7 @@ struct Options {
   int connections_per_address = 64;
   int max_connections = 16384;
   double request_deadline = 10;
+  int latency_log_seconds = 60;
   double player_rate = 2;
   double player_burst = 10;
   double address_rate = 50;
@@ -196,6 +197,7 @@ int run(const Options& options, const sigset_t& stop_signals) {
                            options.max_connections,
                            options.request_deadline};
   http_options.web_dir = options.web_dir;
+  http_options.latency_log_seconds = options.latency_log_seconds;
   HttpServer server(service, feed, std::move(http_options));
 
   const int port = server.bind();
@@ -271,6 +273,10 @@ int main(int argc, char** argv) {
   app.add_option("--request-deadline", options.request_deadline,
                  "seconds a client has for a request's head and body, and a connection may idle")
       ->check(CLI::Range(0.1, 3600.0))
+      ->capture_default_str();
+  app.add_option("--latency-log", options.latency_log_seconds,
+                 "seconds between log lines summing up how long requests took; 0: none")
+      ->check(CLI::Range(0, 86400))
       ->capture_default_str();
   app.add_option("--player-rate", options.player_rate,
                  "submissions per second per player; 0: no limit")

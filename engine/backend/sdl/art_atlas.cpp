@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/log.hpp"
 #include "engine/parallel_for.hpp"
@@ -226,14 +227,15 @@ std::vector<ArtAtlas::PageWords> ArtAtlas::pageWords(Atlas& atlas) {
         out.height = page.height;
         // ARGB words: the order SDL's blitters blend fastest into a window surface (and
         // a GL texture takes as it is); bytes in RGBA order would take its slow path.
-        out.argb.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
-        const std::uint8_t* p = page.rgba.data();
-        for (std::uint32_t& word : out.argb) {
-            word = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
-                   static_cast<std::uint32_t>(p[1]) << 8 | p[2];
-            p += 4;
+        // Turned in place, so a page's pixels are never held twice.
+        std::uint8_t* p = page.rgba.data();
+        std::uint8_t* const end = p + static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height) * 4;
+        for (; p != end; p += 4) {
+            const std::uint32_t word = static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[0]) << 16 |
+                                       static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+            std::memcpy(p, &word, sizeof word);
         }
-        page.rgba = {};  // the words are what is kept
+        out.argb = std::move(page.rgba);
     });
     return words;
 }

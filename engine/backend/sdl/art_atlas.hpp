@@ -108,7 +108,7 @@ private:
     // A page as the texture takes it: ARGB words, made off the main thread.
     struct PageWords {
         int width = 0, height = 0;
-        std::vector<std::uint32_t> argb;
+        std::vector<std::uint8_t> argb;  // native-order 32-bit words, four bytes a pixel
     };
     static std::vector<PageWords> pageWords(Atlas& atlas);
     struct Prepared {
