@@ -3,9 +3,8 @@
 
 #include "latency_summary.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace leaderboard {
 namespace {
@@ -35,12 +34,10 @@ TEST(LatencySummary, PercentilesComeFromTheRightRequestsAndNeverPassTheLargest) 
     EXPECT_NE(boards.find("boards 100 "), std::string::npos);
     EXPECT_EQ(text.find("other"), std::string::npos);  // none came
     // A bucket reads at most a quarter high.
-    for (const auto& [part, label, low, high] : {std::tuple{writes, "p50", 1.0, 1.25},
-                                                 std::tuple{writes, "p99", 1.0, 1.25},
-                                                 std::tuple{writes, "max", 150.0, 150.0},
-                                                 std::tuple{boards, "p50", 3.0, 3.75},
-                                                 std::tuple{boards, "p99", 3.0, 3.75},
-                                                 std::tuple{boards, "max", 80.0, 80.0}}) {
+    for (const auto& [part, label, low, high] :
+         {std::tuple{writes, "p50", 1.0, 1.25}, std::tuple{writes, "p99", 1.0, 1.25},
+          std::tuple{writes, "max", 150.0, 150.0}, std::tuple{boards, "p50", 3.0, 3.75},
+          std::tuple{boards, "p99", 3.0, 3.75}, std::tuple{boards, "max", 80.0, 80.0}}) {
         SCOPED_TRACE(part + " " + label);
         EXPECT_GE(figure(part, label), low);
         EXPECT_LE(figure(part, label), high);
