@@ -151,7 +151,7 @@ void buildSettings(engine::World& w, GameObject& canvas, UIHandler& h) {
 
 void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     auto& withAd = addImage(w, "UIExitWithImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& box = dressImage(addImage(w, "dialog", withAd, {0, 0}, {640, 560}, kPanel));
+    auto& box = dressImage(addImage(w, "dialog", withAd, {0, 0}, {640, 560}, kDialogCard));
     addLabel(w, "title", box, {0, 230}, {600, 60}, "Leaving already?", 40, kGold).bold = true;
     // The medium rectangle shows in the middle of the screen: this slot frames it.
     noRaycast(addImage(w, "adArea", box, {0, 0}, {300, 250}, Color{1, 1, 1, 0.08f}));
@@ -164,7 +164,7 @@ void buildExitDialogs(engine::World& w, GameObject& canvas, UIHandler& h) {
     h.UIExitWithImagePanel = withAd;
 
     auto& plain = addImage(w, "UIExitWithOutImagePanel", canvas, {0, 0}, {1280, 720}, Color{0, 0, 0, 0.6f});
-    auto& small = dressImage(addImage(w, "dialog", plain, {0, 0}, {600, 300}, kPanel));
+    auto& small = dressImage(addImage(w, "dialog", plain, {0, 0}, {600, 300}, kDialogCard));
     addLabel(w, "title", small, {0, 80}, {560, 60}, "Do you want to quit?", 40, kGold).bold = true;
     addButton(w, "ExitWithOutImageOkButton", small, {-140, -60}, {220, 70}, "Quit", Color::rgb(200, 50, 40),
               engine::callIfAlive(h, &UIHandler::ExitWithOutImageOkButton));

@@ -125,6 +125,24 @@ protected:
         Vec2 b = box().canvasToPixel({r.center.x + r.size.x / 2, r.center.y - r.size.y / 2});
         return {int(a.x), int(a.y), int(b.x), int(b.y)};
     }
+    // A card is opaque: its empty left margin shows the card's own colour alone, not what
+    // lies behind it. The drawn card is shaded from top to bottom, so each row of the margin
+    // is one shade of the card's colour.
+    void expectOpaqueCard(const Png& png, const engine::GameObject& card) {
+        engine::CanvasRect c = engine::canvasRect(card);
+        Vec2 a = box().canvasToPixel({c.center.x - c.size.x / 2 + 14, c.center.y + 80});
+        Vec2 b = box().canvasToPixel({c.center.x - c.size.x / 2 + 40, c.center.y - 80});
+        int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
+        engine::Color tint = card.getComponent<engine::Image>()->color;
+        EXPECT_EQ(tint.a, 1.0f) << card.name() << " is tinted see-through";
+        for (int y = y0; y < y1; ++y) {
+            Rgb first = png.at(x0, y);
+            ASSERT_EQ(png.count(x0, y, x1, y + 1, first, 2), x1 - x0) << "something shows through the card, row " << y;
+            float k = static_cast<float>(first.b) / (tint.b * 255.0f);
+            EXPECT_NEAR(first.r, tint.r * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
+            EXPECT_NEAR(first.g, tint.g * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
+        }
+    }
     // A label is drawn: pixels standing out from the background inside its box, but not
     // a filled box.
     void expectTextDrawn(const Png& png, const engine::GameObject& o) {
@@ -468,22 +486,30 @@ TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
         }
     EXPECT_GE(drawn, 2) << "the panel's labels and buttons";
 
-    // The card is opaque: its empty left margin shows the card's own colour alone, not
-    // the field, the batsman or a pop-up behind it. The drawn card is shaded from top to
-    // bottom, so each row of the margin is one shade of the card's colour.
-    engine::GameObject* card = panel->find("panel");
-    engine::CanvasRect c = engine::canvasRect(*card);
-    Vec2 a = box().canvasToPixel({c.center.x - c.size.x / 2 + 14, c.center.y + 80});
-    Vec2 b = box().canvasToPixel({c.center.x - c.size.x / 2 + 50, c.center.y - 80});
-    int x0 = int(a.x), y0 = int(a.y), x1 = int(b.x), y1 = int(b.y);
-    engine::Color tint = card->getComponent<engine::Image>()->color;
-    EXPECT_EQ(tint.a, 1.0f);
-    for (int y = y0; y < y1; ++y) {
-        Rgb first = png.at(x0, y);
-        ASSERT_EQ(png.count(x0, y, x1, y + 1, first, 2), x1 - x0) << "something shows through the card, row " << y;
-        float k = static_cast<float>(first.b) / (tint.b * 255.0f);
-        EXPECT_NEAR(first.r, tint.r * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
-        EXPECT_NEAR(first.g, tint.g * 255.0f * k, 3.0f) << "row " << y << " is not a shade of the card";
+    expectOpaqueCard(png, *panel->find("panel"));
+}
+
+TEST_F(GameWindow, TheExitDialogsCardsHideTheMenuBehindThem) {
+    port("frames 15");
+    for (const char* network : {"online", "offline"}) {  // with the ad's picture, and without
+        SCOPED_TRACE(network);
+        engine::GameObject* later = world.findByName("RegisterLater");
+        if (later && engine::isOnScreen(*later)) port("tap RegisterLater");  // the name box
+        port(std::string("network ") + network);
+        port("frames 2");
+        port("tap ExitClickButton");
+        port("frames 10");
+        engine::GameObject* dialog = nullptr;
+        for (const char* name : {"UIExitWithImagePanel", "UIExitWithOutImagePanel"}) {
+            engine::GameObject* p = world.findByName(name);
+            if (p && engine::isOnScreen(*p)) dialog = p->find("dialog");
+        }
+        ASSERT_NE(dialog, nullptr) << "no exit dialog showed";
+        Png png(shot(std::string("exit-") + network + ".png"));
+        ASSERT_TRUE(png.ok());
+        expectOpaqueCard(png, *dialog);
+        port("press Cancel");  // Stay
+        port("frames 10");
     }
 }
 
