@@ -17,6 +17,7 @@
 #include "scenes/canvas/images.hpp"
 #include "scenes/canvas/labels.hpp"
 #include "scenes/canvas/panels.hpp"
+#include "scenes/canvas/text_plate.hpp"
 #include "scenes/field.hpp"
 #include "scenes/figures/bowler.hpp"
 #include "scenes/figures/fielders.hpp"
@@ -145,8 +146,11 @@ Hud buildHud(engine::World& w) {
     // Target, at the top between the banner's place (the in-game banner covers y 310..360)
     // and the boundary boards (y 240..260), over the stands, from the scoreboard to the
     // coins; coins, top right.
+    // The crowd behind it is busy and bright: a dark plate under it while it has text.
+    auto& toWinPlate = addPlateFor(w, canvas, {85, 288}, {600, 44}, kPanel);
     h.txt_toWin = &addLabel(w, "txt_toWin", canvas, {85, 288}, {580, 36}, "", 28, kGold);
     h.txt_toWin->bold = true;
+    showPlateWhileText(toWinPlate, *h.txt_toWin);
     // The coins sit on a dark plate of their own: under them are the bright stands and
     // the white sightscreen.
     addCard(w, "coinPlate", canvas, {490, 320}, {224, 52}, kPanel);

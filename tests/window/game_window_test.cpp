@@ -464,6 +464,35 @@ TEST_F(GameWindow, TheCoinBalanceReadsOnADarkGround) {
     expectTextDrawn(png, *coins);
 }
 
+// The chase's "need N runs in M" sits over the bright, busy crowd: it reads on a dark
+// plate of its own, which shows only while there is a chase to tell.
+TEST_F(GameWindow, TheChaseLineReadsOnADarkPlate) {
+    port("network offline");
+    startChallenge(5);
+    port("frames 30");
+    engine::GameObject* plate = world.findByName("textPlate", true);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_FALSE(plate->activeInHierarchy()) << "a bare plate with no chase to tell";
+
+    port("start top 1");
+    port("frames 30");
+    engine::GameObject* line = world.findByName("txt_toWin");
+    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(line->getComponent<engine::Text>()->text.empty());
+    Png png(shot("chase.png"));
+    ASSERT_TRUE(png.ok());
+    PixelRect r = pixels(*line);
+    int area = (r.x1 - r.x0) * (r.y1 - r.y0), bright = 0;
+    for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+            Rgb c = png.at(x, y);
+            bool gold = std::abs(c.r - 250) + std::abs(c.g - 200) + std::abs(c.b - 40) < 120;
+            if (!gold && (c.r * 299 + c.g * 587 + c.b * 114) / 1000 > 90) ++bright;
+        }
+    EXPECT_LT(bright, area / 20) << bright << " of " << area << " pixels behind the chase line are bright";
+    expectTextDrawn(png, *line);
+}
+
 TEST_F(GameWindow, GameOverPanelIsDrawnWhenTheWicketsAreGone) {
     port("network offline");
     port("autoplay off");
