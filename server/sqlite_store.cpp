@@ -413,20 +413,14 @@ void migrate_seen_requests(sqlite::Connection& db) {
     if (!first.step() || first.text(0) == "unq") return;
   }
   log_info("re-keying the remembered request stamps");
-  db.exec(R"sql(
-CREATE TABLE seen_requests_by_stamp(
-  player INTEGER NOT NULL,
-  path TEXT NOT NULL,
-  unq TEXT NOT NULL,
-  time INTEGER NOT NULL,
-  outcome INTEGER NOT NULL,
-  PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
-INSERT INTO seen_requests_by_stamp(player, path, unq, time, outcome)
-  SELECT player, path, unq, time, outcome FROM seen_requests;
-DROP TABLE seen_requests;
-ALTER TABLE seen_requests_by_stamp RENAME TO seen_requests;
-CREATE INDEX seen_time ON seen_requests(time);
-)sql");
+  // The old table steps aside with its index, and the schema (all "if not exists") makes
+  // the table as it is now.
+  db.exec("ALTER TABLE seen_requests RENAME TO seen_requests_by_player; DROP INDEX seen_time");
+  db.exec(schema);
+  db.exec(
+      "INSERT INTO seen_requests(player, path, unq, time, outcome) "
+      "SELECT player, path, unq, time, outcome FROM seen_requests_by_player; "
+      "DROP TABLE seen_requests_by_player");
 }
 
 }  // namespace

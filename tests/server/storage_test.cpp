@@ -82,17 +82,15 @@ TEST(Storage, StampsRememberedInAFileKeyedByPlayerStillCountAfterItIsReKeyed) {
     const std::vector<std::string> args = without_limits({"--store", "sqlite:" + db.string()});
     const std::string stamp = "202612231015001234";
     Player player;
+    auto team_score = [](const Player& p) {
+        return nlohmann::json{
+            {"dId", p.id}, {"hash", sha1_hex("5" + p.key)}, {"score", "5"}, {"pName", p.name}, {"tName", "Mumbai"}}
+            .dump();
+    };
     {
         ServiceProcess service(args);
         player = Client(service).register_player("device-1", "batter");
-        const auto body = nlohmann::json{
-            {"dId", player.id},
-            {"hash", sha1_hex("5" + player.key)},
-            {"score", "5"},
-            {"pName", player.name},
-            {"tName",
-             "Mumbai"}}.dump();
-        ASSERT_TRUE(accepted(service.post_with_unq("/update_score", body, stamp)));
+        ASSERT_TRUE(accepted(service.post_with_unq("/update_score", team_score(player), stamp)));
         ASSERT_EQ(service.terminate(), 0);
     }
     // The table as earlier versions made it: keyed by player, then path, then stamp.
@@ -107,14 +105,7 @@ CREATE INDEX seen_time ON seen_requests(time);
     ASSERT_EQ(run_sql(db, "SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1"), "player");
 
     ServiceProcess service(args);
-    const auto body = nlohmann::json{
-        {"dId", player.id},
-        {"hash", sha1_hex("5" + player.key)},
-        {"score", "5"},
-        {"pName", player.name},
-        {"tName",
-         "Mumbai"}}.dump();
-    const auto again = service.post_with_unq("/update_score", body, stamp);
+    const auto again = service.post_with_unq("/update_score", team_score(player), stamp);
     ASSERT_TRUE(accepted(again));
     EXPECT_EQ(team_rows(again).at(0), (TeamRow{"Mumbai", "5"})) << "the retry was counted again";
     EXPECT_EQ(run_sql(db, "SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1"), "unq");
