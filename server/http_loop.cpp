@@ -54,14 +54,14 @@ struct HttpConnection {
   std::string out;  // the response, from out_sent on still to go
   std::size_t out_sent = 0;
   bool close_after_write = false;
-  bool reading = true;    // EPOLLIN is watched
-  bool writing = false;   // EPOLLOUT is watched
+  bool reading = true;       // EPOLLIN is watched
+  bool writing = false;      // EPOLLOUT is watched
   bool read_closed = false;  // the client has shut its side: answer, then close
-  bool in_handle = false;  // the handler runs for it on the loop's thread right now
+  bool in_handle = false;    // the handler runs for it on the loop's thread right now
   bool answered_now = false;
-  ResponseMaker answer_now;  // an answer given while the handler still ran
+  ResponseMaker answer_now;                  // an answer given while the handler still ran
   std::optional<HttpResponse> response_now;  // or one already made
-  bool gone = false;         // closed while its request was with the store
+  bool gone = false;                         // closed while its request was with the store
 };
 
 void Responder::operator()(ResponseMaker make) const {
@@ -150,8 +150,8 @@ void HttpLoop::run() {
   auto next_sweep = now_ms() + sweep_every_ms;
   std::optional<SteadyClock::time_point> stop_by;
   for (;;) {
-    const int count = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()),
-                                 sweep_every_ms);
+    const int count =
+        epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), sweep_every_ms);
     if (count < 0 && errno != EINTR) {
       log_error(std::string("event loop failed: ") + std::strerror(errno));
       break;
@@ -377,8 +377,7 @@ void HttpLoop::advance(HttpConnection& c) {
   }
   // A client that sends far ahead of its answers is not read from until they catch up.
   const bool busy = c.phase == HttpConnection::Phase::waiting || !c.out.empty();
-  watch(c, !c.read_closed && !(busy && c.in.size() - c.in_start > max_read_ahead),
-        !c.out.empty());
+  watch(c, !c.read_closed && !(busy && c.in.size() - c.in_start > max_read_ahead), !c.out.empty());
 }
 
 void HttpLoop::dispatch(HttpConnection& c) {
@@ -426,9 +425,9 @@ void HttpLoop::finish(HttpConnection& c, ResponseMaker& make) {
 void HttpLoop::finish(HttpConnection& c, HttpResponse response) {
   c.phase = HttpConnection::Phase::head;
   send_response(c, response, !c.head.keep_alive);
-  handler_.answered(c.tag, std::chrono::duration_cast<std::chrono::microseconds>(
-                               SteadyClock::now() - c.head_read)
-                               .count());
+  handler_.answered(
+      c.tag, std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - c.head_read)
+                 .count());
   c.since_ms = now_ms();  // the deadline starts again for the next request
 }
 
@@ -485,8 +484,7 @@ void HttpLoop::send_response(HttpConnection& c, const HttpResponse& response, bo
 
 void HttpLoop::flush(HttpConnection& c) {
   while (c.out_sent < c.out.size()) {
-    const auto n =
-        ::send(c.fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL);
+    const auto n = ::send(c.fd, c.out.data() + c.out_sent, c.out.size() - c.out_sent, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) {

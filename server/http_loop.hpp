@@ -15,8 +15,8 @@
 // the reply is not lost to a reset.
 
 #include <chrono>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>

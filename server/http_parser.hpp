@@ -17,17 +17,17 @@ struct RequestHead {
   std::string unq;   // the query's "unq" value as sent; empty when there is none
   std::string accept_encoding;
   std::string if_none_match;
-  bool form = false;               // Content-Type application/x-www-form-urlencoded
-  bool chunked = false;            // Transfer-Encoding: chunked
+  bool form = false;                 // Content-Type application/x-www-form-urlencoded
+  bool chunked = false;              // Transfer-Encoding: chunked
   std::uint64_t content_length = 0;  // when not chunked
-  bool keep_alive = true;          // what the client asked for (HTTP/1.1 default, 1.0 opt-in)
-  bool expect_continue = false;    // Expect: 100-continue
+  bool keep_alive = true;            // what the client asked for (HTTP/1.1 default, 1.0 opt-in)
+  bool expect_continue = false;      // Expect: 100-continue
   bool http10 = false;
 };
 
 struct HeadResult {
   enum Outcome { incomplete, complete, bad, too_large } outcome = incomplete;
-  std::size_t length = 0;  // bytes of the head, its blank line included (complete)
+  std::size_t length = 0;   // bytes of the head, its blank line included (complete)
   const char* reason = "";  // why it is bad
 };
 
@@ -50,8 +50,19 @@ class ChunkedBody {
   std::uint64_t decoded() const { return decoded_; }
 
  private:
-  enum class State { size, extension, size_end, data, data_cr, data_lf, trailer, trailer_end,
-                     done, failed, too_large };
+  enum class State {
+    size,
+    extension,
+    size_end,
+    data,
+    data_cr,
+    data_lf,
+    trailer,
+    trailer_end,
+    done,
+    failed,
+    too_large
+  };
   State state_ = State::size;
   std::uint64_t chunk_left_ = 0;
   std::uint64_t decoded_ = 0;
