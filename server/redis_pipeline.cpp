@@ -11,6 +11,10 @@ namespace leaderboard::redis {
 namespace {
 constexpr std::size_t max_batch = 256;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+std::exception_ptr stopped() {
+  return std::make_exception_ptr(StoreError("Redis pipeline stopped"));
+}
 }  // namespace
 
 void append_bulk(std::string& out, std::string_view value) {
@@ -63,12 +67,6 @@ bool Pipeline::enqueue(Pending& pending) {
   if (was_empty) wake_.notify_one();
   return true;
 }
-
-namespace {
-std::exception_ptr stopped() {
-  return std::make_exception_ptr(StoreError("Redis pipeline stopped"));
-}
-}  // namespace
 
 void Pipeline::submit_formatted(std::string command, Completion done) {
   Pending pending;

@@ -267,14 +267,6 @@ out[#out + 1] = totals
 return out
 )lua";
 
-// KEYS[1]: audit. ARGV: the trim id, then one audit line each.
-inline constexpr const char* append_audit = R"lua(
-for i = 2, #ARGV do
-  redis.call('XADD', KEYS[1], 'MINID', '~', ARGV[1], '*', 'line', ARGV[i])
-end
-return #ARGV - 1
-)lua";
-
 // Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, the player's hash,
 // league board, world-cup board, hidden entries, then the member hashes of every personal
 // board. ARGV: player id, ban, the boards' version key (bumped).

@@ -143,10 +143,6 @@ const redis::BatchScript& submissions_script() {
                                          {seq_key, audit_key, boards_version_key});
   return script;
 }
-const RedisScript& append_audit_script() {
-  static const RedisScript script(redis_scripts::append_audit);
-  return script;
-}
 const RedisScript& set_banned_script() {
   static const RedisScript script(redis_scripts::set_banned);
   return script;
@@ -676,9 +672,14 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
 
 void RedisStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
-  std::vector<std::string> args{audit_trim_id(records.back().time, caps)};
-  for (const auto& r : records) args.push_back(audit_line(r));
-  eval(append_audit_script(), script_call(append_audit_script(), {audit_key}, std::move(args)));
+  // One stream entry for the lot, a line each, as a run of submissions leaves them.
+  std::string lines;
+  for (const auto& r : records) {
+    if (!lines.empty()) lines += '\n';
+    lines += audit_line(r);
+  }
+  call({"XADD", audit_key, "MINID", "~", audit_trim_id(records.back().time, caps), "*", "lines",
+        std::move(lines)});
 }
 
 namespace {
