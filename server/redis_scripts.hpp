@@ -403,60 +403,49 @@ redis.call('DEL', KEYS[1])
 return 1
 )lua";
 
-// The personal board reads of a batch, in one run: the version is read once, and a board's top
-// entries at most once (only for calls whose caller holds no current copy).
-// KEYS[1] names, KEYS[2] the boards' version; then each call's pairs (sorted set, member hash),
-// one per board. ARGV per call: player id, top count, the version whose top entries the caller
-// holds ('' for none), the number of boards.
-// Each call's answer: the version, whether the caller's top entries are still current, then per
-// board a flat list name, score, name, score ... (empty when current) and the own entry
-// {name, score, rank} or {}. The last element is empty.
+// KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.
+// ARGV: player id, top count, the version whose top entries the caller holds ('' for none),
+// and per board a '1' where those top entries are empty ('0' else): while that version stands
+// such a board is still empty (every new entry bumps it), so it holds no own entry to look for.
+// Returns the version, whether the caller's top entries are still current, then per board:
+// a flat list name, score, name, score ... (empty when current) and the own entry
+// {name, score, rank} or {}.
 inline constexpr const char* personal_boards = R"lua(
+local pid = ARGV[1]
+local top = tonumber(ARGV[2])
 local version = redis.call('GET', KEYS[2]) or '0'
-local tops = {}
-local function top_of(z, top)
-  local memo = tops[z .. '|' .. top]
-  if memo then return memo end
-  local list = {}
-  local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
-  if #members > 0 then
-    local ids = {}
-    for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
-    local names = redis.call('HMGET', KEYS[1], unpack(ids))
-    for k = 1, #members / 2 do
-      list[#list + 1] = names[k] or ''
-      list[#list + 1] = members[2 * k]
-    end
-  end
-  tops[z .. '|' .. top] = list
-  return list
-end
-local out = {}
-local k, a = 3, 1
-while a <= #ARGV do
-  local pid, top, boards = ARGV[a], tonumber(ARGV[a + 1]), tonumber(ARGV[a + 3])
-  local current = version == ARGV[a + 2]
-  local answer = {version, current and 1 or 0}
-  local own_name
-  for i = k, k + 2 * boards - 1, 2 do
-    local z, m = KEYS[i], KEYS[i + 1]
-    local own = {}
-    local held = pid ~= '' and redis.call('HGET', m, pid)
-    if held then
-      local score, member = string.match(held, '^(%d+)|(.*)$')
-      local rank = redis.call('ZREVRANK', z, member)
-      if rank then
-        if not own_name then own_name = redis.call('HGET', KEYS[1], pid) or '' end
-        own = {own_name, score, rank + 1}
+local current = version == ARGV[3]
+local out = {version, current and 1 or 0}
+local empty = ARGV[4] or ''
+local own_name
+for i = 3, #KEYS, 2 do
+  local z, m = KEYS[i], KEYS[i + 1]
+  local list, own = {}, {}
+  local known_empty = current and string.sub(empty, (i - 1) / 2, (i - 1) / 2) == '1'
+  if not current then
+    local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
+    if #members > 0 then
+      local ids = {}
+      for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
+      local names = redis.call('HMGET', KEYS[1], unpack(ids))
+      for k = 1, #members / 2 do
+        list[#list + 1] = names[k] or ''
+        list[#list + 1] = members[2 * k]
       end
     end
-    answer[#answer + 1] = current and {} or top_of(z, top)
-    answer[#answer + 1] = own
   end
-  out[#out + 1] = answer
-  k, a = k + 2 * boards, a + 4
+  local held = pid ~= '' and not known_empty and redis.call('HGET', m, pid)
+  if held then
+    local score, member = string.match(held, '^(%d+)|(.*)$')
+    local rank = redis.call('ZREVRANK', z, member)
+    if rank then
+      if not own_name then own_name = redis.call('HGET', KEYS[1], pid) or '' end
+      own = {own_name, score, rank + 1}
+    end
+  end
+  out[#out + 1] = list
+  out[#out + 1] = own
 end
-out[#out + 1] = {}
 return out
 )lua";
 

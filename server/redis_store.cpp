@@ -151,10 +151,8 @@ const RedisScript& delete_entries_script() {
   static const RedisScript script(redis_scripts::delete_entries);
   return script;
 }
-const redis::BatchScript& personal_boards_script() {
-  static const redis::BatchScript script(redis_scripts::personal_boards,
-                                         sha1_hex(redis_scripts::personal_boards),
-                                         {names_key, boards_version_key});
+const RedisScript& personal_boards_script() {
+  static const RedisScript script(redis_scripts::personal_boards);
   return script;
 }
 const RedisScript& move_players_script() {
@@ -368,8 +366,8 @@ std::string team_totals_read(TeamBoard board) {
   return redis::format_command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
 }
 
-// A call's place in a run of a batched script: its own reply, and what the run shares (for the
-// submissions, the boards' totals the run read for all its team calls).
+// A call's place in a run of the submissions script: its own reply, and the boards' totals
+// the run read for all its team calls.
 struct SubmissionReply {
   const redisReply& own;
   const redisReply& shared;
@@ -570,12 +568,12 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
 void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
                                        std::span<const int> levels, int top,
                                        Done<PersonalBoards> done) {
-  redis::BatchCall call;
+  std::vector<std::string> keys{names_key, boards_version_key};
   for (const int level : levels) {
-    call.key(daily_board(day, level));
-    call.key(daily_members(day, level));
-    call.key(all_time_board(level));
-    call.key(all_time_members(level));
+    keys.push_back(daily_board(day, level));
+    keys.push_back(daily_members(day, level));
+    keys.push_back(all_time_board(level));
+    keys.push_back(all_time_members(level));
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
   // the version: while it stands, Redis is asked only for the caller's own entries.
@@ -588,16 +586,22 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
       cached = top_cache_;
     }
   }
-  for (const auto& arg : {player_id, std::to_string(top), cached ? cached->version : "",
-                          std::to_string(2 * levels.size())})
-    call.arg(arg);
-  // The reads that meet in a pipeline batch are one run of the script, which Redis pays for once.
-  pipeline().submit_batched(
-      personal_boards_script(), std::move(call),
-      batch_decoded(std::move(done), [this, cached, day, wanted = std::move(wanted),
-                                      top](const SubmissionReply& reply) {
-        return decode_boards(&reply.own, cached, day, wanted, top);
-      }));
+  // Boards whose cached top entries are empty are skipped while the version stands.
+  std::string empty;
+  if (cached) {
+    for (std::size_t i = 0; i < cached->daily.size(); ++i) {
+      empty += cached->daily[i].empty() ? '1' : '0';
+      empty += cached->all_time[i].empty() ? '1' : '0';
+    }
+  }
+  auto command =
+      script_call(personal_boards_script(), std::move(keys),
+                  {player_id, std::to_string(top), cached ? cached->version : "", empty});
+  eval_async(personal_boards_script(), std::move(command),
+             decoded(std::move(done),
+                     [this, cached, day, wanted = std::move(wanted), top](const redisReply* reply) {
+                       return decode_boards(reply, cached, day, wanted, top);
+                     }));
 }
 
 PersonalBoards RedisStore::decode_boards(const redisReply* reply,
