@@ -588,7 +588,7 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
   }
   // Boards whose cached top entries are empty are skipped while the version stands.
   std::string empty;
-  if (cached) {
+  if (cached && top > 0) {
     for (std::size_t i = 0; i < cached->daily.size(); ++i) {
       empty += cached->daily[i].empty() ? '1' : '0';
       empty += cached->all_time[i].empty() ? '1' : '0';
