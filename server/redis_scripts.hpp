@@ -404,9 +404,7 @@ return 1
 )lua";
 
 // KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.
-// ARGV: player id, top count, the version whose top entries the caller holds ('' for none),
-// and per board a '1' where those top entries are empty ('0' else): while that version stands
-// such a board is still empty (every new entry bumps it), so it holds no own entry to look for.
+// ARGV: player id, top count, the version whose top entries the caller holds ('' for none).
 // Returns the version, whether the caller's top entries are still current, then per board:
 // a flat list name, score, name, score ... (empty when current) and the own entry
 // {name, score, rank} or {}.
@@ -416,12 +414,10 @@ local top = tonumber(ARGV[2])
 local version = redis.call('GET', KEYS[2]) or '0'
 local current = version == ARGV[3]
 local out = {version, current and 1 or 0}
-local empty = ARGV[4] or ''
 local own_name
 for i = 3, #KEYS, 2 do
   local z, m = KEYS[i], KEYS[i + 1]
   local list, own = {}, {}
-  local known_empty = current and string.sub(empty, (i - 1) / 2, (i - 1) / 2) == '1'
   if not current then
     local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
     if #members > 0 then
@@ -434,7 +430,7 @@ for i = 3, #KEYS, 2 do
       end
     end
   end
-  local held = pid ~= '' and not known_empty and redis.call('HGET', m, pid)
+  local held = pid ~= '' and redis.call('HGET', m, pid)
   if held then
     local score, member = string.match(held, '^(%d+)|(.*)$')
     local rank = redis.call('ZREVRANK', z, member)

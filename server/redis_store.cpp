@@ -586,17 +586,8 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
       cached = top_cache_;
     }
   }
-  // Boards whose cached top entries are empty are skipped while the version stands.
-  std::string empty;
-  if (cached && top > 0) {
-    for (std::size_t i = 0; i < cached->daily.size(); ++i) {
-      empty += cached->daily[i].empty() ? '1' : '0';
-      empty += cached->all_time[i].empty() ? '1' : '0';
-    }
-  }
-  auto command =
-      script_call(personal_boards_script(), std::move(keys),
-                  {player_id, std::to_string(top), cached ? cached->version : "", empty});
+  auto command = script_call(personal_boards_script(), std::move(keys),
+                             {player_id, std::to_string(top), cached ? cached->version : ""});
   eval_async(personal_boards_script(), std::move(command),
              decoded(std::move(done),
                      [this, cached, day, wanted = std::move(wanted), top](const redisReply* reply) {
