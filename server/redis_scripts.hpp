@@ -97,9 +97,12 @@ return {'accepted', id, previous}
 // The last element holds the totals of the team boards written to (or repeated), as pairs:
 // board key, its ZRANGE WITHSCORES.
 inline constexpr const char* submissions = R"lua(
+-- Globals and library functions as locals: each global lookup is a table lookup per use.
+local call, format, match, gmatch, max = redis.call, string.format, string.match, string.gmatch, math.max
+local tonumber, tostring, KEYS, ARGV = tonumber, tostring, KEYS, ARGV
 local function kept(old, key)
   if not old then return false end
-  for k in string.gmatch(old, '[^,]+') do
+  for k in gmatch(old, '[^,]+') do
     if k == key then return true end
   end
   return false
@@ -109,7 +112,7 @@ local lines, trim = {}, 0
 local increments, read_boards = {}, {}
 local function team(k, a)
   local player, stamp, board, key, field = KEYS[k], KEYS[k + 1], KEYS[k + 2], ARGV[a + 2], ARGV[a + 9]
-  local v = redis.call('HMGET', player, 'key', 'ban', 'day', 'n', 'r', field, 'old')
+  local v = call('HMGET', player, 'key', 'ban', 'day', 'n', 'r', field, 'old')
   if v[1] ~= key and not kept(v[7], key) then return 'stale_key' end
   if v[2] then return 'banned' end
   local day, score = ARGV[a + 8], tonumber(ARGV[a + 4])
@@ -124,13 +127,13 @@ local function team(k, a)
   elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
   -- A request accepted before is answered so again, whatever the caps say now; a refusal keeps
   -- no stamp, so its retry is judged afresh.
-  if over and redis.call('EXISTS', stamp) == 0 then return over end
-  if over or not redis.call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
+  if over and call('EXISTS', stamp) == 0 then return over end
+  if over or not call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
     read_boards[board] = true
     return 'repeated'
   end
-  redis.call('HSET', player, 'day', day, 'n', string.format('%d', count), 'r', string.format('%d', runs),
-    field, string.format('%d', (tonumber(v[6]) or 0) + score))
+  call('HSET', player, 'day', day, 'n', format('%d', count), 'r', format('%d', runs),
+    field, format('%d', (tonumber(v[6]) or 0) + score))
   local teams = increments[board]
   if not teams then
     teams = {}
@@ -140,15 +143,15 @@ local function team(k, a)
   teams[name] = (teams[name] or 0) + score
   read_boards[board] = true
   lines[#lines + 1] = ARGV[a + 10]
-  trim = math.max(trim, tonumber(ARGV[a + 11]))
+  trim = max(trim, tonumber(ARGV[a + 11]))
   return 'accepted'
 end
 
 local seq, used = nil, 0
 local function next_member(id)
-  if not seq then seq = tonumber(redis.call('GET', KEYS[1]) or '0') end
+  if not seq then seq = tonumber(call('GET', KEYS[1]) or '0') end
   used = used + 1
-  return string.format('%015d:%s', 999999999999999 - (seq + used), id)
+  return format('%015d:%s', 999999999999999 - (seq + used), id)
 end
 local function add(fields, name, value)
   fields[#fields + 1] = name
@@ -158,35 +161,35 @@ local expiring, changed = {}, false
 local function personal(k, a)
   local player, id, key, packed, level, day = KEYS[k], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4], ARGV[a + 5]
   local day_field, all_field = 'd:' .. level, 'a:' .. level
-  local v = redis.call('HMGET', player, 'key', 'ban', day_field, all_field, 'm', 'old')
+  local v = call('HMGET', player, 'key', 'ban', day_field, all_field, 'm', 'old')
   if v[1] ~= key and not kept(v[6], key) then return {'stale_key'} end
   if v[2] then return {'banned'} end
   -- The player's entries ("<score>|<member>") from the copies in their hash; a player moved
   -- over from the older layout may still have them only on the boards' member hashes.
   local day_score, day_member, all_score, all_member
   if v[3] then
-    local d, s, m = string.match(v[3], '^(%d+)|(%d+)|(.*)$')
+    local d, s, m = match(v[3], '^(%d+)|(%d+)|(.*)$')
     if d == day then day_score, day_member = s, m end
   elseif v[5] then
-    local held = redis.call('HGET', KEYS[k + 3], id)
-    if held then day_score, day_member = string.match(held, '^(%d+)|(.*)$') end
+    local held = call('HGET', KEYS[k + 3], id)
+    if held then day_score, day_member = match(held, '^(%d+)|(.*)$') end
   end
   local all_held = v[4]
-  if not all_held and v[5] then all_held = redis.call('HGET', KEYS[k + 5], id) end
-  if all_held then all_score, all_member = string.match(all_held, '^(%d+)|(.*)$') end
+  if not all_held and v[5] then all_held = call('HGET', KEYS[k + 5], id) end
+  if all_held then all_score, all_member = match(all_held, '^(%d+)|(.*)$') end
   local score = tonumber(packed)
   local daily = (not day_score or tonumber(day_score) < score) and 1 or 0
   local all_time = (not all_score or tonumber(all_score) < score) and 1 or 0
-  local seen = redis.call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
+  local seen = call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
   if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
   local copies = {}  -- fields of the player's hash to write
   if daily + all_time > 0 then
     local member = next_member(id)
     local entry = packed .. '|' .. member
     if daily == 1 then
-      if day_member then redis.call('ZREM', KEYS[k + 2], day_member) end
-      redis.call('ZADD', KEYS[k + 2], packed, member)
-      redis.call('HSET', KEYS[k + 3], id, entry)
+      if day_member then call('ZREM', KEYS[k + 2], day_member) end
+      call('ZADD', KEYS[k + 2], packed, member)
+      call('HSET', KEYS[k + 3], id, entry)
       if not day_member then
         expiring[KEYS[k + 2]] = ARGV[a + 7]
         expiring[KEYS[k + 3]] = ARGV[a + 7]
@@ -194,9 +197,9 @@ local function personal(k, a)
       add(copies, day_field, day .. '|' .. entry)
     end
     if all_time == 1 then
-      if all_member then redis.call('ZREM', KEYS[k + 4], all_member) end
-      redis.call('ZADD', KEYS[k + 4], packed, member)
-      redis.call('HSET', KEYS[k + 5], id, entry)
+      if all_member then call('ZREM', KEYS[k + 4], all_member) end
+      call('ZADD', KEYS[k + 4], packed, member)
+      call('HSET', KEYS[k + 5], id, entry)
       add(copies, all_field, entry)
     end
     changed = true
@@ -210,9 +213,9 @@ local function personal(k, a)
       add(copies, all_field, all_held)
     end
   end
-  if #copies > 0 then redis.call('HSET', player, unpack(copies)) end
+  if #copies > 0 then call('HSET', player, unpack(copies)) end
   lines[#lines + 1] = ARGV[a + 8]
-  trim = math.max(trim, tonumber(ARGV[a + 9]))
+  trim = max(trim, tonumber(ARGV[a + 9]))
   return {'accepted', daily, all_time}
 end
 
@@ -228,18 +231,18 @@ while a <= #ARGV do
   end
 end
 for z, teams in pairs(increments) do
-  for name, score in pairs(teams) do redis.call('ZINCRBY', z, string.format('%d', score), name) end
+  for name, score in pairs(teams) do call('ZINCRBY', z, format('%d', score), name) end
 end
-if used > 0 then redis.call('INCRBY', KEYS[1], used) end
-for key, ttl in pairs(expiring) do redis.call('EXPIRE', key, ttl) end
-if changed then redis.call('INCR', KEYS[3]) end
+if used > 0 then call('INCRBY', KEYS[1], used) end
+for key, ttl in pairs(expiring) do call('EXPIRE', key, ttl) end
+if changed then call('INCR', KEYS[3]) end
 if #lines > 0 then
-  redis.call('XADD', KEYS[2], 'MINID', '~', string.format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
+  call('XADD', KEYS[2], 'MINID', '~', format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
 end
 local totals = {}
 for z in pairs(read_boards) do
   totals[#totals + 1] = z
-  totals[#totals + 1] = redis.call('ZRANGE', z, 0, -1, 'WITHSCORES')
+  totals[#totals + 1] = call('ZRANGE', z, 0, -1, 'WITHSCORES')
 end
 out[#out + 1] = totals
 return out
