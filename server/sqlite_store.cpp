@@ -143,6 +143,21 @@ std::int64_t to_int(const std::string& player_id) {
   return player_id.empty() ? 0 : to_id(player_id);
 }
 
+// A benchmarking build (CMake option CRICKET_LEADERBOARD_BARE_WRITES) leaves out what the
+// limits and the audit record add to an accepted write, so their cost can be measured.
+#ifdef CRICKET_LEADERBOARD_BARE_WRITES
+constexpr bool with_limits = false;
+#else
+constexpr bool with_limits = true;
+#endif
+
+[[maybe_unused]] bool key_is_current(sqlite::Connection& db, std::int64_t player,
+                                     const std::string& key) {
+  auto stmt = db.prepare("SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2");
+  stmt.bind(1, player).bind(2, key);
+  return stmt.step();
+}
+
 bool is_banned(sqlite::Connection& db, std::int64_t id) {
   auto stmt = db.prepare("SELECT 1 FROM banned WHERE player = ?1");
   stmt.bind(1, id);
@@ -485,6 +500,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
       [this] {
         rewind_log();
         writer_->prepare("BEGIN IMMEDIATE").run();
+        batch_pruned_ = {pruned_at_, pruned_before_day_};
       },
       [this, in_transaction] {
         // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
@@ -493,6 +509,9 @@ BatchHooks SqliteStore::write_batch_hooks() {
         writer_->prepare("COMMIT").run();
       },
       [this, in_transaction] {
+        // What the batch pruned is back: it is pruned again.
+        pruned_at_ = batch_pruned_.first;
+        pruned_before_day_ = batch_pruned_.second;
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },
   };
@@ -606,7 +625,6 @@ SqliteStore::Reader SqliteStore::reader() {
 Registration SqliteStore::write_registration(const std::string& uid, const std::string& name,
                                              const std::string& key, const std::string& address,
                                              std::int64_t now, const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   const auto day = day_of(now);
   Registration result;
   std::int64_t id = 0;
@@ -672,7 +690,6 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     audit.reason = "registered again";
   }
   insert_audit(*writer_, audit);
-  tx.commit();
   result.player = PlayerRecord{std::to_string(id), name, key};
   return result;
 }
@@ -755,21 +772,25 @@ std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) 
 TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team,
                                         std::int64_t score, const WriteOrigin& origin,
                                         const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   TeamWrite result;
   const auto player = to_id(origin.player_id);
-  const auto check = check_write(*writer_, player, origin, caps);
-  if (check.refusal) {
-    result.verdict = *check.refusal;
-    return result;
-  }
-  if (check.seen_outcome) {
-    result.verdict = Verdict::repeated;
-    result.totals = read_team_totals(*writer_, board);
-    return result;
-  }
-  if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
-    result.verdict = *over;
+  if constexpr (with_limits) {
+    const auto check = check_write(*writer_, player, origin, caps);
+    if (check.refusal) {
+      result.verdict = *check.refusal;
+      return result;
+    }
+    if (check.seen_outcome) {
+      result.verdict = Verdict::repeated;
+      result.totals = read_team_totals(*writer_, board);
+      return result;
+    }
+    if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
+      result.verdict = *over;
+      return result;
+    }
+  } else if (!key_is_current(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
   }
   auto add = writer_->prepare(
@@ -777,18 +798,19 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
       "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
   add.bind(1, board_number(board)).bind(2, team).bind(3, score);
   add.run();
-  auto ledger = writer_->prepare(
-      "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
-      "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
-  ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
-  ledger.run();
-  remember_request(*writer_, player, origin, 0);
-  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                     board == TeamBoard::league ? "league" : "worldcup", team,
-                                     score, -1, -1, "accepted", ""});
-  prune(origin.now, caps);
+  if constexpr (with_limits) {
+    auto ledger = writer_->prepare(
+        "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
+    ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
+    ledger.run();
+    remember_request(*writer_, player, origin, 0);
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       board == TeamBoard::league ? "league" : "worldcup", team,
+                                       score, -1, -1, "accepted", ""});
+    prune(origin.now, caps);
+  }
   result.totals = read_team_totals(*writer_, board);
-  tx.commit();
   return result;
 }
 
@@ -834,18 +856,22 @@ void SqliteStore::prune_old_days(std::int64_t day) {
 PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                                 std::int64_t day, const WriteOrigin& origin,
                                                 const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   PersonalWrite result;
   const auto player = to_id(origin.player_id);
-  const auto check = check_write(*writer_, player, origin, caps);
-  if (check.refusal) {
-    result.verdict = *check.refusal;
-    return result;
-  }
-  if (const auto outcome = check.seen_outcome) {
-    result.verdict = Verdict::repeated;
-    result.daily_best = (*outcome & 1) != 0;
-    result.all_time_best = (*outcome & 2) != 0;
+  if constexpr (with_limits) {
+    const auto check = check_write(*writer_, player, origin, caps);
+    if (check.refusal) {
+      result.verdict = *check.refusal;
+      return result;
+    }
+    if (const auto outcome = check.seen_outcome) {
+      result.verdict = Verdict::repeated;
+      result.daily_best = (*outcome & 1) != 0;
+      result.all_time_best = (*outcome & 2) != 0;
+      return result;
+    }
+  } else if (!key_is_current(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
   }
   auto next =
@@ -857,21 +883,14 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
   result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
   result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
   if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
-  remember_request(*writer_, player, origin,
-                   (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
-  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                     "personal", "", runs, balls, level, "accepted", ""});
-  const auto pruned = pruned_before_day_;
-  const auto pruned_at = pruned_at_;
-  try {
-    prune_old_days(day);
+  if constexpr (with_limits) {
+    remember_request(*writer_, player, origin,
+                     (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       "personal", "", runs, balls, level, "accepted", ""});
     prune(origin.now, caps);
-    tx.commit();
-  } catch (...) {
-    pruned_before_day_ = pruned;
-    pruned_at_ = pruned_at;
-    throw;
   }
+  prune_old_days(day);
   return result;
 }
 
@@ -964,10 +983,8 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
 void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
   writes_.call([&] {
-    sqlite::Savepoint tx(*writer_);
     for (const auto& record : records) insert_audit(*writer_, record);
     prune(records.back().time, caps);
-    tx.commit();
   });
 }
 

@@ -96,6 +96,7 @@ class SqliteStore final : public Store {
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
+  std::pair<std::int64_t, std::int64_t> batch_pruned_;  // both as the batch began
   // The personal boards' top entries as last read, valid while the stored version is the same.
   struct TopEntries {
     std::int64_t version = 0;
