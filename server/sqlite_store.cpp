@@ -218,6 +218,8 @@ WriteCheck check_write(sqlite::Connection& db, std::int64_t player, const WriteO
 // names. The count and the check are one statement: the update happens only within the caps.
 std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, std::int64_t player,
                                       std::int64_t score, const WriteCaps& caps) {
+  // With both caps off nothing is counted (a cap turned on later counts from then).
+  if (caps.team_daily_count <= 0 && caps.team_daily_runs <= 0) return std::nullopt;
   // The day's first contribution makes the row, past the update's check: it is checked here.
   if (caps.team_daily_runs > 0 && score > caps.team_daily_runs) return Verdict::over_daily_runs;
   {
@@ -658,13 +660,14 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     id = add.integer(0);
     while (add.step()) {
     }
-    count_registration(*writer_, day, by_address, address);
+    if (caps.registrations_per_address > 0)
+      count_registration(*writer_, day, by_address, address);
   } else {
     auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
     update.bind(1, id).bind(2, name).bind(3, key);
     update.run();
     if (result.previous_name != name) bump_boards_version(*writer_);  // names show on the boards
-    count_registration(*writer_, day, by_device, uid);
+    if (caps.reregistrations_per_device > 0) count_registration(*writer_, day, by_device, uid);
   }
   // The newest keys_kept keys sign: a lost reply, or someone else re-registering the uid,
   // does not lock the player's own copy of the game out.
