@@ -9,7 +9,12 @@
 #
 # Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
 #        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
-#        WRITES_ONLY=1: skip the personal board reads; EXTRA="--flag value": more service flags
+#        WRITES_ONLY=1: skip the personal board reads; EXTRA="--flag value": more service flags;
+#        BIG_PLAYERS=N: the large board's size (default 1000000)
+#        COMPARE=OTHER_BUILD_DIR bench/leaderboard/run.sh BUILD_DIR: the same figures for a second
+#          prebuilt build, on stores of its own, each figure measured for both builds in alternate
+#          rounds; prints both builds' lines and the ratio BUILD_DIR / OTHER_BUILD_DIR per figure.
+#          EXTRA applies to BUILD_DIR only; COMPARE_EXTRA="..." gives the compared build's flags.
 # BUILD_DIR is a prebuilt (release) build folder holding server/cricket-leaderboard, e.g.
 # build/release after `cmake --preset release && cmake --build --preset release`.
 # Rate limits are switched off: every request comes from one address and a few hundred players.
@@ -21,14 +26,20 @@ if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
   echo "usage: $0 BUILD_DIR [seconds per run]   (BUILD_DIR/server/cricket-leaderboard must exist)" >&2
   exit 2
 fi
-SERVICE="$(cd "$1" && pwd)/server/cricket-leaderboard"
+if [ -n "${COMPARE:-}" ] && [ ! -x "$COMPARE/server/cricket-leaderboard" ]; then
+  echo "COMPARE=$COMPARE: $COMPARE/server/cricket-leaderboard does not exist" >&2
+  exit 2
+fi
+# SERVICES: the builds measured; 0 is BUILD_DIR, 1 the compared build (COMPARE).
+SERVICES=("$(cd "$1" && pwd)/server/cricket-leaderboard")
+if [ -n "${COMPARE:-}" ]; then SERVICES+=("$(cd "$COMPARE" && pwd)/server/cricket-leaderboard"); fi
 SECONDS_PER_RUN="${2:-5}"
 cd "$(dirname "$0")/../.."
 ROUNDS="${ROUNDS:-3}"
 CONNECTIONS=64
 WRK_THREADS=4
 PLAYERS=256
-BIG=1000000
+BIG="${BIG_PLAYERS:-1000000}"
 
 LUA="$PWD/bench/leaderboard/requests.lua"
 # pin CPUS: sets PIN to the taskset prefix that runs a command on those CPUs (none when CPUS is
@@ -39,11 +50,19 @@ pin() {
   if [ -n "$1" ]; then PIN=(taskset -c "$1"); fi
 }
 
-# A build from before the write caps existed does not know their flags (OLD=1 leaves them out).
-LIMITS=""
-if [ -z "${OLD:-}" ]; then
-  LIMITS="--team-daily-count 1000000000 --team-daily-runs 1000000000000 --registrations-per-address 1000000"
-fi
+# A build from before the write caps existed does not know their flags: OLD=1 leaves them out
+# (for the compared build when COMPARE is given, else for BUILD_DIR); a build whose --help does
+# not list them is taken for such a build too. OLD builds have no "caps off" figures.
+CAPS_HIGH="--team-daily-count 1000000000 --team-daily-runs 1000000000000 --registrations-per-address 1000000"
+CAPS_OFF="--team-daily-count 0 --team-daily-runs 0 --registrations-per-address 0"
+IS_OLD=()
+for b in "${!SERVICES[@]}"; do
+  IS_OLD[b]=""
+  if [ -n "${OLD:-}" ] && [ "$b" -eq $((${#SERVICES[@]} - 1)) ]; then IS_OLD[b]=1; fi
+  if ! "${SERVICES[b]}" --help 2>/dev/null | grep -q -- --team-daily-count; then IS_OLD[b]=1; fi
+done
+LABELS=("${1%/}")
+if [ -n "${COMPARE:-}" ]; then LABELS+=("${COMPARE%/}"); fi
 
 WORK="$(mktemp -d)"
 pids=()
@@ -62,16 +81,27 @@ free_port() {
   done
 }
 
-# Starts the service on a store; sets BASE and SERVICE_PID. LIMITS: the cap flags (default: caps
-# high enough never to refuse, but still checked, so their cost is in the figures).
+# start_service BUILD STORE [high|off]: starts build BUILD's service on a store; sets BASE and
+# SERVICE_PID. The daily caps are "high" (default: high enough never to refuse, but still
+# checked, so their cost is in the figures) or "off" (0); an old build gets no cap flags.
 start_service() {
-  local store="$1" out="$WORK/port.$RANDOM"
+  local build="$1" store="$2" out="$WORK/port.$RANDOM" caps=() extra
+  if [ -z "${IS_OLD[build]}" ]; then
+    if [ "${3:-high}" = off ]; then read -ra caps <<<"$CAPS_OFF"; else read -ra caps <<<"$CAPS_HIGH"; fi
+  fi
+  if [ "$build" -eq 0 ]; then extra="${EXTRA:-}"; else extra="${COMPARE_EXTRA:-}"; fi
   pin "${SERVICE_CPUS:-}"
-  "${PIN[@]}" "$SERVICE" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
-    ${2:-$LIMITS} ${EXTRA:-} >"$out" 2>>"$WORK/service.log" &
+  # shellcheck disable=SC2086 # extra holds several flags
+  "${PIN[@]}" "${SERVICES[build]}" --listen 127.0.0.1:0 --store "$store" --player-rate 0 --address-rate 0 \
+    "${caps[@]}" $extra >"$out" 2>>"$WORK/service.log" &
   SERVICE_PID=$!
   pids+=("$SERVICE_PID")
   for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
+  if [ ! -s "$out" ]; then
+    echo "${SERVICES[build]} did not start on $store; its log:" >&2
+    tail -5 "$WORK/service.log" >&2
+    exit 1
+  fi
   BASE="http://127.0.0.1:$(head -1 "$out")"
 }
 
@@ -124,7 +154,7 @@ report() {
   middle="$(sort -n <<<"$rounds" | sed -n "$(( ($(wc -l <<<"$rounds") + 1) / 2 ))p")"
   all="$(awk '{printf "%s%.0f", (NR > 1 ? " " : ""), $1}' <<<"$rounds")"
   read -r rps p99 counts <<<"$middle"
-  printf '%-44s %10.0f req/s   p99 %9s   %-32s rounds: %s\n' "$label" "$rps" "$p99" "$counts" "$all"
+  printf "%-${LABEL_WIDTH}s %10.0f req/s   p99 %9s   %-32s rounds: %s\n" "$label" "$rps" "$p99" "$counts" "$all"
 }
 
 run_wrk() {
@@ -140,64 +170,160 @@ ratio() {
     awk '{print $1 / $2}' | sort -n | sed -n "$(( (ROUNDS + 1) / 2 ))p"
 }
 
-# Seeds count players into a fresh store and starts a second service on it; sets BIG_BASE.
+# A p99 figure from wrk ("850.00us", "10.40ms", "1.02s") in milliseconds.
+p99_ms() {
+  awk '{v = $1 + 0; if ($1 ~ /us$/) v /= 1000; else if ($1 ~ /ms$/) v += 0; else if ($1 ~ /m$/) v *= 60000; else if ($1 ~ /s$/) v *= 1000; print v}' <<<"$1"
+}
+
+# The middle of the per-round ratios of two figures' p99 latencies (lines from wrk_once).
+p99_ratio() {
+  paste -d' ' <(awk '{print $2}' <<<"$1" | while read -r v; do p99_ms "$v"; done) \
+    <(awk '{print $2}' <<<"$2" | while read -r v; do p99_ms "$v"; done) |
+    awk '{print ($2 > 0 ? $1 / $2 : 0)}' | sort -n | sed -n "$(( (ROUNDS + 1) / 2 ))p"
+}
+
+# Rounds of each figure, per build: ROUNDS_OF["FIGURE,BUILD"] holds wrk_once lines.
+declare -A ROUNDS_OF
+
+# measure FIGURE BUILD WRK_ARGS...: one more round of a figure for a build.
+measure() {
+  local figure="$1" build="$2"
+  shift 2
+  ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
+}
+
+# report_figure NAME FIGURE LABEL: the figure's line (one per build, tagged A and B when
+# comparing, then the ratio of A to B in rate and in p99, the middles of the per-round ratios).
+report_figure() {
+  local name="$1" figure="$2" label="$3" build rounds tag
+  for build in "${!SERVICES[@]}"; do
+    rounds="${ROUNDS_OF["$figure,$build"]:-}"
+    tag=""
+    if [ "${#SERVICES[@]}" -gt 1 ]; then tag=" (${TAGS[build]})"; fi
+    if [ -z "$rounds" ]; then
+      printf "%-${LABEL_WIDTH}s %s\n" "$name: $label$tag" "not measured (build without the cap flags)"
+    else
+      report "$name: $label$tag" "${rounds%$'\n'}"
+    fi
+  done
+  if [ "${#SERVICES[@]}" -gt 1 ] && [ -n "${ROUNDS_OF["$figure,0"]:-}" ] && [ -n "${ROUNDS_OF["$figure,1"]:-}" ]; then
+    printf "%-${LABEL_WIDTH}s %10s rate %.2f   p99 %.2f\n" "$name: $label" "A / B:" \
+      "$(ratio "${ROUNDS_OF["$figure,0"]%$'\n'}" "${ROUNDS_OF["$figure,1"]%$'\n'}")" \
+      "$(p99_ratio "${ROUNDS_OF["$figure,0"]%$'\n'}" "${ROUNDS_OF["$figure,1"]%$'\n'}")"
+  fi
+}
+
+# figure_ratio FIGURE OTHER BUILD: the middle per-round rate ratio of two figures of one build.
+figure_ratio() {
+  ratio "${ROUNDS_OF["$1,$3"]%$'\n'}" "${ROUNDS_OF["$2,$3"]%$'\n'}"
+}
+
+# start_big BUILD STORE COUNT: seeds count players into a fresh store and starts a second
+# service of the build on it; sets BIG_BASE and BIG_PID.
 start_big() {
-  local store="$1" count="$2" t0=$SECONDS
-  "$SERVICE" --store "$store" --seed-players "$count" 2>>"$WORK/service.log"
-  echo "seeded $count players in $((SECONDS - t0)) s"
+  local build="$1" store="$2" count="$3" t0=$SECONDS
+  "${SERVICES[build]}" --store "$store" --seed-players "$count" 2>>"$WORK/service.log"
+  echo "seeded $count players in $((SECONDS - t0)) s${TAGS[build]:+ (${TAGS[build]})}"
   local base="$BASE" pid="$SERVICE_PID"
-  start_service "$store"
+  start_service "$build" "$store"
   BIG_BASE="$BASE" BIG_PID="$SERVICE_PID"
   BASE="$base" SERVICE_PID="$pid"
 }
 
-# store: the main store; big_store: an empty second store for the 1,000,000-player board.
-# The two board sizes are measured in alternate rounds, so load from elsewhere falls on both.
+# bench_store NAME STORE... : STORES holds two stores per build (main, then an empty one for the
+# 1,000,000-player board), build 0's first. Each figure is measured for every build in turn,
+# round after round, so load from elsewhere falls on all: health with the submissions (the
+# ratio is printed), the submissions with the daily caps checked and with them off (a second
+# service on the same store), the two board sizes.
 bench_store() {
-  local name="$1" store="$2" big_store="$3"
-  start_service "$store"
-  local main_base="$BASE" main_pid="$SERVICE_PID"
-  # The same store behind a second service with the daily caps off (0), for their cost.
-  start_service "$store" "--team-daily-count 0 --team-daily-runs 0 --registrations-per-address 0"
-  local off_base="$BASE" off_pid="$SERVICE_PID"
-  BASE="$main_base" SERVICE_PID="$main_pid"
-  make_submissions "$WORK/team.txt" "$WORK/personal.txt"
+  local name="$1" build
+  shift
+  local -a stores=("$@") main_base off_base main_pid off_pid big_base big_pid
+  ROUNDS_OF=()
+  for build in "${!SERVICES[@]}"; do
+    start_service "$build" "${stores[2 * build]}"
+    main_base[build]="$BASE" main_pid[build]="$SERVICE_PID"
+    off_base[build]="" off_pid[build]=""
+    if [ -z "${IS_OLD[build]}" ]; then
+      # The same store behind a second service with the daily caps off (0), for their cost.
+      start_service "$build" "${stores[2 * build]}" off
+      off_base[build]="$BASE" off_pid[build]="$SERVICE_PID"
+    fi
+    BASE="${main_base[build]}"
+    make_submissions "$WORK/team-$build.txt" "$WORK/personal-$build.txt"
+  done
   printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
-  local health="" team="" team_off="" personal="" personal_off="" league=""
   for _ in $(seq "$ROUNDS"); do
-    health+="$(wrk_once "$BASE/health")"$'\n'
-    team+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/team.txt")"$'\n'
-    team_off+="$(wrk_once -s "$LUA" "$off_base" -- "$WORK/team.txt")"$'\n'
-    personal+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/personal.txt")"$'\n'
-    personal_off+="$(wrk_once -s "$LUA" "$off_base" -- "$WORK/personal.txt")"$'\n'
-    league+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/team-read.txt")"$'\n'
+    for build in "${!SERVICES[@]}"; do measure health "$build" "${main_base[build]}/health"; done
+    for build in "${!SERVICES[@]}"; do
+      measure team "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-$build.txt"
+    done
+    for build in "${!SERVICES[@]}"; do
+      if [ -n "${off_base[build]}" ]; then
+        measure team_off "$build" -s "$LUA" "${off_base[build]}" -- "$WORK/team-$build.txt"
+      fi
+    done
+    for build in "${!SERVICES[@]}"; do
+      measure personal "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/personal-$build.txt"
+    done
+    for build in "${!SERVICES[@]}"; do
+      if [ -n "${off_base[build]}" ]; then
+        measure personal_off "$build" -s "$LUA" "${off_base[build]}" -- "$WORK/personal-$build.txt"
+      fi
+    done
+    for build in "${!SERVICES[@]}"; do
+      measure league "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-read.txt"
+    done
   done
-  report "$name: GET /health" "${health%$'\n'}"
-  report "$name: signed team submissions" "${team%$'\n'}"
-  report "$name: signed team submissions, caps off" "${team_off%$'\n'}"
-  report "$name: signed personal submissions" "${personal%$'\n'}"
-  report "$name: signed personal submissions, caps off" "${personal_off%$'\n'}"
-  report "$name: league board" "${league%$'\n'}"
-  printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: team %.2f, personal %.2f\n' \
-    "$name" "$(ratio "${team%$'\n'}" "${health%$'\n'}")" "$(ratio "${personal%$'\n'}" "${health%$'\n'}")" \
-    "$(ratio "${team%$'\n'}" "${team_off%$'\n'}")" "$(ratio "${personal%$'\n'}" "${personal_off%$'\n'}")"
-  kill "$off_pid"
-  wait "$off_pid" 2>/dev/null || true
-  if [ -n "${WRITES_ONLY:-}" ]; then kill "$SERVICE_PID"; wait "$SERVICE_PID" 2>/dev/null || true; return; fi
+  report_figure "$name" health "GET /health"
+  report_figure "$name" team "signed team submissions"
+  report_figure "$name" team_off "signed team submissions, caps off"
+  report_figure "$name" personal "signed personal submissions"
+  report_figure "$name" personal_off "signed personal submissions, caps off"
+  report_figure "$name" league "league board"
+  for build in "${!SERVICES[@]}"; do
+    local tag="" cap_ratio="n/a, n/a"
+    if [ "${#SERVICES[@]}" -gt 1 ]; then tag=" (${TAGS[build]})"; fi
+    if [ -n "${off_base[build]}" ]; then
+      cap_ratio="$(printf 'team %.2f, personal %.2f' "$(figure_ratio team team_off "$build")" \
+        "$(figure_ratio personal personal_off "$build")")"
+    fi
+    printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: %s\n' \
+      "$name$tag" "$(figure_ratio team health "$build")" "$(figure_ratio personal health "$build")" "$cap_ratio"
+    if [ -n "${off_pid[build]}" ]; then
+      kill "${off_pid[build]}"
+      wait "${off_pid[build]}" 2>/dev/null || true
+    fi
+  done
+  if [ -n "${WRITES_ONLY:-}" ]; then
+    for build in "${!SERVICES[@]}"; do
+      kill "${main_pid[build]}"
+      wait "${main_pid[build]}" 2>/dev/null || true
+    done
+    return
+  fi
 
-  "$SERVICE" --store "$store" --seed-players $((1000 - PLAYERS)) 2>>"$WORK/service.log"
-  make_reads 1000 "$WORK/reads-small.txt"
-  start_big "$big_store" "$BIG"
-  make_reads "$BIG" "$WORK/reads-big.txt"
-  local small="" big=""
-  for _ in $(seq "$ROUNDS"); do
-    small+="$(wrk_once -s "$LUA" "$BASE" -- "$WORK/reads-small.txt")"$'\n'
-    big+="$(wrk_once -s "$LUA" "$BIG_BASE" -- "$WORK/reads-big.txt")"$'\n'
+  for build in "${!SERVICES[@]}"; do
+    "${SERVICES[build]}" --store "${stores[2 * build]}" --seed-players $((1000 - PLAYERS)) 2>>"$WORK/service.log"
+    start_big "$build" "${stores[2 * build + 1]}" "$BIG"
+    big_base[build]="$BIG_BASE" big_pid[build]="$BIG_PID"
   done
-  report "$name: personal boards, 1,000 players" "${small%$'\n'}"
-  report "$name: personal boards, 1,000,000 players" "${big%$'\n'}"
-  kill "$SERVICE_PID" "$BIG_PID"
-  wait "$SERVICE_PID" "$BIG_PID" 2>/dev/null || true
+  make_reads 1000 "$WORK/reads-small.txt"
+  make_reads "$BIG" "$WORK/reads-big.txt"
+  for _ in $(seq "$ROUNDS"); do
+    for build in "${!SERVICES[@]}"; do
+      measure small "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/reads-small.txt"
+    done
+    for build in "${!SERVICES[@]}"; do
+      measure big "$build" -s "$LUA" "${big_base[build]}" -- "$WORK/reads-big.txt"
+    done
+  done
+  report_figure "$name" small "personal boards, 1,000 players"
+  report_figure "$name" big "personal boards, $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$BIG") players"
+  for build in "${!SERVICES[@]}"; do
+    kill "${main_pid[build]}" "${big_pid[build]}"
+    wait "${main_pid[build]}" "${big_pid[build]}" 2>/dev/null || true
+  done
 }
 
 # Starts a private redis-server; sets the variable named by $1 to its store address.
@@ -214,11 +340,25 @@ start_redis() {
   address="redis://127.0.0.1:$port"
 }
 
+TAGS=()
+LABEL_WIDTH=44
+if [ "${#SERVICES[@]}" -gt 1 ]; then TAGS=(A B) LABEL_WIDTH=50; fi
 STORES="${STORES:-sqlite redis}"
 echo "cricket-leaderboard, $CONNECTIONS connections, $ROUNDS x ${SECONDS_PER_RUN}s per figure, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-if [[ " $STORES " == *" sqlite "* ]]; then bench_store sqlite "sqlite:$WORK/bench.db" "sqlite:$WORK/big.db"; fi
+if [ "${#SERVICES[@]}" -gt 1 ]; then
+  echo "A: ${LABELS[0]}${IS_OLD[0]:+ (without the cap flags)}; B: ${LABELS[1]}${IS_OLD[1]:+ (without the cap flags)}; A / B: A's figure over B's"
+fi
+if [[ " $STORES " == *" sqlite "* ]]; then
+  sqlite_stores=()
+  for build in "${!SERVICES[@]}"; do sqlite_stores+=("sqlite:$WORK/bench-$build.db" "sqlite:$WORK/big-$build.db"); done
+  bench_store sqlite "${sqlite_stores[@]}"
+fi
 if [[ " $STORES " == *" redis "* ]]; then
-  start_redis main_redis
-  start_redis big_redis
-  bench_store redis "$main_redis" "$big_redis"
+  redis_stores=()
+  for build in "${!SERVICES[@]}"; do
+    start_redis main_redis
+    start_redis big_redis
+    redis_stores+=("$main_redis" "$big_redis")
+  done
+  bench_store redis "${redis_stores[@]}"
 fi
