@@ -151,13 +151,6 @@ constexpr bool with_limits = false;
 constexpr bool with_limits = true;
 #endif
 
-[[maybe_unused]] bool key_is_current(sqlite::Connection& db, std::int64_t player,
-                                     const std::string& key) {
-  auto stmt = db.prepare("SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2");
-  stmt.bind(1, player).bind(2, key);
-  return stmt.step();
-}
-
 bool is_banned(sqlite::Connection& db, std::int64_t id) {
   auto stmt = db.prepare("SELECT 1 FROM banned WHERE player = ?1");
   stmt.bind(1, id);
@@ -184,33 +177,32 @@ void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
 }
 
 // What a signed write is before it changes anything: refused (stale key, then ban), a repeat of
-// one accepted within the window (with its outcome bits), or new. One query for all three.
+// one accepted within the window (with its outcome bits), or new. The key and the ban are
+// looked up in the writer's mirror.
 struct WriteCheck {
   std::optional<Verdict> refusal;
   std::optional<std::int64_t> seen_outcome;
 };
 
-WriteCheck check_write(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
-                       const WriteCaps& caps) {
-  auto stmt = db.prepare(
-      "SELECT EXISTS(SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2), "
-      "EXISTS(SELECT 1 FROM banned WHERE player = ?1), "
-      "(SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?3 AND unq = ?4 AND time "
-      ">= ?5)");
-  stmt.bind(1, player)
-      .bind(2, origin.key)
-      .bind(3, origin.path)
-      .bind(4, origin.unq)
-      .bind(5, origin.now - caps.replay_window_seconds);
-  if (!stmt.step()) throw StoreError("write check returned no row");
+WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror, std::int64_t player,
+                       const WriteOrigin& origin, const WriteCaps& caps) {
   WriteCheck check;
-  if (stmt.integer(0) == 0) {
+  if (!mirror.key_signs(db, player, origin.key)) {
     check.refusal = Verdict::stale_key;
-  } else if (stmt.integer(1) != 0) {
-    check.refusal = Verdict::banned;
-  } else if (!stmt.is_null(2)) {
-    check.seen_outcome = stmt.integer(2);
+    return check;
   }
+  if (mirror.banned(db, player)) {
+    check.refusal = Verdict::banned;
+    return check;
+  }
+  auto stmt = db.prepare(
+      "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND time "
+      ">= ?4");
+  stmt.bind(1, player)
+      .bind(2, origin.path)
+      .bind(3, origin.unq)
+      .bind(4, origin.now - caps.replay_window_seconds);
+  if (stmt.step()) check.seen_outcome = stmt.integer(0);
   return check;
 }
 
@@ -503,6 +495,11 @@ BatchHooks SqliteStore::write_batch_hooks() {
         rewind_log();
         writer_->prepare("BEGIN IMMEDIATE").run();
         batch_pruned_ = {pruned_at_, pruned_before_day_};
+        // Another connection (the operator's commands, a second process) changed the file.
+        auto version = writer_->prepare("PRAGMA data_version");
+        if (!version.step()) throw StoreError("data version unknown");
+        if (version.integer(0) != data_version_) mirror_.clear();
+        data_version_ = version.integer(0);
       },
       [this, in_transaction] {
         // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
@@ -514,6 +511,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         // What the batch pruned is back: it is pruned again.
         pruned_at_ = batch_pruned_.first;
         pruned_before_day_ = batch_pruned_.second;
+        mirror_.clear();
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },
   };
@@ -638,7 +636,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
       result.previous_name = known.text(1);
     }
   }
-  if (id != 0 && is_banned(*writer_, id)) {
+  if (id != 0 && mirror_.banned(*writer_, id)) {
     result.verdict = Verdict::banned;
     return result;
   }
@@ -660,8 +658,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     id = add.integer(0);
     while (add.step()) {
     }
-    if (caps.registrations_per_address > 0)
-      count_registration(*writer_, day, by_address, address);
+    if (caps.registrations_per_address > 0) count_registration(*writer_, day, by_address, address);
   } else {
     auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
     update.bind(1, id).bind(2, name).bind(3, key);
@@ -682,6 +679,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
         "(SELECT seq FROM player_keys WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)");
     trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
     trim.run();
+    mirror_.forget_keys(id);
   }
   AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1,
                     -1,  "accepted",         ""};
@@ -778,29 +776,32 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
   TeamWrite result;
   const auto player = to_id(origin.player_id);
   if constexpr (with_limits) {
-    const auto check = check_write(*writer_, player, origin, caps);
+    const auto check = check_write(*writer_, mirror_, player, origin, caps);
     if (check.refusal) {
       result.verdict = *check.refusal;
       return result;
     }
     if (check.seen_outcome) {
       result.verdict = Verdict::repeated;
-      result.totals = read_team_totals(*writer_, board);
+      result.totals = mirror_.team_totals(*writer_, board_number(board));
       return result;
     }
     if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
       result.verdict = *over;
       return result;
     }
-  } else if (!key_is_current(*writer_, player, origin.key)) {
+  } else if (!mirror_.key_signs(*writer_, player, origin.key)) {
     result.verdict = Verdict::stale_key;
     return result;
   }
+  // The totals are read before the addition, which the mirror then makes too: counted once.
+  mirror_.team_totals(*writer_, board_number(board));
   auto add = writer_->prepare(
       "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
   add.bind(1, board_number(board)).bind(2, team).bind(3, score);
   add.run();
+  mirror_.add_to_team(board_number(board), team, score);
   if constexpr (with_limits) {
     auto ledger = writer_->prepare(
         "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
@@ -813,7 +814,7 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
                                        score, -1, -1, "accepted", ""});
     prune(origin.now, caps);
   }
-  result.totals = read_team_totals(*writer_, board);
+  result.totals = mirror_.team_totals(*writer_, board_number(board));
   return result;
 }
 
@@ -862,7 +863,7 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
   PersonalWrite result;
   const auto player = to_id(origin.player_id);
   if constexpr (with_limits) {
-    const auto check = check_write(*writer_, player, origin, caps);
+    const auto check = check_write(*writer_, mirror_, player, origin, caps);
     if (check.refusal) {
       result.verdict = *check.refusal;
       return result;
@@ -873,7 +874,7 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
       result.all_time_best = (*outcome & 2) != 0;
       return result;
     }
-  } else if (!key_is_current(*writer_, player, origin.key)) {
+  } else if (!mirror_.key_signs(*writer_, player, origin.key)) {
     result.verdict = Verdict::stale_key;
     return result;
   }
@@ -936,6 +937,7 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     std::mt19937_64 random(20261223);
     std::uniform_int_distribution<std::int64_t> runs(0, 400);
@@ -1087,6 +1089,7 @@ bool player_exists(sqlite::Connection& db, std::int64_t player) {
 
 bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
   return writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1105,6 +1108,7 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
 
 bool SqliteStore::delete_entries(const std::string& player_id) {
   return writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1124,6 +1128,7 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
 
 void SqliteStore::recompute_team_totals() {
   writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     rebuild_team_totals(*writer_);
     tx.commit();
