@@ -219,18 +219,15 @@ std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, 
         "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
         "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
         "excluded.runs "
-        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5) "
-        "RETURNING 1");
+        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5)");
     count.bind(1, day)
         .bind(2, player)
         .bind(3, score)
         .bind(4, caps.team_daily_count)
         .bind(5, caps.team_daily_runs);
-    if (count.step()) {
-      while (count.step()) {
-      }
-      return std::nullopt;
-    }
+    count.run();
+    if (db.changes() > 0)
+      return std::nullopt;  // counted: an update whose check failed changes none
   }
   // Refused: which cap, in the order they are checked.
   auto today =
@@ -651,13 +648,10 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     return result;
   }
   if (id == 0) {
-    auto add =
-        writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+    auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3)");
     add.bind(1, uid).bind(2, name).bind(3, key);
-    if (!add.step()) throw StoreError("registration returned no player id");
-    id = add.integer(0);
-    while (add.step()) {
-    }
+    add.run();
+    id = writer_->last_insert_id();
     if (caps.registrations_per_address > 0) count_registration(*writer_, day, by_address, address);
   } else {
     auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
@@ -878,12 +872,10 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
     result.verdict = Verdict::stale_key;
     return result;
   }
-  auto next =
-      writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
+  writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1").run();
+  auto next = writer_->prepare("SELECT next FROM record_sequence WHERE id = 1");
   if (!next.step()) throw StoreError("record sequence missing");
   const auto seq = next.integer(0);
-  while (next.step()) {
-  }
   result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
   result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
   if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
@@ -950,17 +942,14 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     while (next.step()) {
     }
     for (std::int64_t i = 0; i < count; ++i) {
-      auto add =
-          writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3)");
       const auto seq = last_seq - count + 1 + i;
       const auto key = random_key_hex();
       add.bind(1, "seed:" + std::to_string(seq))
           .bind(2, "Player " + std::to_string(seq))
           .bind(3, key);
-      if (!add.step()) throw StoreError("seeding returned no player id");
-      const auto id = add.integer(0);
-      while (add.step()) {
-      }
+      add.run();
+      const auto id = writer_->last_insert_id();
       auto signing =
           writer_->prepare("INSERT INTO player_keys(player, seq, key) VALUES(?1, 1, ?2)");
       signing.bind(1, id).bind(2, key);
