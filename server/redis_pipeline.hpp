@@ -6,6 +6,9 @@
 // answers many commands per system call, which is where its time goes when every request is
 // its own round trip. Callers put their commands in wire form themselves (format_command), so
 // the one thread per connection only writes and reads.
+//
+// A batched script goes further: all calls of it that meet in one batch are sent as one run of
+// the script, so Redis pays its script machinery once for the lot.
 
 #include <condition_variable>
 #include <deque>
@@ -21,6 +24,34 @@ namespace leaderboard::redis {
 // A command's reply (error replies included), or the StoreError that kept it from Redis.
 using Completion = std::function<void(Reply reply, std::exception_ptr error)>;
 
+// A script that answers every call a batch holds of it in one run. It is sent as
+//   EVALSHA digest numkeys  shared keys, each call's keys in turn  each call's arguments in turn
+// and replies with an array: element i answers the batch's call i, and one last element holds
+// what the calls share (whatever the script puts there). When Redis does not know the digest
+// the same run is sent again with the script's text.
+struct BatchScript {
+  BatchScript(std::string text, std::string digest, const std::vector<std::string>& shared_keys);
+  std::string text;
+  std::string digest;
+  std::string shared_keys;  // wire form
+  std::size_t shared_key_count = 0;
+};
+
+// One caller's part of a batched run: its keys and arguments, in wire form.
+struct BatchCall {
+  void key(std::string_view value);
+  void arg(std::string_view value);
+  std::string keys, args;
+  std::size_t key_count = 0, arg_count = 0;
+};
+
+// The whole run's reply (error replies included) and the call's place in it, or the StoreError.
+using BatchCompletion =
+    std::function<void(const Reply& whole, std::size_t index, std::exception_ptr error)>;
+
+// Appends value to out as one bulk string of Redis's wire form.
+void append_bulk(std::string& out, std::string_view value);
+
 class Pipeline {
  public:
   Pipeline(std::string host, int port);
@@ -30,7 +61,8 @@ class Pipeline {
 
   // Queues the command (made by format_command); done runs on the pipeline's thread with its
   // reply, or with a StoreError when Redis cannot be reached (the connection is re-opened for
-  // the next batch). done must not wait for another command of this pipeline.
+  // the next batch), or at once with one when the pipeline has stopped. done must not wait for
+  // another command of this pipeline.
   void submit_formatted(std::string command, Completion done);
   void submit(const std::vector<std::string>& args, Completion done) {
     submit_formatted(format_command(args), std::move(done));
@@ -41,6 +73,10 @@ class Pipeline {
   // each still sees every command queued before it.
   void submit_shared_read(std::string command, Completion done);
 
+  // Queues a call of a batched script; done as for submit_formatted. The script must outlive
+  // the pipeline.
+  void submit_batched(const BatchScript& script, BatchCall call, BatchCompletion done);
+
   // submit and wait for the reply; throws the StoreError. Not from a completion.
   Reply call(std::vector<std::string> args);
 
@@ -49,8 +85,11 @@ class Pipeline {
     std::string command;
     Completion done;
     bool shared = false;
+    const BatchScript* script = nullptr;  // a batched call: call and batch_done instead
+    BatchCall call;
+    BatchCompletion batch_done;
   };
-  void enqueue(Pending pending);
+  bool enqueue(Pending& pending);  // false, pending untouched, once stopped
   void loop();
   void send(std::vector<Pending>& batch);
 

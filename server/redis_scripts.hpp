@@ -1,185 +1,294 @@
 #pragma once
-// Server-side scripts of the Redis store: each service request costs one round trip, and the
-// check of the player's key and the write it guards happen atomically. Every key a script
-// touches is passed in KEYS; all keys share the hash tag {lb} so they land in one cluster slot.
+// Server-side scripts of the Redis store: the check of the player's key and the write it
+// guards happen atomically, and all submissions that meet in one pipeline batch are one
+// script run. Every key a script touches is passed in KEYS (but for the player hash of a
+// registration, whose id the script finds out itself); all keys share the hash tag {lb} so
+// they land in one cluster slot.
+//
+// A player's own data is one small hash, {lb}:player:<id>, so a submission reads what it needs
+// with one HMGET and writes it back with one HSET:
+//   key          the newest key
+//   old          the older keys that still sign, comma-separated, newest first
+//   ban          "1" while the player is banned (the operator's list is {lb}:banned)
+//   day, n, r    the UTC day of the team counts, and that day's team submissions and runs
+//   c:<board>|<team>   the player's accepted team runs on that board for that team
+//   a:<level>    the player's all-time best on the level, "<score>|<member>" as on the board
+//   d:<level>    the player's best of a day on the level, "<day>|<score>|<member>"
+//   m            "1": moved over from the older layout, whose bests are not copied here yet
 //
 // Personal bests: one sorted set per board. The score packs runs and balls so that a plain
 // descending order is "more runs, then fewer balls": runs * 131072 + (131071 - balls).
 // The member is "<999999999999999 - seq>:<player id>", seq a counter bumped on every record,
 // so among equal scores (ordered by member, descending) the earlier record comes first.
-// A hash per board maps player id -> "<score>|<member>" to find a player's own entry.
+// A hash per board maps player id -> "<score>|<member>" for the board reads' own entries.
 // A daily board's keys expire two days after they were first written.
 
 namespace leaderboard::redis_scripts {
 
-// Every write script ends with an audit line on the audit stream (in KEYS); lines older than the
-// retention are trimmed as new ones come. The submissions' lines come made by the service (one
-// field, "line": a JSON array of the audit fields, trimmed by the service's clock); a
-// registration's line is written field by field, trimmed by the retention in seconds (the last
-// ARGV) by Redis's own clock.
-// A player's newest key is in {lb}:keys, the older ones that still sign in {lb}:oldkeys
-// (comma-separated, newest first).
+// Accepted writes leave their audit line on the audit stream (in KEYS) in the same run; lines
+// older than the retention are trimmed as new ones come. A batch's submission lines come made
+// by the service (each a JSON array of the audit fields) and go into one stream entry, field
+// "lines", one line per text line; a registration's line is written field by field, trimmed by
+// the retention in seconds (the last ARGV) by Redis's own clock.
 
-// KEYS: devices, keys, names, next_id, oldkeys, banned, registrations of the day, audit,
-// the boards' version (bumped on a rename: names show on the boards).
+// KEYS: devices, names, next_id, registrations of the day, audit, the boards' version (bumped
+// on a rename: names show on the boards).
 // ARGV: uid, name, key, address, now, keys kept, address cap, device cap, day ttl, retention.
 inline constexpr const char* register_device = R"lua(
 local uid, name, key, address = ARGV[1], ARGV[2], ARGV[3], ARGV[4]
 local id = redis.call('HGET', KEYS[1], uid)
 local previous = ''
 if id then
-  if redis.call('HEXISTS', KEYS[6], id) == 1 then return {'banned'} end
+  local player = '{lb}:player:' .. id
+  local held = redis.call('HMGET', player, 'key', 'old', 'ban')
+  if held[3] then return {'banned'} end
   local cap = tonumber(ARGV[8])
-  if cap > 0 and tonumber(redis.call('HGET', KEYS[7], 'u:' .. uid) or '0') >= cap then return {'over_device_cap'} end
-  previous = redis.call('HGET', KEYS[3], id) or ''
+  if cap > 0 and tonumber(redis.call('HGET', KEYS[4], 'u:' .. uid) or '0') >= cap then return {'over_device_cap'} end
+  previous = redis.call('HGET', KEYS[2], id) or ''
   local list = {}
-  local old = redis.call('HGET', KEYS[2], id)
-  if old then list[1] = old end
-  local kept = redis.call('HGET', KEYS[5], id)
-  if kept then for k in string.gmatch(kept, '[^,]+') do list[#list + 1] = k end end
+  if held[1] then list[1] = held[1] end
+  if held[2] then for k in string.gmatch(held[2], '[^,]+') do list[#list + 1] = k end end
   while #list > tonumber(ARGV[6]) - 1 do table.remove(list) end
-  if #list > 0 then redis.call('HSET', KEYS[5], id, table.concat(list, ',')) else redis.call('HDEL', KEYS[5], id) end
-  redis.call('HINCRBY', KEYS[7], 'u:' .. uid, 1)
+  if #list > 0 then
+    redis.call('HSET', player, 'key', key, 'old', table.concat(list, ','))
+  else
+    redis.call('HSET', player, 'key', key)
+    redis.call('HDEL', player, 'old')
+  end
+  redis.call('HINCRBY', KEYS[4], 'u:' .. uid, 1)
 else
   local cap = tonumber(ARGV[7])
-  if cap > 0 and tonumber(redis.call('HGET', KEYS[7], 'a:' .. address) or '0') >= cap then return {'over_address_cap'} end
-  id = tostring(redis.call('INCR', KEYS[4]))
+  if cap > 0 and tonumber(redis.call('HGET', KEYS[4], 'a:' .. address) or '0') >= cap then return {'over_address_cap'} end
+  id = tostring(redis.call('INCR', KEYS[3]))
   redis.call('HSET', KEYS[1], uid, id)
-  redis.call('HINCRBY', KEYS[7], 'a:' .. address, 1)
+  redis.call('HSET', '{lb}:player:' .. id, 'key', key)
+  redis.call('HINCRBY', KEYS[4], 'a:' .. address, 1)
 end
-redis.call('EXPIRE', KEYS[7], ARGV[9])
-redis.call('HSET', KEYS[2], id, key)
-redis.call('HSET', KEYS[3], id, name)
-if previous ~= name then redis.call('INCR', KEYS[9]) end
+redis.call('EXPIRE', KEYS[4], ARGV[9])
+redis.call('HSET', KEYS[2], id, name)
+if previous ~= name then redis.call('INCR', KEYS[6]) end
 local reason
 if previous == '' then reason = 'new player "' .. name .. '"'
 elseif previous ~= name then reason = 'renamed from "' .. previous .. '" to "' .. name .. '"'
 else reason = 'registered again' end
 local t = redis.call('TIME')
-redis.call('XADD', KEYS[8], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[10])) * 1000, '*',
+redis.call('XADD', KEYS[5], 'MINID', '~', (tonumber(t[1]) - tonumber(ARGV[10])) * 1000, '*',
   'time', ARGV[5], 'player', id, 'address', address, 'path', '/register', 'board', '', 'team', '',
   'score', '-1', 'balls', '-1', 'level', '-1', 'verdict', 'accepted', 'reason', reason)
 return {'accepted', id, previous}
 )lua";
 
-// KEYS: keys, oldkeys. ARGV: player id. The keys that still sign, newest first.
-inline constexpr const char* player_keys = R"lua(
+// Every number a script hands to Redis comes in ARGV as text, or is formatted with %d: Lua's
+// own number printing turns large totals into "1e+14".
+
+// The signed submissions of a batch, each checked and written in turn (a later one sees what
+// an earlier one wrote), with the players' hashes read once and written once per run, a team's
+// total added to once, and one audit entry for all the accepted lines.
+// KEYS: seq, audit, the boards' version, then each call's keys. ARGV: each call's arguments.
+// A team call: KEYS player, stamp, team board; ARGV 't', player id, key, team, score, daily
+//   count cap, daily runs cap, replay window, UTC day, contribution field, audit line, audit
+//   trim id. Replies with its verdict.
+// A personal call: KEYS player, stamp, day board, day members, all-time board, all-time
+//   members; ARGV 'p', player id, key, packed score, level, UTC day, replay window, day ttl,
+//   audit line, audit trim id. Replies {verdict, daily best, all-time best}.
+// The last element holds the totals of the team boards written to (or repeated), as pairs:
+// board key, its ZRANGE WITHSCORES.
+inline constexpr const char* submissions = R"lua(
+local players = {}
+local function load(hash, fields)
+  local p = players[hash]
+  if not p then
+    p = {v = {}, known = {}, set = {}}
+    players[hash] = p
+  end
+  local missing = {}
+  for _, f in ipairs(fields) do
+    if not p.known[f] then missing[#missing + 1] = f end
+  end
+  if #missing > 0 then
+    local got = redis.call('HMGET', hash, unpack(missing))
+    for i, f in ipairs(missing) do
+      p.known[f] = true
+      p.v[f] = got[i]
+    end
+  end
+  return p
+end
+local function put(p, field, value)
+  p.v[field] = value
+  p.set[field] = value
+end
+local function signs(p, key)
+  if p.v.key == key then return true end
+  if p.v.old then
+    for k in string.gmatch(p.v.old, '[^,]+') do
+      if k == key then return true end
+    end
+  end
+  return false
+end
+
+local lines, trim = {}, 0
+local function audit(line, trim_id)
+  lines[#lines + 1] = line
+  trim = math.max(trim, tonumber(trim_id))
+end
+
+local increments, read_boards = {}, {}
+local function team(k, a)
+  local stamp, board, field = KEYS[k + 1], KEYS[k + 2], ARGV[a + 9]
+  local p = load(KEYS[k], {'key', 'old', 'ban', 'day', 'n', 'r', field})
+  if not signs(p, ARGV[a + 2]) then return 'stale_key' end
+  if p.v.ban then return 'banned' end
+  local day, score = ARGV[a + 8], tonumber(ARGV[a + 4])
+  local count, runs = 1, score
+  if p.v.day == day then
+    count = (tonumber(p.v.n) or 0) + 1
+    runs = (tonumber(p.v.r) or 0) + score
+  end
+  local count_cap, runs_cap = tonumber(ARGV[a + 5]), tonumber(ARGV[a + 6])
+  local over
+  if count_cap > 0 and count > count_cap then over = 'over_daily_count'
+  elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
+  -- A request accepted before is answered so again, whatever the caps say now; a refusal keeps
+  -- no stamp, so its retry is judged afresh.
+  if over and redis.call('EXISTS', stamp) == 0 then return over end
+  if over or not redis.call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
+    read_boards[board] = true
+    return 'repeated'
+  end
+  put(p, 'day', day)
+  put(p, 'n', string.format('%d', count))
+  put(p, 'r', string.format('%d', runs))
+  put(p, field, string.format('%d', (tonumber(p.v[field]) or 0) + score))
+  local teams = increments[board]
+  if not teams then
+    teams = {}
+    increments[board] = teams
+  end
+  teams[ARGV[a + 3]] = (teams[ARGV[a + 3]] or 0) + score
+  read_boards[board] = true
+  audit(ARGV[a + 10], ARGV[a + 11])
+  return 'accepted'
+end
+
+local seq, used = nil, 0
+local function next_member(id)
+  if not seq then seq = tonumber(redis.call('GET', KEYS[1]) or '0') end
+  used = used + 1
+  return string.format('%015d:%s', 999999999999999 - (seq + used), id)
+end
+local function score_of(held) return tonumber(string.match(held, '^(%d+)|')) end
+local function offer(z, m, id, held, packed, member)
+  if held then redis.call('ZREM', z, string.match(held, '^%d+|(.*)$')) end
+  redis.call('ZADD', z, packed, member)
+  redis.call('HSET', m, id, packed .. '|' .. member)
+end
+local expiring, changed = {}, false
+local function personal(k, a)
+  local id, key, packed, level, day = ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4], ARGV[a + 5]
+  local day_field, all_field = 'd:' .. level, 'a:' .. level
+  local p = load(KEYS[k], {'key', 'old', 'ban', 'm', day_field, all_field})
+  if not signs(p, key) then return {'stale_key'} end
+  if p.v.ban then return {'banned'} end
+  -- The player's entries, "<score>|<member>", from the copies in their hash; a player moved
+  -- over from the older layout may still have them only on the boards' member hashes.
+  local day_held, all_held = nil, p.v[all_field] or nil
+  if p.v[day_field] then
+    local d, entry = string.match(p.v[day_field], '^(%d+)|(.*)$')
+    if d == day then day_held = entry end
+  elseif p.v.m then
+    day_held = redis.call('HGET', KEYS[k + 3], id) or nil
+    if day_held then put(p, day_field, day .. '|' .. day_held) end
+  end
+  if not all_held and p.v.m then
+    all_held = redis.call('HGET', KEYS[k + 5], id) or nil
+    if all_held then put(p, all_field, all_held) end
+  end
+  local score = tonumber(packed)
+  local daily = (not day_held or score_of(day_held) < score) and 1 or 0
+  local all_time = (not all_held or score_of(all_held) < score) and 1 or 0
+  local seen = redis.call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
+  if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
+  if daily + all_time > 0 then
+    local member = next_member(id)
+    if daily == 1 then
+      offer(KEYS[k + 2], KEYS[k + 3], id, day_held, packed, member)
+      put(p, day_field, day .. '|' .. packed .. '|' .. member)
+      if not day_held then
+        expiring[KEYS[k + 2]] = ARGV[a + 7]
+        expiring[KEYS[k + 3]] = ARGV[a + 7]
+      end
+    end
+    if all_time == 1 then
+      offer(KEYS[k + 4], KEYS[k + 5], id, all_held, packed, member)
+      put(p, all_field, packed .. '|' .. member)
+    end
+    changed = true
+  end
+  audit(ARGV[a + 8], ARGV[a + 9])
+  return {'accepted', daily, all_time}
+end
+
 local out = {}
-local newest = redis.call('HGET', KEYS[1], ARGV[1])
-if newest then out[1] = newest end
-local kept = redis.call('HGET', KEYS[2], ARGV[1])
-if kept then for k in string.gmatch(kept, '[^,]+') do out[#out + 1] = k end end
+local k, a = 4, 1
+while a <= #ARGV do
+  if ARGV[a] == 't' then
+    out[#out + 1] = team(k, a)
+    k, a = k + 3, a + 12
+  else
+    out[#out + 1] = personal(k, a)
+    k, a = k + 6, a + 10
+  end
+end
+for hash, p in pairs(players) do
+  local fields = {}
+  for f, v in pairs(p.set) do
+    fields[#fields + 1] = f
+    fields[#fields + 1] = v
+  end
+  if #fields > 0 then redis.call('HSET', hash, unpack(fields)) end
+end
+for z, teams in pairs(increments) do
+  for name, score in pairs(teams) do redis.call('ZINCRBY', z, string.format('%d', score), name) end
+end
+if used > 0 then redis.call('INCRBY', KEYS[1], used) end
+for key, ttl in pairs(expiring) do redis.call('EXPIRE', key, ttl) end
+if changed then redis.call('INCR', KEYS[3]) end
+if #lines > 0 then
+  redis.call('XADD', KEYS[2], 'MINID', '~', string.format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
+end
+local totals = {}
+for z in pairs(read_boards) do
+  totals[#totals + 1] = z
+  totals[#totals + 1] = redis.call('ZRANGE', z, 0, -1, 'WITHSCORES')
+end
+out[#out + 1] = totals
 return out
 )lua";
 
-// Every number a script hands to Redis comes in ARGV as text: a Lua number turned back into
-// text costs a formatted print per call.
-
-// KEYS: keys, oldkeys, banned, team board, the player's contributions, the player's team counts
-// of the day (fields n and r), the request's stamp, audit. ARGV: player id, key, team, score,
-// daily count cap, daily runs cap, replay window, day ttl, contribution field (board|team),
-// audit line, audit trim id. The board's totals are read by the caller after the script.
-inline constexpr const char* add_team_score = R"lua(
-local id, key, score = ARGV[1], ARGV[2], ARGV[4]
-if redis.call('HGET', KEYS[1], id) ~= key then
-  local ok = false
-  local kept = redis.call('HGET', KEYS[2], id)
-  if kept then for k in string.gmatch(kept, '[^,]+') do if k == key then ok = true end end end
-  if not ok then return 'stale_key' end
-end
-if redis.call('HEXISTS', KEYS[3], id) == 1 then return 'banned' end
--- The stamp is taken first (it was free: not a repeat), the day's counts are counted up, and a
--- refusal over a cap takes both back: the common, accepted case costs the fewest calls.
-if not redis.call('SET', KEYS[7], '0', 'NX', 'EX', ARGV[7]) then return 'repeated' end
-local count = redis.call('HINCRBY', KEYS[6], 'n', 1)
-local runs = redis.call('HINCRBY', KEYS[6], 'r', score)
-local count_cap, runs_cap = tonumber(ARGV[5]), tonumber(ARGV[6])
-local over
-if count_cap > 0 and count > count_cap then over = 'over_daily_count'
-elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
-if over then
-  if count == 1 then
-    redis.call('DEL', KEYS[6])
-  else
-    redis.call('HINCRBY', KEYS[6], 'n', -1)
-    if score ~= '0' then redis.call('HINCRBY', KEYS[6], 'r', '-' .. score) end  -- never "-0"
-  end
-  redis.call('DEL', KEYS[7])
-  return over
-end
-if count == 1 then redis.call('EXPIRE', KEYS[6], ARGV[8]) end
-redis.call('ZINCRBY', KEYS[4], score, ARGV[3])
-redis.call('HINCRBY', KEYS[5], ARGV[9], score)
-redis.call('XADD', KEYS[8], 'MINID', '~', ARGV[11], '*', 'line', ARGV[10])
-return 'accepted'
-)lua";
-
-// KEYS: keys, seq, all-time board, all-time members, day board, day members, oldkeys, banned,
-// the request's stamp, audit, the boards' version (bumped when a best changes). ARGV: player id,
-// key, packed score, day ttl, replay window, audit line, audit trim id.
-inline constexpr const char* add_personal_score = R"lua(
-local id, key = ARGV[1], ARGV[2]
-if redis.call('HGET', KEYS[1], id) ~= key then
-  local ok = false
-  local kept = redis.call('HGET', KEYS[7], id)
-  if kept then for k in string.gmatch(kept, '[^,]+') do if k == key then ok = true end end end
-  if not ok then return {'stale_key'} end
-end
-if redis.call('HEXISTS', KEYS[8], id) == 1 then return {'banned'} end
-local seen = redis.call('GET', KEYS[9])
-if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
-local packed = ARGV[3]
-local score = tonumber(packed)
-local member
-local function offer(z, m, expires)
-  local old = redis.call('HGET', m, id)
-  if old then
-    local bar = string.find(old, '|', 1, true)
-    if tonumber(string.sub(old, 1, bar - 1)) >= score then return 0 end
-    redis.call('ZREM', z, string.sub(old, bar + 1))
-  end
-  if not member then
-    member = string.format('%015d:%s', 999999999999999 - redis.call('INCR', KEYS[2]), id)
-  end
-  redis.call('ZADD', z, packed, member)
-  redis.call('HSET', m, id, packed .. '|' .. member)
-  if expires and not old then
-    redis.call('EXPIRE', z, ARGV[4])
-    redis.call('EXPIRE', m, ARGV[4])
-  end
-  return 1
-end
-local daily = offer(KEYS[5], KEYS[6], true)
-local all_time = offer(KEYS[3], KEYS[4], false)
-if daily + all_time > 0 then redis.call('INCR', KEYS[11]) end
-local outcomes = {'0', '1', '2', '3'}
-redis.call('SET', KEYS[9], outcomes[daily + 2 * all_time + 1], 'EX', ARGV[5])
-redis.call('XADD', KEYS[10], 'MINID', '~', ARGV[7], '*', 'line', ARGV[6])
-return {'accepted', daily, all_time}
-)lua";
-
-// KEYS[1]: audit. ARGV: the trim id, then one audit line each.
-inline constexpr const char* append_audit = R"lua(
-for i = 2, #ARGV do
-  redis.call('XADD', KEYS[1], 'MINID', '~', ARGV[1], '*', 'line', ARGV[i])
-end
-return #ARGV - 1
-)lua";
-
-// Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, contributions, league
-// board, world-cup board, hidden entries, then the member hashes of every personal board.
-// ARGV: player id, ban, the boards' version key (bumped).
+// Hides (ARGV[2] = '1') or shows again a player's entries. KEYS: banned, the player's hash,
+// league board, world-cup board, hidden entries, then the member hashes of every personal
+// board. ARGV: player id, ban, the boards' version key (bumped).
 inline constexpr const char* set_banned = R"lua(
 local id, ban = ARGV[1], ARGV[2] == '1'
 if (redis.call('HEXISTS', KEYS[1], id) == 1) == ban then return 0 end
 redis.call('INCR', ARGV[3])
-if ban then redis.call('HSET', KEYS[1], id, '1') else redis.call('HDEL', KEYS[1], id) end
+if ban then
+  redis.call('HSET', KEYS[1], id, '1')
+  redis.call('HSET', KEYS[2], 'ban', '1')
+else
+  redis.call('HDEL', KEYS[1], id)
+  redis.call('HDEL', KEYS[2], 'ban')
+end
 local sign = ban and -1 or 1
-local contributions = redis.call('HGETALL', KEYS[2])
-for i = 1, #contributions, 2 do
-  local board, team = string.match(contributions[i], '^([^|]+)|(.*)$')
-  local z = board == 'league' and KEYS[3] or KEYS[4]
-  redis.call('ZINCRBY', z, sign * tonumber(contributions[i + 1]), team)
+local fields = redis.call('HGETALL', KEYS[2])
+for i = 1, #fields, 2 do
+  local board, team = string.match(fields[i], '^c:([^|]+)|(.*)$')
+  if board then
+    local z = board == 'league' and KEYS[3] or KEYS[4]
+    redis.call('ZINCRBY', z, string.format('%d', sign * tonumber(fields[i + 1])), team)
+  end
 end
 if ban then
   for i = 6, #KEYS do
@@ -207,18 +316,29 @@ end
 return 1
 )lua";
 
-// Removes a player's entries for good; KEYS as for set_banned; ARGV: player id, version key.
+// Removes a player's entries for good: bests, their copies and team contributions (out of the
+// totals unless the ban took them out already). KEYS as for set_banned; ARGV: player id,
+// version key.
 inline constexpr const char* delete_entries = R"lua(
 local id = ARGV[1]
 redis.call('INCR', ARGV[2])
-if redis.call('HEXISTS', KEYS[1], id) == 0 then
-  local contributions = redis.call('HGETALL', KEYS[2])
-  for i = 1, #contributions, 2 do
-    local board, team = string.match(contributions[i], '^([^|]+)|(.*)$')
-    local z = board == 'league' and KEYS[3] or KEYS[4]
-    redis.call('ZINCRBY', z, -tonumber(contributions[i + 1]), team)
+local banned = redis.call('HEXISTS', KEYS[1], id) == 1
+local fields = redis.call('HGETALL', KEYS[2])
+local dropped = {}
+for i = 1, #fields, 2 do
+  local f = fields[i]
+  local board, team = string.match(f, '^c:([^|]+)|(.*)$')
+  if board then
+    if not banned then
+      local z = board == 'league' and KEYS[3] or KEYS[4]
+      redis.call('ZINCRBY', z, string.format('%d', -tonumber(fields[i + 1])), team)
+    end
+    dropped[#dropped + 1] = f
+  elseif string.find(f, '^[ad]:') then
+    dropped[#dropped + 1] = f
   end
 end
+if #dropped > 0 then redis.call('HDEL', KEYS[2], unpack(dropped)) end
 for i = 6, #KEYS do
   local held = redis.call('HGET', KEYS[i], id)
   if held then
@@ -227,7 +347,59 @@ for i = 6, #KEYS do
     redis.call('HDEL', KEYS[i], id)
   end
 end
-redis.call('DEL', KEYS[2], KEYS[5])
+redis.call('DEL', KEYS[5])
+return 1
+)lua";
+
+// The older layout kept each kind of player data in one hash for everyone ({lb}:keys,
+// {lb}:oldkeys) or a key per player ({lb}:contrib:<id>, {lb}:teamday:<day>:<id>). These move it
+// into the player hashes, once, when a service first starts on such a store.
+
+// KEYS: keys, oldkeys, banned. ARGV: player ids (their contribution hashes and player hashes
+// are named from them). Returns how many were moved.
+inline constexpr const char* move_players = R"lua(
+local moved = 0
+for i = 1, #ARGV do
+  local id = ARGV[i]
+  local key = redis.call('HGET', KEYS[1], id)
+  if key then
+    local fields = {'key', key, 'm', '1'}
+    local old = redis.call('HGET', KEYS[2], id)
+    if old then
+      fields[#fields + 1] = 'old'
+      fields[#fields + 1] = old
+    end
+    if redis.call('HEXISTS', KEYS[3], id) == 1 then
+      fields[#fields + 1] = 'ban'
+      fields[#fields + 1] = '1'
+    end
+    local contributions = '{lb}:contrib:' .. id
+    local c = redis.call('HGETALL', contributions)
+    for j = 1, #c, 2 do
+      fields[#fields + 1] = 'c:' .. c[j]
+      fields[#fields + 1] = c[j + 1]
+    end
+    redis.call('HSET', '{lb}:player:' .. id, unpack(fields))
+    redis.call('HDEL', KEYS[1], id)
+    redis.call('HDEL', KEYS[2], id)
+    redis.call('DEL', contributions)
+    moved = moved + 1
+  end
+end
+return moved
+)lua";
+
+// KEYS: a player's team counts of a day, the player's hash. ARGV: the day. The latest day's
+// counts win.
+inline constexpr const char* move_day_counts = R"lua(
+local counts = redis.call('HMGET', KEYS[1], 'n', 'r')
+if counts[1] and redis.call('HEXISTS', KEYS[2], 'key') == 1 then
+  local held = redis.call('HGET', KEYS[2], 'day')
+  if not held or tonumber(held) < tonumber(ARGV[1]) then
+    redis.call('HSET', KEYS[2], 'day', ARGV[1], 'n', counts[1], 'r', counts[2] or '0')
+  end
+end
+redis.call('DEL', KEYS[1])
 return 1
 )lua";
 

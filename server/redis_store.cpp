@@ -9,6 +9,7 @@
 #include "bounded_json.hpp"
 #include "clock.hpp"
 #include "json_text.hpp"
+#include "log.hpp"
 #include "redis_scripts.hpp"
 #include "signature.hpp"
 
@@ -26,12 +27,15 @@ using redis::Reply;
 namespace {
 
 constexpr const char* devices_key = "{lb}:devices";
-constexpr const char* keys_key = "{lb}:keys";
 constexpr const char* names_key = "{lb}:names";
 constexpr const char* next_id_key = "{lb}:next_id";
 constexpr const char* seq_key = "{lb}:seq";
-constexpr const char* old_keys_key = "{lb}:oldkeys";
 constexpr const char* banned_key = "{lb}:banned";
+constexpr const char* layout_key = "{lb}:layout";  // "2": player data in per-player hashes
+constexpr const char* current_layout = "2";
+// Where the older layout kept players' keys; moved into the player hashes at start.
+constexpr const char* old_layout_keys = "{lb}:keys";
+constexpr const char* old_layout_kept_keys = "{lb}:oldkeys";
 constexpr const char* audit_key = "{lb}:audit";
 constexpr const char* boards_version_key =
     "{lb}:boards_version";  // bumped when what a personal board shows changes
@@ -49,15 +53,11 @@ std::string daily_members(std::int64_t day, int level) {
   return "{lb}:member:day:" + std::to_string(day) + ":" + std::to_string(level);
 }
 
-std::string contributions_key(const std::string& player) { return "{lb}:contrib:" + player; }
+// The player's own hash (fields in redis_scripts.hpp); the scripts name it the same way.
+std::string player_key(const std::string& player) { return "{lb}:player:" + player; }
 std::string hidden_key(const std::string& player) { return "{lb}:hidden:" + player; }
 std::string registrations_key(std::int64_t day) {
   return "{lb}:registrations:" + std::to_string(day);
-}
-// A player's team submissions and runs of a UTC day, each player a small hash of their own: one
-// hash for everyone is scanned field by field while it is small.
-std::string team_day_key(std::int64_t day, const std::string& player) {
-  return "{lb}:teamday:" + std::to_string(day) + ":" + player;
 }
 // unq is digits only (checked by the service), path one of the fixed paths.
 std::string seen_key(const WriteOrigin& origin) {
@@ -137,20 +137,10 @@ const RedisScript& register_script() {
   static const RedisScript script(redis_scripts::register_device);
   return script;
 }
-const RedisScript& team_score_script() {
-  static const RedisScript script(redis_scripts::add_team_score);
-  return script;
-}
-const RedisScript& personal_score_script() {
-  static const RedisScript script(redis_scripts::add_personal_score);
-  return script;
-}
-const RedisScript& player_keys_script() {
-  static const RedisScript script(redis_scripts::player_keys);
-  return script;
-}
-const RedisScript& append_audit_script() {
-  static const RedisScript script(redis_scripts::append_audit);
+const redis::BatchScript& submissions_script() {
+  static const redis::BatchScript script(redis_scripts::submissions,
+                                         sha1_hex(redis_scripts::submissions),
+                                         {seq_key, audit_key, boards_version_key});
   return script;
 }
 const RedisScript& set_banned_script() {
@@ -163,6 +153,14 @@ const RedisScript& delete_entries_script() {
 }
 const RedisScript& personal_boards_script() {
   static const RedisScript script(redis_scripts::personal_boards);
+  return script;
+}
+const RedisScript& move_players_script() {
+  static const RedisScript script(redis_scripts::move_players);
+  return script;
+}
+const RedisScript& move_day_counts_script() {
+  static const RedisScript script(redis_scripts::move_day_counts);
   return script;
 }
 
@@ -204,6 +202,7 @@ RedisStore::RedisStore(std::string host, int port, int connections)
   for (int i = 0; i < count; ++i)
     pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
+  upgrade_layout();
 }
 
 RedisStore::~RedisStore() = default;
@@ -223,7 +222,64 @@ bool no_such_script(const redisReply& reply) {
          std::string_view(reply.str, reply.len).starts_with("NOSCRIPT");
 }
 
+// Every key matching pattern, by SCAN on a connection of its own (start-up and operator tools
+// only).
+std::vector<std::string> scan_keys(redis::Connection& redis, const std::string& pattern) {
+  std::vector<std::string> keys;
+  std::string cursor = "0";
+  do {
+    const auto reply =
+        redis::checked(redis.command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}));
+    cursor = reply_text(&element(reply.get(), 0));
+    const auto& list = element(reply.get(), 1);
+    for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
+  } while (cursor != "0");
+  return keys;
+}
+
+// A script run on a connection of its own (start-up and operator work): its text goes along.
+Reply eval_text(redis::Connection& redis, const RedisScript& script,
+                const std::vector<std::string>& keys, const std::vector<std::string>& args) {
+  std::vector<std::string> command{"EVAL", script.text, std::to_string(keys.size())};
+  command.insert(command.end(), keys.begin(), keys.end());
+  command.insert(command.end(), args.begin(), args.end());
+  return redis.command(command);
+}
+
 }  // namespace
+
+void RedisStore::upgrade_layout() {
+  redis::Connection redis(host_, port_);
+  const auto layout = redis.command({"GET", layout_key});
+  if (layout->type == REDIS_REPLY_STRING && reply_text(layout.get()) == current_layout) return;
+  // Players of the older layout, a few hundred per script run: each run moves its players
+  // whole, so several processes starting at once, or a restart half-way, do no harm.
+  std::int64_t moved = 0;
+  std::string cursor = "0";
+  do {
+    const auto page = redis.command({"HSCAN", old_layout_keys, cursor, "COUNT", "500"});
+    cursor = reply_text(&element(page.get(), 0));
+    const auto& fields = element(page.get(), 1);
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i + 1 < fields.elements; i += 2)
+      ids.push_back(reply_text(fields.element[i]));
+    if (!ids.empty()) {
+      moved += reply_number(eval_text(redis, move_players_script(),
+                                      {old_layout_keys, old_layout_kept_keys, banned_key}, ids)
+                                .get());
+    }
+  } while (cursor != "0");
+  // Their team counts of the last days ("{lb}:teamday:<day>:<id>").
+  for (const auto& key : scan_keys(redis, "{lb}:teamday:*")) {
+    const auto rest = key.substr(std::string("{lb}:teamday:").size());
+    const auto colon = rest.find(':');
+    if (colon == std::string::npos) continue;
+    eval_text(redis, move_day_counts_script(), {key, player_key(rest.substr(colon + 1))},
+              {rest.substr(0, colon)});
+  }
+  redis.command({"SET", layout_key, current_layout});
+  if (moved > 0) log_info("moved " + std::to_string(moved) + " players to per-player hashes");
+}
 
 // The one place a script call is put together: EVALSHA digest, the key count, keys, arguments.
 std::vector<std::string> RedisStore::script_call(const RedisScript& script,
@@ -257,20 +313,12 @@ void RedisStore::eval_async(const RedisScript& script, std::vector<std::string> 
       // This Redis has not seen the script yet (or was restarted): send its text once.
       command[0] = "EVAL";
       command[1] = script.text;
-      try {
-        connection.submit(std::move(command), done);
-      } catch (const StoreError&) {
-        done(Reply{}, std::current_exception());
-      }
+      connection.submit(std::move(command), done);
       return;
     }
     done(std::move(reply), error);
   };
-  try {
-    connection.submit_formatted(std::move(sent), std::move(completion));
-  } catch (const StoreError&) {  // the pipeline has stopped
-    done(Reply{}, std::current_exception());
-  }
+  connection.submit_formatted(std::move(sent), std::move(completion));
 }
 
 namespace {
@@ -297,10 +345,20 @@ Registration decode_registration(const redisReply* reply, const std::string& nam
   return result;
 }
 
+// The reply of HMGET key old: the newest key, then the older ones that still sign.
 std::vector<std::string> decode_keys(const redisReply* reply) {
   std::vector<std::string> keys;
-  if (reply->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected key list from Redis");
-  for (std::size_t i = 0; i < reply->elements; ++i) keys.push_back(reply_text(reply->element[i]));
+  const auto& newest = element(reply, 0);
+  if (newest.type != REDIS_REPLY_STRING) return keys;  // an unknown player
+  keys.push_back(reply_text(&newest));
+  const auto& kept = element(reply, 1);
+  if (kept.type != REDIS_REPLY_STRING) return keys;
+  const std::string_view list(kept.str, kept.len);
+  for (std::size_t at = 0; at < list.size();) {
+    const auto comma = std::min(list.find(',', at), list.size());
+    if (comma > at) keys.emplace_back(list.substr(at, comma - at));
+    at = comma + 1;
+  }
   return keys;
 }
 
@@ -308,7 +366,45 @@ std::string team_totals_read(TeamBoard board) {
   return redis::format_command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
 }
 
-PersonalWrite decode_personal_write(const redisReply* reply) {
+// A call's place in a run of the submissions script: its own reply, and the boards' totals
+// the run read for all its team calls.
+struct SubmissionReply {
+  const redisReply& own;
+  const redisReply& shared;
+};
+
+SubmissionReply submission_reply(const Reply& whole, std::size_t index) {
+  const auto* reply = redis::checked(whole).get();
+  if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 2 || index + 1 >= reply->elements)
+    throw StoreError("short reply from Redis");
+  return {*reply->element[index], *reply->element[reply->elements - 1]};
+}
+
+// A batched call's reply handed to decode, and its result (or the failure) to done.
+template <class T, class Decode>
+redis::BatchCompletion batch_decoded(Done<T> done, Decode decode) {
+  return [done = std::move(done), decode = std::move(decode)](const Reply& whole, std::size_t index,
+                                                              std::exception_ptr error) {
+    complete_now(done, [&] {
+      if (error) std::rethrow_exception(error);
+      return decode(submission_reply(whole, index));
+    });
+  };
+}
+
+TeamWrite decode_team_write(const SubmissionReply& reply, const std::string& board_key) {
+  TeamWrite result;
+  result.verdict = verdict_named(reply_text(&reply.own));
+  if (result.verdict != Verdict::accepted && result.verdict != Verdict::repeated) return result;
+  for (std::size_t i = 0; i + 1 < reply.shared.elements; i += 2) {
+    if (reply_text(reply.shared.element[i]) == board_key)
+      return TeamWrite{result.verdict, decode_totals(reply.shared.element[i + 1])};
+  }
+  throw StoreError("Redis left out a board's totals");
+}
+
+PersonalWrite decode_personal_write(const SubmissionReply& submission) {
+  const auto* reply = &submission.own;
   PersonalWrite result;
   result.verdict = verdict_named(reply_text(&element(reply, 0)));
   if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
@@ -327,8 +423,8 @@ std::vector<std::string> RedisStore::registration_call(const std::string& uid,
                                                        const WriteCaps& caps) {
   return script_call(
       register_script(),
-      {devices_key, keys_key, names_key, next_id_key, old_keys_key, banned_key,
-       registrations_key(utc_day(now)), audit_key, boards_version_key},
+      {devices_key, names_key, next_id_key, registrations_key(utc_day(now)), audit_key,
+       boards_version_key},
       {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
        std::to_string(caps.registrations_per_address),
        std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
@@ -353,22 +449,18 @@ void RedisStore::async_register_device(const std::string& uid, const std::string
 }
 
 std::vector<std::string> RedisStore::player_keys(const std::string& player_id) {
-  return decode_keys(eval(player_keys_script(),
-                          script_call(player_keys_script(), {keys_key, old_keys_key}, {player_id}))
-                         .get());
+  return decode_keys(call({"HMGET", player_key(player_id), "key", "old"}).get());
 }
 
 void RedisStore::async_player_keys(const std::string& player_id,
                                    Done<std::vector<std::string>> done) {
-  eval_async(player_keys_script(),
-             script_call(player_keys_script(), {keys_key, old_keys_key}, {player_id}),
-             decoded(std::move(done), decode_keys));
+  pipeline().submit({"HMGET", player_key(player_id), "key", "old"},
+                    decoded(std::move(done), decode_keys));
 }
 
-std::vector<std::string> RedisStore::team_score_call(TeamBoard board, const std::string& team,
-                                                     std::int64_t score, const WriteOrigin& origin,
-                                                     const WriteCaps& caps) {
-  const auto score_text = std::to_string(score);
+redis::BatchCall RedisStore::team_score_call(TeamBoard board, const std::string& team,
+                                             std::int64_t score, const WriteOrigin& origin,
+                                             const WriteCaps& caps) {
   const AuditRecord audit{origin.now,
                           origin.player_id,
                           origin.address,
@@ -380,15 +472,17 @@ std::vector<std::string> RedisStore::team_score_call(TeamBoard board, const std:
                           -1,
                           "accepted",
                           ""};
-  return script_call(
-      team_score_script(),
-      {keys_key, old_keys_key, banned_key, team_key(board), contributions_key(origin.player_id),
-       team_day_key(utc_day(origin.now), origin.player_id), seen_key(origin), audit_key},
-      {origin.player_id, origin.key, team, score_text, std::to_string(caps.team_daily_count),
-       std::to_string(caps.team_daily_runs),
-       std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-       std::to_string(daily_ttl_seconds), std::string(board_name(board)) + "|" + team,
-       audit_line(audit), audit_trim_id(origin.now, caps)});
+  redis::BatchCall call;
+  for (const auto& key : {player_key(origin.player_id), seen_key(origin), team_key(board)})
+    call.key(key);
+  for (const auto& arg :
+       {std::string("t"), origin.player_id, origin.key, team, std::to_string(score),
+        std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
+        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+        std::to_string(utc_day(origin.now)), "c:" + std::string(board_name(board)) + "|" + team,
+        audit_line(audit), audit_trim_id(origin.now, caps)})
+    call.arg(arg);
+  return call;
 }
 
 TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
@@ -398,73 +492,17 @@ TeamWrite RedisStore::add_team_score(TeamBoard board, const std::string& team, s
   });
 }
 
-// A team submission in flight: the script's verdict, then the board's totals read behind it.
-struct RedisStore::TeamWriteCall {
-  std::vector<std::string> command;  // kept for a resend with the script's text
-  std::string totals_read;
-  Done<TeamWrite> done;
-  Reply verdict;
-  std::exception_ptr error;
-  bool with_text = false;
-};
-
+// The run answers with the verdict and, for all team calls of the run together, the totals of
+// the boards they wrote: read once per run, after every write of it.
 void RedisStore::async_add_team_score(TeamBoard board, const std::string& team, std::int64_t score,
                                       const WriteOrigin& origin, const WriteCaps& caps,
                                       Done<TeamWrite> done) {
-  auto call = std::make_shared<TeamWriteCall>();
-  call->command = team_score_call(board, team, score, origin, caps);
-  call->totals_read = team_totals_read(board);
-  call->done = std::move(done);
-  send_team_write(std::move(call), pipeline());
-}
-
-// The script answers with its verdict alone; the totals come from a read queued right behind
-// it on the same connection, which every team submission and board read of that board in the
-// batch shares: turning ten scores into script values and back cost more than the write.
-void RedisStore::send_team_write(std::shared_ptr<TeamWriteCall> call, redis::Pipeline& connection) {
-  std::string command;
-  if (call->with_text) {
-    auto with_text = call->command;
-    with_text[0] = "EVAL";
-    with_text[1] = team_score_script().text;
-    command = redis::format_command(with_text);
-  } else {
-    command = redis::format_command(call->command);
-  }
-  try {
-    connection.submit_formatted(std::move(command), [call](Reply reply, std::exception_ptr error) {
-      call->verdict = std::move(reply);
-      call->error = error;
-    });
-  } catch (const StoreError&) {  // the pipeline has stopped
-    call->done({}, std::current_exception());
-    return;
-  }
-  const auto on_totals = [call, &connection](Reply totals, std::exception_ptr error) {
-    if (!call->error && !call->with_text && no_such_script(*call->verdict)) {
-      // This Redis has not seen the script yet (or was restarted): send its text once, and read
-      // the totals again behind it.
-      call->with_text = true;
-      call->verdict.reset();
-      send_team_write(call, connection);
-      return;
-    }
-    complete_now(call->done, [&] {
-      if (call->error) std::rethrow_exception(call->error);
-      TeamWrite result;
-      result.verdict = verdict_named(reply_text(redis::checked(call->verdict).get()));
-      if (result.verdict == Verdict::accepted || result.verdict == Verdict::repeated) {
-        if (error) std::rethrow_exception(error);
-        result.totals = decode_totals(redis::checked(std::move(totals)).get());
-      }
-      return result;
-    });
-  };
-  try {
-    connection.submit_shared_read(call->totals_read, on_totals);
-  } catch (const StoreError&) {
-    call->done({}, std::current_exception());
-  }
+  auto call = team_score_call(board, team, score, origin, caps);
+  auto completion =
+      batch_decoded(std::move(done), [board_key = team_key(board)](const SubmissionReply& reply) {
+        return decode_team_write(reply, board_key);
+      });
+  pipeline().submit_batched(submissions_script(), std::move(call), std::move(completion));
 }
 
 std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
@@ -473,17 +511,12 @@ std::vector<TeamTotal> RedisStore::team_board(TeamBoard board) {
 }
 
 void RedisStore::async_team_board(TeamBoard board, Done<std::vector<TeamTotal>> done) {
-  try {
-    pipeline().submit_shared_read(team_totals_read(board), decoded(std::move(done), decode_totals));
-  } catch (const StoreError&) {
-    done({}, std::current_exception());
-  }
+  pipeline().submit_shared_read(team_totals_read(board), decoded(std::move(done), decode_totals));
 }
 
-std::vector<std::string> RedisStore::personal_score_call(int level, std::int64_t runs,
-                                                         std::int64_t balls, std::int64_t day,
-                                                         const WriteOrigin& origin,
-                                                         const WriteCaps& caps) {
+redis::BatchCall RedisStore::personal_score_call(int level, std::int64_t runs, std::int64_t balls,
+                                                 std::int64_t day, const WriteOrigin& origin,
+                                                 const WriteCaps& caps) {
   const AuditRecord audit{origin.now,
                           origin.player_id,
                           origin.address,
@@ -495,29 +528,34 @@ std::vector<std::string> RedisStore::personal_score_call(int level, std::int64_t
                           level,
                           "accepted",
                           ""};
-  return script_call(personal_score_script(),
-                     {keys_key, seq_key, all_time_board(level), all_time_members(level),
-                      daily_board(day, level), daily_members(day, level), old_keys_key, banned_key,
-                      seen_key(origin), audit_key, boards_version_key},
-                     {origin.player_id, origin.key, std::to_string(pack(runs, balls)),
-                      std::to_string(daily_ttl_seconds),
-                      std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-                      audit_line(audit), audit_trim_id(origin.now, caps)});
+  redis::BatchCall call;
+  for (const auto& key :
+       {player_key(origin.player_id), seen_key(origin), daily_board(day, level),
+        daily_members(day, level), all_time_board(level), all_time_members(level)})
+    call.key(key);
+  for (const auto& arg :
+       {std::string("p"), origin.player_id, origin.key, std::to_string(pack(runs, balls)),
+        std::to_string(level), std::to_string(day),
+        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
+        std::to_string(daily_ttl_seconds), audit_line(audit), audit_trim_id(origin.now, caps)})
+    call.arg(arg);
+  return call;
 }
 
 PersonalWrite RedisStore::add_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                              std::int64_t day, const WriteOrigin& origin,
                                              const WriteCaps& caps) {
-  return decode_personal_write(
-      eval(personal_score_script(), personal_score_call(level, runs, balls, day, origin, caps))
-          .get());
+  return wait_for<PersonalWrite>([&](Done<PersonalWrite> done) {
+    async_add_personal_score(level, runs, balls, day, origin, caps, std::move(done));
+  });
 }
 
 void RedisStore::async_add_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                           std::int64_t day, const WriteOrigin& origin,
                                           const WriteCaps& caps, Done<PersonalWrite> done) {
-  eval_async(personal_score_script(), personal_score_call(level, runs, balls, day, origin, caps),
-             decoded(std::move(done), decode_personal_write));
+  auto call = personal_score_call(level, runs, balls, day, origin, caps);
+  auto completion = batch_decoded(std::move(done), decode_personal_write);
+  pipeline().submit_batched(submissions_script(), std::move(call), std::move(completion));
 }
 
 PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::int64_t day,
@@ -600,7 +638,8 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   std::uniform_int_distribution<std::int64_t> balls(6, 300);
   constexpr std::int64_t batch = 1000;
   for (std::int64_t start = 0; start < count; start += batch) {
-    std::vector<std::string> keys{"HSET", keys_key}, names{"HSET", names_key};
+    std::vector<std::vector<std::string>> players;  // each player's hash: key and best copies
+    std::vector<std::string> names{"HSET", names_key};
     std::vector<std::string> all_z{"ZADD", all_time_board(level)},
         all_m{"HSET", all_time_members(level)};
     std::vector<std::string> day_z{"ZADD", daily_board(day, level)},
@@ -612,17 +651,19 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
       std::snprintf(member, sizeof member, "%015lld:%s",
                     static_cast<long long>(999999999999999 - seq), id.c_str());
       const auto score = std::to_string(pack(runs(random), balls(random)));
-      keys.insert(keys.end(), {id, random_key_hex()});
+      const auto held = score + "|" + member;
+      players.push_back({"HSET", player_key(id), "key", random_key_hex(),
+                         "a:" + std::to_string(level), held, "d:" + std::to_string(level),
+                         std::to_string(day) + "|" + held});
       names.insert(names.end(), {id, "Player " + id});
       all_z.insert(all_z.end(), {score, member});
-      const auto held = score + "|" + member;
       all_m.insert(all_m.end(), {id, held});
       day_z.insert(day_z.end(), {score, member});
       day_m.insert(day_m.end(), {id, held});
     }
-    for (const auto* command : {&keys, &names, &all_z, &all_m, &day_z, &day_m})
-      redis->append(*command);
-    for (int k = 0; k < 6; ++k) redis::checked(redis->read_any());
+    for (const auto& player : players) redis->append(player);
+    for (const auto* command : {&names, &all_z, &all_m, &day_z, &day_m}) redis->append(*command);
+    for (std::size_t k = 0; k < players.size() + 5; ++k) redis::checked(redis->read_any());
   }
   redis->command({"INCR", boards_version_key});
   redis->command({"EXPIRE", daily_board(day, level), std::to_string(daily_ttl_seconds)});
@@ -631,26 +672,17 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
 
 void RedisStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
-  std::vector<std::string> args{audit_trim_id(records.back().time, caps)};
-  for (const auto& r : records) args.push_back(audit_line(r));
-  eval(append_audit_script(), script_call(append_audit_script(), {audit_key}, std::move(args)));
+  // One stream entry for the lot, a line each, as a run of submissions leaves them.
+  std::string lines;
+  for (const auto& r : records) {
+    if (!lines.empty()) lines += '\n';
+    lines += audit_line(r);
+  }
+  call({"XADD", audit_key, "MINID", "~", audit_trim_id(records.back().time, caps), "*", "lines",
+        std::move(lines)});
 }
 
 namespace {
-
-// Every key matching pattern, by SCAN on a connection of its own (operator tools only).
-std::vector<std::string> scan_keys(redis::Connection& redis, const std::string& pattern) {
-  std::vector<std::string> keys;
-  std::string cursor = "0";
-  do {
-    const auto reply =
-        redis::checked(redis.command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}));
-    cursor = reply_text(&element(reply.get(), 0));
-    const auto& list = element(reply.get(), 1);
-    for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
-  } while (cursor != "0");
-  return keys;
-}
 
 // An audit line written by audit_line; what does not read as one leaves its fields empty (-1).
 AuditRecord parse_audit_line(const std::string& line) {
@@ -668,8 +700,9 @@ AuditRecord parse_audit_line(const std::string& line) {
                      number(6), number(7), number(8), text(9), text(10)};
 }
 
-// Calls fn with every audit line, oldest first: lines made by audit_line and lines written
-// field by field (registrations, and every line of older versions).
+// Calls fn with every audit line, oldest first: lines made by audit_line (one per entry, or a
+// run's accepted submissions together, one per text line) and lines written field by field
+// (registrations, and every line of older versions).
 template <class F>
 void each_audit_record(redis::Connection& redis, F&& fn) {
   std::string start = "-";
@@ -685,8 +718,16 @@ void each_audit_record(redis::Connection& redis, F&& fn) {
         values[reply_text(fields.element[k])] = reply_text(fields.element[k + 1]);
       }
       const auto line = values.find("line");
+      const auto lines = values.find("lines");
       if (line != values.end()) {
         fn(parse_audit_line(line->second));
+      } else if (lines != values.end()) {
+        const std::string_view text = lines->second;
+        for (std::size_t at = 0; at < text.size();) {
+          const auto end = std::min(text.find('\n', at), text.size());
+          fn(parse_audit_line(std::string(text.substr(at, end - at))));
+          at = end + 1;
+        }
       } else {
         const auto number = [&](const char* name) {
           try {
@@ -753,11 +794,10 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
 // hash of every personal board (found by SCAN); nothing when the player is unknown.
 std::optional<std::vector<std::string>> RedisStore::entry_keys(const std::string& player_id) {
   redis::Connection redis(host_, port_);
-  if (redis::checked(redis.command({"HEXISTS", keys_key, player_id}))->integer != 1)
+  if (redis::checked(redis.command({"HEXISTS", player_key(player_id), "key"}))->integer != 1)
     return std::nullopt;
-  std::vector<std::string> keys{banned_key, contributions_key(player_id),
-                                team_key(TeamBoard::league), team_key(TeamBoard::worldcup),
-                                hidden_key(player_id)};
+  std::vector<std::string> keys{banned_key, player_key(player_id), team_key(TeamBoard::league),
+                                team_key(TeamBoard::worldcup), hidden_key(player_id)};
   for (auto& k : scan_keys(redis, "{lb}:member:*")) keys.push_back(std::move(k));
   return keys;
 }
@@ -781,16 +821,29 @@ bool RedisStore::delete_entries(const std::string& player_id) {
 void RedisStore::recompute_team_totals() {
   redis::Connection redis(host_, port_);
   std::map<std::string, std::map<std::string, std::int64_t>> totals;  // board key -> team -> runs
-  for (const auto& key : scan_keys(redis, "{lb}:contrib:*")) {
-    const auto player = key.substr(std::string("{lb}:contrib:").size());
-    if (redis::checked(redis.command({"HEXISTS", banned_key, player}))->integer == 1) continue;
-    const auto fields = redis::checked(redis.command({"HGETALL", key}));
-    for (std::size_t i = 0; i + 1 < fields->elements; i += 2) {
-      const auto field = reply_text(fields->element[i]);
-      const auto bar = field.find('|');
-      if (bar == std::string::npos) continue;
-      const auto board = field.substr(0, bar) == "league" ? TeamBoard::league : TeamBoard::worldcup;
-      totals[team_key(board)][field.substr(bar + 1)] += reply_number(fields->element[i + 1]);
+  // Every player hash, a thousand read per round trip; contributions are its "c:" fields.
+  const auto players = scan_keys(redis, "{lb}:player:*");
+  constexpr std::size_t chunk = 1000;
+  for (std::size_t start = 0; start < players.size(); start += chunk) {
+    const auto end = std::min(players.size(), start + chunk);
+    for (auto i = start; i < end; ++i) redis.append({"HGETALL", players[i]});
+    for (auto i = start; i < end; ++i) {
+      const auto fields = redis::checked(redis.read_any());
+      std::map<std::string, std::string> values;
+      for (std::size_t k = 0; k + 1 < fields->elements; k += 2)
+        values[reply_text(fields->element[k])] = reply_text(fields->element[k + 1]);
+      if (values.contains("ban")) continue;
+      for (const auto& [field, runs] : values) {
+        const auto bar = field.find('|');
+        if (!field.starts_with("c:") || bar == std::string::npos) continue;
+        const auto board =
+            field.substr(2, bar - 2) == "league" ? TeamBoard::league : TeamBoard::worldcup;
+        try {
+          totals[team_key(board)][field.substr(bar + 1)] += std::stoll(runs);
+        } catch (const std::exception&) {
+          throw StoreError("a player's contribution is not a number: " + players[i]);
+        }
+      }
     }
   }
   redis::checked(redis.command({"MULTI"}));

@@ -1,7 +1,8 @@
 #pragma once
 // The scale-out store: Redis, shared by any number of service processes. Boards are sorted
-// sets, the daily ones one key per UTC day that expires; each request is one script call,
-// sent through a few pipelined connections shared by all request threads.
+// sets, the daily ones one key per UTC day that expires; a player's own data is one hash.
+// Each request is one command or script call, sent through a few pipelined connections shared
+// by all request threads; the submissions that meet in one batch are one script run.
 
 #include <atomic>
 #include <memory>
@@ -82,15 +83,14 @@ class RedisStore final : public Store {
                                                     const std::string& key,
                                                     const std::string& address, std::int64_t now,
                                                     const WriteCaps& caps);
-  static std::vector<std::string> team_score_call(TeamBoard board, const std::string& team,
-                                                  std::int64_t score, const WriteOrigin& origin,
-                                                  const WriteCaps& caps);
-  static std::vector<std::string> personal_score_call(int level, std::int64_t runs,
-                                                      std::int64_t balls, std::int64_t day,
-                                                      const WriteOrigin& origin,
-                                                      const WriteCaps& caps);
-  struct TeamWriteCall;
-  static void send_team_write(std::shared_ptr<TeamWriteCall> call, redis::Pipeline& connection);
+  static redis::BatchCall team_score_call(TeamBoard board, const std::string& team,
+                                          std::int64_t score, const WriteOrigin& origin,
+                                          const WriteCaps& caps);
+  static redis::BatchCall personal_score_call(int level, std::int64_t runs, std::int64_t balls,
+                                              std::int64_t day, const WriteOrigin& origin,
+                                              const WriteCaps& caps);
+  // Moves a store written by an older version into the per-player layout, once.
+  void upgrade_layout();
   PersonalBoards decode_boards(const redisReply* reply,
                                const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
                                const std::vector<int>& levels, int top);

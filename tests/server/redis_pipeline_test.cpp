@@ -1,11 +1,14 @@
 // Identical shared reads of one batch go out once, and the one reply still comes after every
-// command queued before each of them; a team submission reads its totals that way.
+// command queued before each of them; the calls of a batched script that meet in one batch are
+// one run of it, each answered with its own part of the reply.
 
 #include "redis_pipeline.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store_fixture.hpp"
@@ -18,12 +21,15 @@ using leaderboard::redis::format_command;
 using leaderboard::redis::Pipeline;
 using leaderboard::redis::Reply;
 
-long long get_calls(Connection& redis) {
+long long calls_of(Connection& redis, const std::string& command) {
     const auto stats = redis.command({"INFO", "commandstats"});
     const std::string text(stats->str, stats->len);
-    const auto at = text.find("cmdstat_get:calls=");
-    return at == std::string::npos ? 0 : std::stoll(text.substr(at + 18));
+    const auto field = "cmdstat_" + command + ":calls=";
+    const auto at = text.find(field);
+    return at == std::string::npos ? 0 : std::stoll(text.substr(at + field.size()));
 }
+
+long long get_calls(Connection& redis) { return calls_of(redis, "get"); }
 
 TEST(RedisPipeline, IdenticalSharedReadsOfABatchGoOutOnceAndSeeTheWritesBeforeEach) {
     const RedisProcess redis;
@@ -57,7 +63,75 @@ TEST(RedisPipeline, IdenticalSharedReadsOfABatchGoOutOnceAndSeeTheWritesBeforeEa
     EXPECT_EQ(get_calls(operator_connection), 3);
 }
 
-TEST(RedisPipeline, SharedReadsFailWithTheirBatchWhenRedisIsGone) {
+// Each call adds its argument to its own counter and to the shared total; its answer is its
+// counter, and the run's last element the total.
+constexpr const char* counting_script = R"lua(
+local out = {}
+for i = 1, #ARGV do
+  redis.call('INCRBY', KEYS[1], ARGV[i])
+  out[i] = redis.call('INCRBY', KEYS[i + 1], ARGV[i])
+end
+out[#out + 1] = redis.call('GET', KEYS[1])
+return out
+)lua";
+
+TEST(RedisPipeline, BatchedCallsOfABatchAreOneRunAndEachGetsItsOwnPartOfTheReply) {
+    const RedisProcess redis;
+    Connection operator_connection("127.0.0.1", redis.port());
+    Pipeline pipeline("127.0.0.1", redis.port());
+    const leaderboard::redis::BatchScript script(counting_script, sha1_hex(counting_script), {"total"});
+
+    std::counting_semaphore<16> answered{0};
+    std::vector<std::string> seen(8);
+    const auto add = [&](std::size_t slot, const std::string& counter, const std::string& amount) {
+        leaderboard::redis::BatchCall call;
+        call.key(counter);
+        call.arg(amount);
+        pipeline.submit_batched(
+            script, std::move(call), [&, slot](const Reply& whole, std::size_t index, std::exception_ptr error) {
+                if (error || whole->type != REDIS_REPLY_ARRAY) {
+                    seen[slot] = "error";
+                } else {
+                    const auto* own = whole->element[index];
+                    const auto* total = whole->element[whole->elements - 1];
+                    seen[slot] = std::to_string(own->integer) + "/" + std::string(total->str, total->len);
+                }
+                answered.release();
+            });
+    };
+    // Redis does not know the script yet: the run goes again with its text.
+    add(0, "a", "1");
+    answered.acquire();
+    EXPECT_EQ(seen[0], "1/1");
+
+    // Redis holds the first batch, so the calls below meet in the next one; a read queued behind
+    // the first of them sees what all of them wrote.
+    const auto runs_before = calls_of(operator_connection, "evalsha");
+    operator_connection.command({"CLIENT", "PAUSE", "1000"});
+    pipeline.submit({"PING"}, [&](Reply, std::exception_ptr) { answered.release(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the PING is on the wire
+    add(1, "a", "10");
+    pipeline.submit({"GET", "total"}, [&](Reply reply, std::exception_ptr) {
+        seen[4] = std::string(reply->str, reply->len);
+        answered.release();
+    });
+    add(2, "b", "100");
+    add(3, "a", "1000");
+    for (int i = 0; i < 5; ++i) answered.acquire();
+    EXPECT_EQ(seen[1], "11/1111");
+    EXPECT_EQ(seen[2], "100/1111");
+    EXPECT_EQ(seen[3], "1011/1111");
+    EXPECT_EQ(seen[4], "1111");
+    EXPECT_EQ(calls_of(operator_connection, "evalsha") - runs_before, 1);
+
+    // A script Redis has forgotten is sent again.
+    operator_connection.command({"SCRIPT", "FLUSH"});
+    add(5, "b", "5");
+    answered.acquire();
+    EXPECT_EQ(seen[5], "105/1116");
+}
+
+TEST(RedisPipeline, SharedReadsAndBatchedCallsFailWithTheirBatchWhenRedisIsGone) {
     auto redis = std::make_unique<RedisProcess>();
     Pipeline pipeline("127.0.0.1", redis->port());
     ASSERT_TRUE(pipeline.call({"PING"}));
@@ -70,8 +144,16 @@ TEST(RedisPipeline, SharedReadsFailWithTheirBatchWhenRedisIsGone) {
             answered.release();
         });
     }
-    for (int i = 0; i < 3; ++i) answered.acquire();
-    EXPECT_EQ(failures, 3);
+    const leaderboard::redis::BatchScript script(counting_script, sha1_hex(counting_script), {"total"});
+    leaderboard::redis::BatchCall call;
+    call.key("a");
+    call.arg("1");
+    pipeline.submit_batched(script, std::move(call), [&](const Reply&, std::size_t, std::exception_ptr error) {
+        if (error) ++failures;
+        answered.release();
+    });
+    for (int i = 0; i < 4; ++i) answered.acquire();
+    EXPECT_EQ(failures, 4);
 }
 
 TEST(RedisPipeline, ATeamSubmissionAfterRedisForgotItsScriptsCountsOnceWithItsTotals) {
