@@ -329,8 +329,43 @@ std::vector<PersonalEntry> read_top(sqlite::Connection& db, std::int64_t period,
   return entries;
 }
 
-std::optional<OwnEntry> read_own(sqlite::Connection& db, std::int64_t period, int level,
-                                 std::int64_t player) {
+// The entries that tie the player's runs and balls and were recorded earlier.
+std::int64_t earlier_ties(sqlite::Connection& db, std::int64_t period, int level, std::int64_t runs,
+                          std::int64_t balls, std::int64_t seq) {
+  auto ties = db.prepare(
+      "SELECT COUNT(*) FROM personal_best WHERE period = ?1 AND level = ?2 AND runs = ?3 AND "
+      "balls = ?4 AND seq < ?5");
+  ties.bind(1, period).bind(2, level).bind(3, runs).bind(4, balls).bind(5, seq);
+  if (!ties.step()) throw StoreError("tie count returned no row");
+  return ties.integer(0);
+}
+
+CountRows count_rows(sqlite::Statement& stmt) {
+  CountRows rows;
+  while (stmt.step()) rows.emplace_back(stmt.integer(0), stmt.integer(1));
+  return rows;
+}
+
+// The board's summed counts in the cache, summed from the count tables on first use.
+std::shared_ptr<BoardCounts> board_counts(RankCache& cache, sqlite::Connection& db,
+                                          std::int64_t period, int level) {
+  {
+    std::lock_guard lock(cache.mutex);
+    const auto it = cache.boards.find({period, level});
+    if (it != cache.boards.end()) return it->second;
+  }
+  auto per_runs =
+      db.prepare("SELECT runs, entries FROM personal_runs_count WHERE period = ?1 AND level = ?2");
+  per_runs.bind(1, period).bind(2, level);
+  auto counts = std::make_shared<BoardCounts>(count_rows(per_runs));
+  std::lock_guard lock(cache.mutex);
+  return cache.boards.try_emplace({period, level}, std::move(counts)).first->second;
+}
+
+// The player's entry on the board and its rank; with a cache of the rank counts, the counts
+// above the player are looked up there and only the exact ties are counted in the file.
+std::optional<OwnEntry> read_own(sqlite::Connection& db, RankCache* cache, std::int64_t period,
+                                 int level, std::int64_t player) {
   if (player == 0) return std::nullopt;
   auto own = db.prepare(
       "SELECT p.name, b.runs, b.balls, b.seq FROM personal_best b JOIN players p ON p.id = "
@@ -339,12 +374,23 @@ std::optional<OwnEntry> read_own(sqlite::Connection& db, std::int64_t period, in
   own.bind(1, period).bind(2, level).bind(3, player);
   if (!own.step()) return std::nullopt;
   OwnEntry entry{PersonalEntry{own.text(0), own.integer(1), own.integer(2)}, 0};
+  const auto runs = entry.entry.runs;
+  const auto balls = entry.entry.balls;
+  const auto seq = own.integer(3);
+  if (cache) {
+    const auto counts = board_counts(*cache, db, period, level);
+    const auto better = counts->better_than(runs, balls, [&](std::int64_t of_runs) {
+      auto per_balls = db.prepare(
+          "SELECT balls, entries FROM personal_balls_count WHERE period = ?1 AND level = ?2 AND "
+          "runs = ?3");
+      per_balls.bind(1, period).bind(2, level).bind(3, of_runs);
+      return count_rows(per_balls);
+    });
+    entry.rank = better + earlier_ties(db, period, level, runs, balls, seq) + 1;
+    return entry;
+  }
   auto rank = db.prepare(count_better);
-  rank.bind(1, period)
-      .bind(2, level)
-      .bind(3, entry.entry.runs)
-      .bind(4, entry.entry.balls)
-      .bind(5, own.integer(3));
+  rank.bind(1, period).bind(2, level).bind(3, runs).bind(4, balls).bind(5, seq);
   if (!rank.step()) throw StoreError("rank query returned no row");
   entry.rank = rank.integer(0) + 1;
   return entry;
@@ -918,13 +964,28 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
     top_cache_ = fresh;
     cached = std::move(fresh);
   }
+  const auto counts = player == 0 ? nullptr : rank_cache_for(version);
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(PersonalBoard{cached->daily[i], read_own(*db, day, levels[i], player)});
-    boards.all_time.push_back(
-        PersonalBoard{cached->all_time[i], read_own(*db, all_time_period, levels[i], player)});
+    boards.daily.push_back(
+        PersonalBoard{cached->daily[i], read_own(*db, counts.get(), day, levels[i], player)});
+    boards.all_time.push_back(PersonalBoard{
+        cached->all_time[i], read_own(*db, counts.get(), all_time_period, levels[i], player)});
   }
   return boards;
+}
+
+std::shared_ptr<RankCache> SqliteStore::rank_cache_for(std::int64_t version) {
+  std::lock_guard lock(rank_cache_mutex_);
+  if (rank_cache_ && rank_cache_->version == version) return rank_cache_;
+  // A read of an older snapshot than the cache's, or the first read of a new version: counted
+  // row by row (a version that writes replace at once is never summed).
+  if (version != rank_version_seen_ || (rank_cache_ && rank_cache_->version > version)) {
+    rank_version_seen_ = std::max(rank_version_seen_, version);
+    return nullptr;
+  }
+  rank_cache_ = std::make_shared<RankCache>(version);
+  return rank_cache_;
 }
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {

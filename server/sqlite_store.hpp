@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "rank_counts.hpp"
 #include "sqlite_db.hpp"
 #include "sqlite_mirror.hpp"
 #include "store.hpp"
@@ -110,6 +111,14 @@ class SqliteStore final : public Store {
   };
   std::mutex top_cache_mutex_;
   std::shared_ptr<const TopEntries> top_cache_;
+  // The boards' rank counts as last summed, valid while the stored version is the same; summed
+  // only once a version has been seen by a read before, so a stream of writes (a new version
+  // each) costs no more than counting row by row.
+  // The cache for a read that saw this version; null: count row by row.
+  std::shared_ptr<RankCache> rank_cache_for(std::int64_t version);
+  std::mutex rank_cache_mutex_;
+  std::shared_ptr<RankCache> rank_cache_;
+  std::int64_t rank_version_seen_ = -1;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
 
