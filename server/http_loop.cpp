@@ -182,12 +182,7 @@ void HttpLoop::run() {
       sweep(now);
     }
     bury();
-    bool stopping = false;
-    {
-      std::lock_guard lock(inbox_mutex_);
-      stopping = stop_asked_;
-    }
-    if (stopping) {
+    if (stop_asked_.load(std::memory_order_relaxed)) {
       if (!stop_by) stop_by = SteadyClock::now() + stop_patience;
       if (waiting_ == 0) break;
       if (SteadyClock::now() >= *stop_by) {

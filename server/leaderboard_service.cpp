@@ -449,7 +449,9 @@ std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<Te
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
-  std::string out = R"({"result":true,"data":{"leaderboard":[)";
+  std::string out;
+  out.reserve(64 + 48 * teams.size());
+  out += R"({"result":true,"data":{"leaderboard":[)";
   for (const auto i : order) {
     if (out.back() != '[') out += ',';
     out += R"({"Team":)";
@@ -593,7 +595,9 @@ void LeaderboardService::personal_boards(const Request& request, Pending exchang
   store_.async_personal_boards(
       valid_player_id(player_id) ? std::string(player_id) : std::string(), day, shown_levels,
       shown_entries, then_answer<PersonalBoards>(exchange, [](const PersonalBoards& boards) {
-        std::string out = R"({"result":true,"data":{"leaderboardDaily":)";
+        std::string out;
+        out.reserve(4096);  // six boards of ten entries, written once without regrowing
+        out += R"({"result":true,"data":{"leaderboardDaily":)";
         append_period(out, boards.daily);
         out += R"(,"leaderboard":)";
         append_period(out, boards.all_time);
