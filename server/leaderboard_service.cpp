@@ -561,31 +561,36 @@ void LeaderboardService::add_personal_score(const Request& request, Pending exch
   if (runs > 6 * balls) throw Refusal{200, "score is more than 6 runs a ball"};
   if (runs > level * limits_.runs_per_wicket_cap)
     throw Refusal{200, "score is above the cap for this level"};
-  with_verified_key(
-      exchange, player_id, score_text, hash,
-      [this, exchange, level, runs, balls, player_id,
-       unq = std::string(unq)](const std::string& key) {
-        check_player_rate(player_id);
-        const auto& known = exchange->audit;
-        const auto day = utc_day(known.time);
-        const WriteOrigin origin{player_id, key, known.address, known.path, unq, known.time};
-        store_.async_add_personal_score(
-            level, runs, balls, day, origin, limits_.caps,
-            then_answer<PersonalWrite>(
-                exchange, [this, exchange, player_id](const PersonalWrite& written) {
-                  if (written.verdict == Verdict::repeated) {
-                    auto repeated = exchange->audit;
-                    repeated.verdict = "repeated";
-                    repeated.reason = "same unq as an accepted request";
-                    audit_->add(std::move(repeated));
-                  } else if (written.verdict != Verdict::accepted) {
-                    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
-                    refuse_verdict(written.verdict);
-                  }
-                  return Reply{200, success(ordered_json{{"dailyBest", written.daily_best},
-                                                         {"allTimeBest", written.all_time_best}})};
-                }));
-      });
+  with_verified_key(exchange, player_id, score_text, hash,
+                    [this, exchange, level, runs, balls, player_id,
+                     unq = std::string(unq)](const std::string& key) {
+                      check_player_rate(player_id);
+                      const auto& known = exchange->audit;
+                      const auto day = utc_day(known.time);
+                      const WriteOrigin origin{player_id,  key, known.address,
+                                               known.path, unq, known.time};
+                      store_.async_add_personal_score(
+                          level, runs, balls, day, origin, limits_.caps,
+                          then_answer<PersonalWrite>(
+                              exchange, [this, exchange, player_id](const PersonalWrite& written) {
+                                if (written.verdict == Verdict::repeated) {
+                                  auto repeated = exchange->audit;
+                                  repeated.verdict = "repeated";
+                                  repeated.reason = "same unq as an accepted request";
+                                  audit_->add(std::move(repeated));
+                                } else if (written.verdict != Verdict::accepted) {
+                                  if (written.verdict == Verdict::stale_key)
+                                    keys_.forget(player_id);
+                                  refuse_verdict(written.verdict);
+                                }
+                                std::string out = R"({"result":true,"data":{"dailyBest":)";
+                                out += written.daily_best ? "true" : "false";
+                                out += R"(,"allTimeBest":)";
+                                out += written.all_time_best ? "true" : "false";
+                                out += "}}";
+                                return Reply{200, std::move(out)};
+                              }));
+                    });
 }
 
 void LeaderboardService::personal_boards(const Request& request, Pending exchange) {
