@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP face of the service: the seven protocol endpoints, the feed, the promotion
-// pictures and a health check, on libmicrohttpd's event loops (a few threads, each watching
-// many connections with epoll), so a connection that is slow or silent costs a socket and a
-// little memory, never a thread.
+// pictures and a health check, on a few event loops of its own (http_loop: threads, each
+// watching many connections with epoll), so a connection that is slow or silent costs a socket
+// and a little memory, never a thread.
 //
 // What a client may hold: a per-address cap on open connections, an overall deadline for a
 // request's head and body (however slowly the bytes come), a cap on the header block (431) and

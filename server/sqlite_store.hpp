@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "rank_counts.hpp"
 #include "sqlite_db.hpp"
+#include "sqlite_mirror.hpp"
 #include "store.hpp"
 #include "write_queue.hpp"
 
@@ -94,8 +96,11 @@ class SqliteStore final : public Store {
   LogState log_;
   void rewind_log();                            // on the write queue, between batches
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
+  sqlite::WriterMirror mirror_;                 // likewise
+  std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
+  std::pair<std::int64_t, std::int64_t> batch_pruned_;  // both as the batch began
   // The personal boards' top entries as last read, valid while the stored version is the same.
   struct TopEntries {
     std::int64_t version = 0;
@@ -106,6 +111,14 @@ class SqliteStore final : public Store {
   };
   std::mutex top_cache_mutex_;
   std::shared_ptr<const TopEntries> top_cache_;
+  // The boards' rank counts as last summed, valid while the stored version is the same; summed
+  // only once a version has been seen by a read before, so a stream of writes (a new version
+  // each) costs no more than counting row by row.
+  // The cache for a read that saw this version; null: count row by row.
+  std::shared_ptr<RankCache> rank_cache_for(std::int64_t version);
+  std::mutex rank_cache_mutex_;
+  std::shared_ptr<RankCache> rank_cache_;
+  std::int64_t rank_version_seen_ = -1;
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<sqlite::Connection>> idle_readers_;
 

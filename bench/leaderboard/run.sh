@@ -10,7 +10,7 @@
 # Usage: bench/leaderboard/run.sh BUILD_DIR [seconds per wrk run, default 5]   (ROUNDS=3 runs each)
 #        STORES=sqlite bench/leaderboard/run.sh BUILD_DIR   (only one store; default "sqlite redis")
 #        WRITES_ONLY=1: skip the personal board reads; EXTRA="--flag value": more service flags;
-#        BIG_PLAYERS=N: the large board's size (default 1000000)
+#        BIG_PLAYERS=N: the large board's size (default 1000000); READS_ONLY=1: only the boards
 #        COMPARE=OTHER_BUILD_DIR bench/leaderboard/run.sh BUILD_DIR: the same figures for a second
 #          prebuilt build, on stores of its own, each figure measured for both builds in alternate
 #          rounds; prints both builds' lines and the ratio BUILD_DIR / OTHER_BUILD_DIR per figure.
@@ -253,7 +253,9 @@ bench_store() {
     make_submissions "$WORK/team-$build.txt" "$WORK/personal-$build.txt"
   done
   printf '/get_leaderboard\t{"dId":"1","hash":"x","pName":"bench"}\n' >"$WORK/team-read.txt"
-  for _ in $(seq "$ROUNDS"); do
+  local write_rounds="$ROUNDS"
+  if [ -n "${READS_ONLY:-}" ]; then write_rounds=0; fi
+  for _ in $(seq "$write_rounds"); do
     for build in "${!SERVICES[@]}"; do measure health "$build" "${main_base[build]}/health"; done
     for build in "${!SERVICES[@]}"; do
       measure team "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-$build.txt"
@@ -275,21 +277,25 @@ bench_store() {
       measure league "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-read.txt"
     done
   done
-  report_figure "$name" health "GET /health"
-  report_figure "$name" team "signed team submissions"
-  report_figure "$name" team_off "signed team submissions, caps off"
-  report_figure "$name" personal "signed personal submissions"
-  report_figure "$name" personal_off "signed personal submissions, caps off"
-  report_figure "$name" league "league board"
+  if [ -z "${READS_ONLY:-}" ]; then
+    report_figure "$name" health "GET /health"
+    report_figure "$name" team "signed team submissions"
+    report_figure "$name" team_off "signed team submissions, caps off"
+    report_figure "$name" personal "signed personal submissions"
+    report_figure "$name" personal_off "signed personal submissions, caps off"
+    report_figure "$name" league "league board"
+  fi
   for build in "${!SERVICES[@]}"; do
     local tag="" cap_ratio="n/a, n/a"
     if [ "${#SERVICES[@]}" -gt 1 ]; then tag=" (${TAGS[build]})"; fi
-    if [ -n "${off_base[build]}" ]; then
+    if [ -n "${off_base[build]}" ] && [ -z "${READS_ONLY:-}" ]; then
       cap_ratio="$(printf 'team %.2f, personal %.2f' "$(figure_ratio team team_off "$build")" \
         "$(figure_ratio personal personal_off "$build")")"
     fi
-    printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: %s\n' \
-      "$name$tag" "$(figure_ratio team health "$build")" "$(figure_ratio personal health "$build")" "$cap_ratio"
+    if [ -z "${READS_ONLY:-}" ]; then
+      printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: %s\n' \
+        "$name$tag" "$(figure_ratio team health "$build")" "$(figure_ratio personal health "$build")" "$cap_ratio"
+    fi
     if [ -n "${off_pid[build]}" ]; then
       kill "${off_pid[build]}"
       wait "${off_pid[build]}" 2>/dev/null || true
@@ -320,6 +326,13 @@ bench_store() {
   done
   report_figure "$name" small "personal boards, 1,000 players"
   report_figure "$name" big "personal boards, $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$BIG") players"
+  for build in "${!SERVICES[@]}"; do
+    local tag=""
+    if [ "${#SERVICES[@]}" -gt 1 ]; then tag=" (${TAGS[build]})"; fi
+    printf '%s: large / 1,000-player boards (middle round): rate %.2f, p99 %.2f\n' "$name$tag" \
+      "$(figure_ratio big small "$build")" \
+      "$(p99_ratio "${ROUNDS_OF["big,$build"]%$'\n'}" "${ROUNDS_OF["small,$build"]%$'\n'}")"
+  done
   for build in "${!SERVICES[@]}"; do
     kill "${main_pid[build]}" "${big_pid[build]}"
     wait "${main_pid[build]}" "${big_pid[build]}" 2>/dev/null || true

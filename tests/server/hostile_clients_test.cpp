@@ -65,6 +65,20 @@ public:
         }
         return data;
     }
+    // Everything that arrives until the peer closes or the timeout passes.
+    std::string receive_all(int timeout_ms) const {
+        std::string data;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (Clock::now() < deadline) {
+            if (!readable(20)) continue;
+            char buffer[4096];
+            const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        return data;
+    }
+    void end_sending() const { shutdown(fd_, SHUT_WR); }
     // True when the service has closed the connection (end of stream or reset).
     bool closed_by_peer(int timeout_ms) const {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -225,6 +239,82 @@ TEST(HostileClients, OversizedBodiesAndHeaderBlocksAreRefusedWhateverTheFraming)
     EXPECT_LT(rss_kb() - before, 32 * 1024) << "the service held on to what it refused";
     // Nothing was registered: the first player gets the first id.
     EXPECT_EQ(Client(service).register_player("device-next", "next").id, "1");
+}
+
+// The status codes of the replies in text, in order.
+std::vector<int> statuses_in(const std::string& text) {
+    std::vector<int> found;
+    for (auto at = text.find("HTTP/1.1 "); at != std::string::npos; at = text.find("HTTP/1.1 ", at + 1))
+        found.push_back(std::atoi(text.c_str() + at + 9));
+    return found;
+}
+
+TEST(HostileClients, KeepAlivePipeliningAndEveryFramingAreReadAsClientsSendThem) {
+    const TempDir dir;
+    const ServiceProcess service(without_limits({"--store", sqlite_spec(dir)}));
+    const std::string board = R"({"dId":"1","hash":"x","pName":"p"})";
+    const auto post = [](const std::string& path, const std::string& body, const std::string& extra = "") {
+        return "POST " + path + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+    };
+    {
+        // Pipelined in one write, a refusal among them: answered in order on the one connection.
+        const RawClient c(service.port());
+        ASSERT_TRUE(c.send_text("GET /health HTTP/1.1\r\nHost: x\r\n\r\n" + post("/get_leaderboard", board) +
+                                "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n" +
+                                post("/get_leaderboard_cwc", board, "Connection: close\r\n")));
+        const auto replies = c.receive_all(5000);
+        EXPECT_EQ(statuses_in(replies), (std::vector<int>{200, 200, 404, 200})) << replies;
+        EXPECT_NE(replies.find(R"("leaderboard":[{"Team")"), std::string::npos) << replies;
+    }
+    {
+        // A chunked registration, and a client that waits for 100 Continue before its body.
+        const RawClient c(service.port());
+        const std::string body = R"({"uid":"device-chunked","pName":"chunky"})";
+        ASSERT_TRUE(c.send_text("POST /register HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                std::string("a\r\n") + body.substr(0, 10) + "\r\n"));
+        std::this_thread::sleep_for(50ms);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", body.size() - 10);
+        ASSERT_TRUE(c.send_text(size + body.substr(10) + "\r\n0\r\n\r\n"));
+        const auto registered = c.receive(3000);
+        EXPECT_EQ(status_of(registered), 200) << registered;
+        EXPECT_NE(registered.find("Content-Length: "), std::string::npos);
+
+        ASSERT_TRUE(
+            c.send_text("POST /get_leaderboard HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                        "Content-Length: " +
+                        std::to_string(board.size()) + "\r\n\r\n"));
+        EXPECT_EQ(status_of(c.receive(3000)), 100);
+        ASSERT_TRUE(c.send_text(board));
+        EXPECT_EQ(status_of(c.receive(3000)), 200);
+    }
+    {
+        // HTTP/1.0 without keep-alive: the reply, then the end of the connection.
+        const RawClient c(service.port());
+        ASSERT_TRUE(c.send_text("GET /health HTTP/1.0\r\n\r\n"));
+        const auto reply = c.receive_all(3000);
+        EXPECT_EQ(statuses_in(reply), (std::vector<int>{200})) << reply;
+        EXPECT_TRUE(reply.ends_with("ok\n")) << reply;
+    }
+    {
+        // A client that shuts its side once its request is out still gets the answer.
+        const RawClient c(service.port());
+        ASSERT_TRUE(c.send_text(post("/get_leaderboard_personal", R"({"dId":"1"})")));
+        c.end_sending();
+        EXPECT_EQ(statuses_in(c.receive_all(3000)), (std::vector<int>{200}));
+    }
+    // Both framings at once, as used to smuggle a request past a proxy: refused, connection closed.
+    {
+        const RawClient c(service.port());
+        ASSERT_TRUE(
+            c.send_text("POST /register HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n"
+                        "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n"));
+        const auto reply = c.receive_all(3000);
+        EXPECT_EQ(statuses_in(reply), (std::vector<int>{400})) << reply;
+    }
+    // Only the chunked registration got through.
+    EXPECT_EQ(Client(service).register_player("device-next", "next").id, "2");
 }
 
 TEST(HostileClients, PictureAddressesNeverComeFromTheHostHeaderAndNulsAreRefused) {

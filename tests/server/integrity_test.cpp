@@ -120,6 +120,14 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
     ASSERT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1).at(1).name, "honest");
     client.register_player("device-h", "honest renamed");  // shows in the history, and on a board already read
     EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1).at(1).name, "honest renamed");
+    // The honest player's own rank follows every change the operator makes from another process,
+    // on the first read after it and on the reads that follow (which a store may answer from
+    // counts it kept).
+    const auto honest_rank = [&] {
+        return own_position(client.personal_boards(honest.id), "leaderboard", 1).at("rank").get<std::string>();
+    };
+    const auto ranks_read_thrice = [&] { return honest_rank() + honest_rank() + honest_rank(); };
+    EXPECT_EQ(ranks_read_thrice(), "222");
 
     const auto admin = [&](std::vector<std::string> args) {
         args.insert(args.begin(), {"admin", "--store", store_spec()});
@@ -143,6 +151,7 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
     EXPECT_EQ(team_rows(client.team_board(true)).at(0).score, "0");
     EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1),
               (std::vector<PersonalRow>{{"honest renamed", "50", "30"}}));
+    EXPECT_EQ(ranks_read_thrice(), "111");
     const auto banned = client.team_score(false, vandal, "1", "Delhi");
     EXPECT_EQ(banned.body.value("message", ""), "player is banned");
     EXPECT_FALSE(accepted(client.personal_score(vandal, 1, 1, 1)));
@@ -151,10 +160,12 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "10000"}));
     EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboard", 1).at(0), (PersonalRow{"vandal", "400", "100"}));
     EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboardDaily", 1).size(), 2u);
+    EXPECT_EQ(ranks_read_thrice(), "222");
 
     ASSERT_EQ(admin({"delete-entries", vandal.id}).exit_code, 0);
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Pune", "30"}));
     EXPECT_EQ(personal_rows(client.personal_boards(""), "leaderboardDaily", 1).size(), 1u);
+    EXPECT_EQ(ranks_read_thrice(), "111");
     ASSERT_EQ(admin({"recompute-teams"}).exit_code, 0);
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Pune", "30"}));
     EXPECT_EQ(team_rows(client.team_board(true)).at(0).score, "0");
