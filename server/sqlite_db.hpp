@@ -44,6 +44,10 @@ class Connection {
   Statement prepare(const char* sql);
   void exec(const char* sql);  // fixed SQL only, never request data
   sqlite3* handle() { return db_; }
+  // Rows the last finished INSERT, UPDATE or DELETE changed, and the last inserted rowid. (A
+  // RETURNING clause instead costs a temporary table per run.)
+  std::int64_t changes() { return sqlite3_changes64(db_); }
+  std::int64_t last_insert_id() { return sqlite3_last_insert_rowid(db_); }
 
  private:
   sqlite3* db_ = nullptr;

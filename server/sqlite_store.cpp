@@ -143,6 +143,14 @@ std::int64_t to_int(const std::string& player_id) {
   return player_id.empty() ? 0 : to_id(player_id);
 }
 
+// A benchmarking build (CMake option CRICKET_LEADERBOARD_BARE_WRITES) leaves out what the
+// limits and the audit record add to an accepted write, so their cost can be measured.
+#ifdef CRICKET_LEADERBOARD_BARE_WRITES
+constexpr bool with_limits = false;
+#else
+constexpr bool with_limits = true;
+#endif
+
 bool is_banned(sqlite::Connection& db, std::int64_t id) {
   auto stmt = db.prepare("SELECT 1 FROM banned WHERE player = ?1");
   stmt.bind(1, id);
@@ -169,33 +177,32 @@ void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
 }
 
 // What a signed write is before it changes anything: refused (stale key, then ban), a repeat of
-// one accepted within the window (with its outcome bits), or new. One query for all three.
+// one accepted within the window (with its outcome bits), or new. The key and the ban are
+// looked up in the writer's mirror.
 struct WriteCheck {
   std::optional<Verdict> refusal;
   std::optional<std::int64_t> seen_outcome;
 };
 
-WriteCheck check_write(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
-                       const WriteCaps& caps) {
-  auto stmt = db.prepare(
-      "SELECT EXISTS(SELECT 1 FROM player_keys WHERE player = ?1 AND key = ?2), "
-      "EXISTS(SELECT 1 FROM banned WHERE player = ?1), "
-      "(SELECT outcome FROM seen_requests WHERE player = ?1 AND path = ?3 AND unq = ?4 AND time "
-      ">= ?5)");
-  stmt.bind(1, player)
-      .bind(2, origin.key)
-      .bind(3, origin.path)
-      .bind(4, origin.unq)
-      .bind(5, origin.now - caps.replay_window_seconds);
-  if (!stmt.step()) throw StoreError("write check returned no row");
+WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror, std::int64_t player,
+                       const WriteOrigin& origin, const WriteCaps& caps) {
   WriteCheck check;
-  if (stmt.integer(0) == 0) {
+  if (!mirror.key_signs(db, player, origin.key)) {
     check.refusal = Verdict::stale_key;
-  } else if (stmt.integer(1) != 0) {
-    check.refusal = Verdict::banned;
-  } else if (!stmt.is_null(2)) {
-    check.seen_outcome = stmt.integer(2);
+    return check;
   }
+  if (mirror.banned(db, player)) {
+    check.refusal = Verdict::banned;
+    return check;
+  }
+  auto stmt = db.prepare(
+      "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND time "
+      ">= ?4");
+  stmt.bind(1, player)
+      .bind(2, origin.path)
+      .bind(3, origin.unq)
+      .bind(4, origin.now - caps.replay_window_seconds);
+  if (stmt.step()) check.seen_outcome = stmt.integer(0);
   return check;
 }
 
@@ -203,6 +210,8 @@ WriteCheck check_write(sqlite::Connection& db, std::int64_t player, const WriteO
 // names. The count and the check are one statement: the update happens only within the caps.
 std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, std::int64_t player,
                                       std::int64_t score, const WriteCaps& caps) {
+  // With both caps off nothing is counted (a cap turned on later counts from then).
+  if (caps.team_daily_count <= 0 && caps.team_daily_runs <= 0) return std::nullopt;
   // The day's first contribution makes the row, past the update's check: it is checked here.
   if (caps.team_daily_runs > 0 && score > caps.team_daily_runs) return Verdict::over_daily_runs;
   {
@@ -210,18 +219,15 @@ std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, 
         "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
         "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
         "excluded.runs "
-        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5) "
-        "RETURNING 1");
+        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5)");
     count.bind(1, day)
         .bind(2, player)
         .bind(3, score)
         .bind(4, caps.team_daily_count)
         .bind(5, caps.team_daily_runs);
-    if (count.step()) {
-      while (count.step()) {
-      }
-      return std::nullopt;
-    }
+    count.run();
+    if (db.changes() > 0)
+      return std::nullopt;  // counted: an update whose check failed changes none
   }
   // Refused: which cap, in the order they are checked.
   auto today =
@@ -531,6 +537,12 @@ BatchHooks SqliteStore::write_batch_hooks() {
       [this] {
         rewind_log();
         writer_->prepare("BEGIN IMMEDIATE").run();
+        batch_pruned_ = {pruned_at_, pruned_before_day_};
+        // Another connection (the operator's commands, a second process) changed the file.
+        auto version = writer_->prepare("PRAGMA data_version");
+        if (!version.step()) throw StoreError("data version unknown");
+        if (version.integer(0) != data_version_) mirror_.clear();
+        data_version_ = version.integer(0);
       },
       [this, in_transaction] {
         // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
@@ -539,6 +551,10 @@ BatchHooks SqliteStore::write_batch_hooks() {
         writer_->prepare("COMMIT").run();
       },
       [this, in_transaction] {
+        // What the batch pruned is back: it is pruned again.
+        pruned_at_ = batch_pruned_.first;
+        pruned_before_day_ = batch_pruned_.second;
+        mirror_.clear();
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },
   };
@@ -652,7 +668,6 @@ SqliteStore::Reader SqliteStore::reader() {
 Registration SqliteStore::write_registration(const std::string& uid, const std::string& name,
                                              const std::string& key, const std::string& address,
                                              std::int64_t now, const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   const auto day = day_of(now);
   Registration result;
   std::int64_t id = 0;
@@ -664,7 +679,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
       result.previous_name = known.text(1);
     }
   }
-  if (id != 0 && is_banned(*writer_, id)) {
+  if (id != 0 && mirror_.banned(*writer_, id)) {
     result.verdict = Verdict::banned;
     return result;
   }
@@ -679,20 +694,17 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     return result;
   }
   if (id == 0) {
-    auto add =
-        writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+    auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3)");
     add.bind(1, uid).bind(2, name).bind(3, key);
-    if (!add.step()) throw StoreError("registration returned no player id");
-    id = add.integer(0);
-    while (add.step()) {
-    }
-    count_registration(*writer_, day, by_address, address);
+    add.run();
+    id = writer_->last_insert_id();
+    if (caps.registrations_per_address > 0) count_registration(*writer_, day, by_address, address);
   } else {
     auto update = writer_->prepare("UPDATE players SET name = ?2, key = ?3 WHERE id = ?1");
     update.bind(1, id).bind(2, name).bind(3, key);
     update.run();
     if (result.previous_name != name) bump_boards_version(*writer_);  // names show on the boards
-    count_registration(*writer_, day, by_device, uid);
+    if (caps.reregistrations_per_device > 0) count_registration(*writer_, day, by_device, uid);
   }
   // The newest keys_kept keys sign: a lost reply, or someone else re-registering the uid,
   // does not lock the player's own copy of the game out.
@@ -707,6 +719,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
         "(SELECT seq FROM player_keys WHERE player = ?1 ORDER BY seq DESC LIMIT ?2)");
     trim.bind(1, id).bind(2, std::max(caps.keys_kept, 1));
     trim.run();
+    mirror_.forget_keys(id);
   }
   AuditRecord audit{now, std::to_string(id), address, "/register", "", "", -1, -1,
                     -1,  "accepted",         ""};
@@ -718,7 +731,6 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
     audit.reason = "registered again";
   }
   insert_audit(*writer_, audit);
-  tx.commit();
   result.player = PlayerRecord{std::to_string(id), name, key};
   return result;
 }
@@ -801,40 +813,48 @@ std::vector<std::string> SqliteStore::player_keys(const std::string& player_id) 
 TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team,
                                         std::int64_t score, const WriteOrigin& origin,
                                         const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   TeamWrite result;
   const auto player = to_id(origin.player_id);
-  const auto check = check_write(*writer_, player, origin, caps);
-  if (check.refusal) {
-    result.verdict = *check.refusal;
+  if constexpr (with_limits) {
+    const auto check = check_write(*writer_, mirror_, player, origin, caps);
+    if (check.refusal) {
+      result.verdict = *check.refusal;
+      return result;
+    }
+    if (check.seen_outcome) {
+      result.verdict = Verdict::repeated;
+      result.totals = mirror_.team_totals(*writer_, board_number(board));
+      return result;
+    }
+    if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
+      result.verdict = *over;
+      return result;
+    }
+  } else if (!mirror_.key_signs(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
   }
-  if (check.seen_outcome) {
-    result.verdict = Verdict::repeated;
-    result.totals = read_team_totals(*writer_, board);
-    return result;
-  }
-  if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
-    result.verdict = *over;
-    return result;
-  }
+  // The totals are read before the addition, which the mirror then makes too: counted once.
+  mirror_.team_totals(*writer_, board_number(board));
   auto add = writer_->prepare(
       "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
       "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
   add.bind(1, board_number(board)).bind(2, team).bind(3, score);
   add.run();
-  auto ledger = writer_->prepare(
-      "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
-      "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
-  ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
-  ledger.run();
-  remember_request(*writer_, player, origin, 0);
-  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                     board == TeamBoard::league ? "league" : "worldcup", team,
-                                     score, -1, -1, "accepted", ""});
-  prune(origin.now, caps);
-  result.totals = read_team_totals(*writer_, board);
-  tx.commit();
+  mirror_.add_to_team(board_number(board), team, score);
+  if constexpr (with_limits) {
+    auto ledger = writer_->prepare(
+        "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
+    ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
+    ledger.run();
+    remember_request(*writer_, player, origin, 0);
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       board == TeamBoard::league ? "league" : "worldcup", team,
+                                       score, -1, -1, "accepted", ""});
+    prune(origin.now, caps);
+  }
+  result.totals = mirror_.team_totals(*writer_, board_number(board));
   return result;
 }
 
@@ -880,44 +900,39 @@ void SqliteStore::prune_old_days(std::int64_t day) {
 PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, std::int64_t balls,
                                                 std::int64_t day, const WriteOrigin& origin,
                                                 const WriteCaps& caps) {
-  sqlite::Savepoint tx(*writer_);
   PersonalWrite result;
   const auto player = to_id(origin.player_id);
-  const auto check = check_write(*writer_, player, origin, caps);
-  if (check.refusal) {
-    result.verdict = *check.refusal;
+  if constexpr (with_limits) {
+    const auto check = check_write(*writer_, mirror_, player, origin, caps);
+    if (check.refusal) {
+      result.verdict = *check.refusal;
+      return result;
+    }
+    if (const auto outcome = check.seen_outcome) {
+      result.verdict = Verdict::repeated;
+      result.daily_best = (*outcome & 1) != 0;
+      result.all_time_best = (*outcome & 2) != 0;
+      return result;
+    }
+  } else if (!mirror_.key_signs(*writer_, player, origin.key)) {
+    result.verdict = Verdict::stale_key;
     return result;
   }
-  if (const auto outcome = check.seen_outcome) {
-    result.verdict = Verdict::repeated;
-    result.daily_best = (*outcome & 1) != 0;
-    result.all_time_best = (*outcome & 2) != 0;
-    return result;
-  }
-  auto next =
-      writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1 RETURNING next");
+  writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1").run();
+  auto next = writer_->prepare("SELECT next FROM record_sequence WHERE id = 1");
   if (!next.step()) throw StoreError("record sequence missing");
   const auto seq = next.integer(0);
-  while (next.step()) {
-  }
   result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
   result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
   if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
-  remember_request(*writer_, player, origin,
-                   (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
-  insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                     "personal", "", runs, balls, level, "accepted", ""});
-  const auto pruned = pruned_before_day_;
-  const auto pruned_at = pruned_at_;
-  try {
-    prune_old_days(day);
+  if constexpr (with_limits) {
+    remember_request(*writer_, player, origin,
+                     (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                       "personal", "", runs, balls, level, "accepted", ""});
     prune(origin.now, caps);
-    tx.commit();
-  } catch (...) {
-    pruned_before_day_ = pruned;
-    pruned_at_ = pruned_at;
-    throw;
   }
+  prune_old_days(day);
   return result;
 }
 
@@ -981,6 +996,7 @@ std::shared_ptr<RankCache> SqliteStore::rank_cache_for(std::int64_t version) {
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     std::mt19937_64 random(20261223);
     std::uniform_int_distribution<std::int64_t> runs(0, 400);
@@ -993,17 +1009,14 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
     while (next.step()) {
     }
     for (std::int64_t i = 0; i < count; ++i) {
-      auto add =
-          writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3) RETURNING id");
+      auto add = writer_->prepare("INSERT INTO players(uid, name, key) VALUES(?1, ?2, ?3)");
       const auto seq = last_seq - count + 1 + i;
       const auto key = random_key_hex();
       add.bind(1, "seed:" + std::to_string(seq))
           .bind(2, "Player " + std::to_string(seq))
           .bind(3, key);
-      if (!add.step()) throw StoreError("seeding returned no player id");
-      const auto id = add.integer(0);
-      while (add.step()) {
-      }
+      add.run();
+      const auto id = writer_->last_insert_id();
       auto signing =
           writer_->prepare("INSERT INTO player_keys(player, seq, key) VALUES(?1, 1, ?2)");
       signing.bind(1, id).bind(2, key);
@@ -1031,10 +1044,8 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
 void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
   writes_.call([&] {
-    sqlite::Savepoint tx(*writer_);
     for (const auto& record : records) insert_audit(*writer_, record);
     prune(records.back().time, caps);
-    tx.commit();
   });
 }
 
@@ -1134,6 +1145,7 @@ bool player_exists(sqlite::Connection& db, std::int64_t player) {
 
 bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
   return writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1152,6 +1164,7 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
 
 bool SqliteStore::delete_entries(const std::string& player_id) {
   return writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1171,6 +1184,7 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
 
 void SqliteStore::recompute_team_totals() {
   writes_.call([&] {
+    mirror_.clear();  // what it changes is read afresh
     sqlite::Savepoint tx(*writer_);
     rebuild_team_totals(*writer_);
     tx.commit();

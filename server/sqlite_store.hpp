@@ -15,6 +15,7 @@
 
 #include "rank_counts.hpp"
 #include "sqlite_db.hpp"
+#include "sqlite_mirror.hpp"
 #include "store.hpp"
 #include "write_queue.hpp"
 
@@ -95,8 +96,11 @@ class SqliteStore final : public Store {
   LogState log_;
   void rewind_log();                            // on the write queue, between batches
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
+  sqlite::WriterMirror mirror_;                 // likewise
+  std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
+  std::pair<std::int64_t, std::int64_t> batch_pruned_;  // both as the batch began
   // The personal boards' top entries as last read, valid while the stored version is the same.
   struct TopEntries {
     std::int64_t version = 0;

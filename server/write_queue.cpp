@@ -58,42 +58,52 @@ void WriteQueue::loop() {
         jobs_.pop_front();
       }
     }
-    std::exception_ptr batch_error;
-    try {
-      if (hooks_.open) hooks_.open();
-    } catch (...) {
-      batch_error = std::current_exception();
-    }
-    if (!batch_error) {
-      for (auto& job : batch) {
-        try {
-          job.body();
-        } catch (...) {
-          job.error = std::current_exception();
-        }
-      }
-      try {
-        if (hooks_.close) hooks_.close();
-      } catch (...) {
-        batch_error = std::current_exception();
-      }
-    }
-    if (batch_error && hooks_.abandon) {
-      try {
-        hooks_.abandon();
-      } catch (...) {
-      }
+    if (!write(batch, batch.size() == 1)) {
+      for (auto& job : batch) write(std::span(&job, 1), true);
     }
     {
       std::lock_guard lock(done_mutex_);
-      for (auto& job : batch) {
-        if (batch_error && !job.error) job.error = batch_error;
-        finished_.push_back(std::move(job));
-      }
+      for (auto& job : batch) finished_.push_back(std::move(job));
     }
     done_wake_.notify_one();
     batch.clear();
   }
+}
+
+bool WriteQueue::write(std::span<Job> jobs, bool final) {
+  const auto abandon = [this] {
+    if (!hooks_.abandon) return;
+    try {
+      hooks_.abandon();
+    } catch (...) {
+    }
+  };
+  const auto fail_all = [&](std::exception_ptr error) {
+    abandon();
+    for (auto& job : jobs) job.error = error;
+    return true;
+  };
+  try {
+    if (hooks_.open) hooks_.open();
+  } catch (...) {
+    return fail_all(std::current_exception());
+  }
+  for (auto& job : jobs) {
+    try {
+      job.body();
+    } catch (...) {
+      abandon();
+      if (!final) return false;
+      job.error = std::current_exception();
+      return true;
+    }
+  }
+  try {
+    if (hooks_.close) hooks_.close();
+  } catch (...) {
+    return fail_all(std::current_exception());
+  }
+  return true;
 }
 
 void WriteQueue::complete_loop() {

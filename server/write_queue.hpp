@@ -5,8 +5,11 @@
 // no write waits behind a run of luckier ones.
 //
 // Jobs that arrive while others run are taken together as one batch, between open_batch and
-// close_batch (the SQLite store's one transaction, each job a savepoint inside it): one commit
-// and one write of each touched page serves the whole batch. No caller hears back before
+// close_batch (the SQLite store's one transaction): one commit and one write of each touched
+// page serves the whole batch. A job that throws undoes its batch (abandon), and the batch's
+// jobs are run again, each in a batch of its own, so that only the failing one fails: a job
+// needs no undo of its own (a savepoint per job copied every page it touched), but it may run
+// more than once, so its effects must be the store's writes only. No caller hears back before
 // close_batch has returned: completions run after the batch's close, in order, on a second
 // thread of the queue's, so that the next batch is written meanwhile (answering a caller, e.g.
 // building a reply and waking its connection, costs about as much as writing its job).
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <span>
 #include <thread>
 #include <type_traits>
 
@@ -63,6 +67,9 @@ class WriteQueue {
     std::exception_ptr error;
   };
   void loop();
+  // Writes jobs as one batch; false when one of them threw and the batch was abandoned
+  // (unless final, when that job's error is its answer).
+  bool write(std::span<Job> jobs, bool final);
   void complete_loop();
 
   BatchHooks hooks_;

@@ -1,5 +1,5 @@
-// The write queue answers each job after its batch is closed, in order, and a slow answer does
-// not hold up the writing of the next batch.
+// The write queue answers each job after its batch is closed, in order, a job that fails fails
+// alone, and a slow answer does not hold up the writing of the next batch.
 
 #include "write_queue.hpp"
 
@@ -102,6 +102,47 @@ TEST(WriteQueue, AFailedCloseFailsEveryJobOfItsBatchAndAJobsOwnErrorIsItsOwn) {
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0], "disk full");
     EXPECT_EQ(outcomes[1], "bad job");
+}
+
+TEST(WriteQueue, AJobThatThrowsUndoesItsBatchAndTheOthersAreWrittenAgainAlone) {
+    Events events;
+    std::vector<std::string> outcomes(4);
+    std::promise<void> open_gate;
+    auto gate = open_gate.get_future().share();
+    {
+        WriteQueue queue(
+            BatchHooks{[&] { events.add("open"); }, [&] { events.add("close"); }, [&] { events.add("abandon"); }});
+        std::promise<void> running;
+        queue.post(
+            [&] {
+                running.set_value();
+                gate.wait();
+            },
+            [](std::exception_ptr) {});
+        running.get_future().wait();
+        int tries = 0;  // the second job fails on its first run only: alone it is written
+        for (int i = 1; i <= 3; ++i) {
+            queue.post(
+                [&events, &tries, i] {
+                    events.add("job " + std::to_string(i));
+                    if (i == 2 && tries++ == 0) throw std::runtime_error("busy");
+                    if (i == 3) throw std::runtime_error("bad job");
+                },
+                [&outcomes, i](std::exception_ptr e) {
+                    try {
+                        if (e) std::rethrow_exception(e);
+                        outcomes[i] = "written";
+                    } catch (const std::exception& error) {
+                        outcomes[i] = error.what();
+                    }
+                });
+        }
+        open_gate.set_value();
+    }
+    const auto log = events.all();
+    EXPECT_EQ(log, (std::vector<std::string>{"open", "close", "open", "job 1", "job 2", "abandon", "open", "job 1",
+                                             "close", "open", "job 2", "close", "open", "job 3", "abandon"}));
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"", "written", "written", "bad job"}));
 }
 
 TEST(WriteQueue, ASlowAnswerDoesNotHoldUpTheNextBatch) {
