@@ -569,6 +569,17 @@ SqliteStore::~SqliteStore() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
+int SqliteStore::uncopied_pages(int pages) const {
+  // What the checkpoint thread copied counts only if it was of this log, not the one before.
+  const auto copied_of = log_.copied.load(std::memory_order_relaxed);
+  const bool this_log = (copied_of >> 32) == log_.generation.load(std::memory_order_relaxed);
+  return pages - (this_log ? static_cast<int>(copied_of & 0xffffffff) : 0);
+}
+
+bool SqliteStore::rewind_due(int pages) const {
+  return pages > wal_limit_pages_ / 4 && uncopied_pages(pages) <= catch_up_pages_;
+}
+
 void SqliteStore::rewind_log() {
   const int pages = log_.pages;
   if (pages <= wal_limit_pages_ / 4) return;
@@ -577,11 +588,7 @@ void SqliteStore::rewind_log() {
   // so it is done once the checkpoint thread has copied nearly all and synced the file, unless
   // the log is near its limit, when it is done whatever it costs.
   const bool must = pages > wal_limit_pages_ / 4 * 3;
-  // What the checkpoint thread copied counts only if it was of this log, not the one before.
-  const auto copied_of = log_.copied.load(std::memory_order_relaxed);
-  const bool this_log = (copied_of >> 32) == log_.generation.load(std::memory_order_relaxed);
-  const int copied_elsewhere = this_log ? static_cast<int>(copied_of & 0xffffffff) : 0;
-  if (!must && pages - copied_elsewhere > catch_up_pages_) return;
+  if (!must && uncopied_pages(pages) > catch_up_pages_) return;
   for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
     int copied = 0;
@@ -615,6 +622,12 @@ void SqliteStore::checkpoint_loop() {
   while (!checkpoint_wake_.wait_for(lock, pause, [this] { return stopping_; })) {
     lock.unlock();
     try {
+      // The writer is about to rewind the log: a checkpoint now would hold the file it needs.
+      if (rewind_due(log_.length.load(std::memory_order_relaxed))) {
+        pause = std::chrono::microseconds(500);
+        lock.lock();
+        continue;
+      }
       if (!db) db = open_connection();
       // PASSIVE copies what no reader still needs and never blocks the writer.
       int log_pages = 0;
