@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -146,6 +147,7 @@ void HttpLoop::post(Answer answer) {
 
 void HttpLoop::run() {
   thread_id_ = std::this_thread::get_id();
+  pthread_setname_np(pthread_self(), "http-loop");
   std::vector<epoll_event> events(256);
   auto next_sweep = now_ms() + sweep_every_ms;
   std::optional<SteadyClock::time_point> stop_by;
@@ -180,12 +182,7 @@ void HttpLoop::run() {
       sweep(now);
     }
     bury();
-    bool stopping = false;
-    {
-      std::lock_guard lock(inbox_mutex_);
-      stopping = stop_asked_;
-    }
-    if (stopping) {
+    if (stop_asked_.load(std::memory_order_relaxed)) {
       if (!stop_by) stop_by = SteadyClock::now() + stop_patience;
       if (waiting_ == 0) break;
       if (SteadyClock::now() >= *stop_by) {

@@ -14,6 +14,7 @@
 // what the client still sends is read and dropped until it closes or the deadline passes, so
 // the reply is not lost to a reset.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -143,7 +144,7 @@ class HttpLoop {
   std::vector<std::pair<int, std::string>> arrivals_;
   std::vector<Answer> answers_;
   bool signalled_ = false;  // the eventfd was written and the loop has not looked since
-  bool stop_asked_ = false;
+  std::atomic<bool> stop_asked_{false};  // written under the inbox's mutex
 
   std::thread thread_;
   std::thread::id thread_id_;

@@ -11,6 +11,7 @@
 #include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -252,6 +253,7 @@ void HttpServer::Impl::stop() {
 }
 
 void HttpServer::Impl::accept_connections() {
+  pthread_setname_np(pthread_self(), "http-accept");
   pollfd watched[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   bool warned = false;
   std::size_t next_loop = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <semaphore>
 
 #include "bounded_json.hpp"
@@ -73,7 +74,7 @@ const char* path_of(Endpoint endpoint) {
   return "?";
 }
 
-std::int64_t whole_number(const std::string& text, const char* member, std::int64_t min,
+std::int64_t whole_number(std::string_view text, const char* member, std::int64_t min,
                           std::int64_t max) {
   const auto value = parse_whole_number(text, min, max);
   if (!value) {
@@ -124,18 +125,88 @@ void append_period(std::string& out, const std::vector<PersonalBoard>& boards) {
 
 }  // namespace
 
+namespace {
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Reads the body the game sends, one flat object of plain strings ({"dId":"12","score":"40"}),
+// without building a document: the members' names and values as views into body. Gives up
+// (false) on anything else: an escape, a byte outside printable ASCII, a value that is not a
+// string, more members than there is room for. Such a body goes to the full JSON reader, so
+// what is accepted and what is refused, and why, stays the full reader's word.
+template <std::size_t N>
+bool read_flat_object(std::string_view body,
+                      std::array<std::pair<std::string_view, std::string_view>, N>& members,
+                      std::size_t& count) {
+  std::size_t i = 0;
+  const auto skip_space = [&] {
+    while (i < body.size() && is_json_space(body[i])) ++i;
+  };
+  const auto plain_string = [&](std::string_view& out) {
+    if (i >= body.size() || body[i] != '"') return false;
+    const auto start = ++i;
+    for (; i < body.size(); ++i) {
+      const auto c = static_cast<unsigned char>(body[i]);
+      if (c == '"') {
+        out = body.substr(start, i - start);
+        ++i;
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x7f) return false;
+    }
+    return false;
+  };
+  count = 0;
+  skip_space();
+  if (i >= body.size() || body[i] != '{') return false;
+  ++i;
+  skip_space();
+  if (i < body.size() && body[i] == '}') {
+    ++i;
+  } else {
+    for (;;) {
+      if (count == N) return false;
+      auto& [name, value] = members[count++];
+      if (!plain_string(name)) return false;
+      skip_space();
+      if (i >= body.size() || body[i] != ':') return false;
+      ++i;
+      skip_space();
+      if (!plain_string(value)) return false;
+      skip_space();
+      if (i >= body.size()) return false;
+      if (body[i] == '}') {
+        ++i;
+        break;
+      }
+      if (body[i] != ',') return false;
+      ++i;
+      skip_space();
+    }
+  }
+  skip_space();
+  return i == body.size();
+}
+
+}  // namespace
+
 // The request body as a JSON object, with member access that refuses what is missing or mistyped.
 class LeaderboardService::Request {
  public:
   explicit Request(std::string_view body) {
+    if (read_flat_object(body, flat_, flat_count_)) return;
+    flat_count_ = npos;
     auto parsed = parse_bounded_json(body);
     if (!parsed.error.empty()) throw Refusal{400, "request body is " + parsed.error};
     doc_ = std::move(parsed.doc);
     if (!doc_.is_object()) throw Refusal{400, "request body must be a JSON object"};
   }
 
-  // A member that must be present as a string.
-  const std::string& text(const char* member) const {
+  // A member that must be present as a string; valid as long as the body and the request are.
+  std::string_view text(const char* member) const {
+    if (const auto found = find_flat(member)) return *found;
+    if (flat_count_ != npos)
+      throw Refusal{400, std::string("member \"") + member + "\" is missing"};
     const auto it = doc_.find(member);
     if (it == doc_.end()) throw Refusal{400, std::string("member \"") + member + "\" is missing"};
     if (!it->is_string())
@@ -145,6 +216,7 @@ class LeaderboardService::Request {
 
   // A member the service does not use: allowed to be absent, but not to be something else.
   void optional_text(const char* member) const {
+    if (flat_count_ != npos) return;  // every member of a flat body is a string
     const auto it = doc_.find(member);
     if (it != doc_.end() && !it->is_string()) {
       throw Refusal{400, std::string("member \"") + member + "\" must be a string"};
@@ -152,6 +224,18 @@ class LeaderboardService::Request {
   }
 
  private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  std::optional<std::string_view> find_flat(std::string_view member) const {
+    if (flat_count_ == npos) return std::nullopt;
+    for (std::size_t i = flat_count_; i-- > 0;) {  // a repeated member: the last one counts
+      if (flat_[i].first == member) return flat_[i].second;
+    }
+    return std::nullopt;
+  }
+
+  std::array<std::pair<std::string_view, std::string_view>, 16> flat_;
+  std::size_t flat_count_ = 0;  // npos: the body was read into doc_
   ordered_json doc_;
 };
 
@@ -273,8 +357,8 @@ Reply LeaderboardService::handle(Endpoint endpoint, std::string_view body,
 }
 
 void LeaderboardService::register_player(const Request& request, Pending exchange) {
-  const auto& uid = request.text("uid");
-  const auto& raw_name = request.text("pName");
+  const std::string uid(request.text("uid"));
+  const auto raw_name = request.text("pName");
   if (!valid_device_id(uid))
     throw Refusal{200, "uid must be 1 to 128 printable characters without spaces"};
   std::string why;
@@ -308,21 +392,22 @@ void LeaderboardService::register_player(const Request& request, Pending exchang
 }
 
 void LeaderboardService::with_verified_key(Pending exchange, const std::string& player_id,
-                                           const std::string& signed_text, const std::string& hash,
+                                           std::string_view signed_text, std::string_view hash,
                                            std::function<void(const std::string& key)> next) {
   if (const auto cached = keys_.get(player_id)) {
-    if (constant_time_equal(sha1_hex(signed_text + *cached), hash)) return next(*cached);
+    if (signature_matches(signed_text, *cached, hash)) return next(*cached);
   }
   // Not cached, signed with one of the player's older keys that still sign, or the player may
   // have been issued a new key by another process.
   store_.async_player_keys(
-      player_id, [this, exchange, player_id, signed_text, hash, next = std::move(next)](
-                     std::vector<std::string> keys, std::exception_ptr error) {
+      player_id,
+      [this, exchange, player_id, signed_text = std::string(signed_text), hash = std::string(hash),
+       next = std::move(next)](std::vector<std::string> keys, std::exception_ptr error) {
         try {
           if (error) std::rethrow_exception(error);
           if (keys.empty()) throw Refusal{200, "unknown player"};
           for (const auto& key : keys) {
-            if (constant_time_equal(sha1_hex(signed_text + key), hash)) {
+            if (signature_matches(signed_text, key, hash)) {
               keys_.put(player_id, key);
               return next(key);
             }
@@ -364,7 +449,9 @@ std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<Te
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
-  std::string out = R"({"result":true,"data":{"leaderboard":[)";
+  std::string out;
+  out.reserve(64 + 48 * teams.size());
+  out += R"({"result":true,"data":{"leaderboard":[)";
   for (const auto i : order) {
     if (out.back() != '[') out += ',';
     out += R"({"Team":)";
@@ -404,10 +491,10 @@ namespace {
 
 void LeaderboardService::add_team_score(const Request& request, TeamBoard board, Pending exchange,
                                         std::string_view unq) {
-  const auto& player_id = request.text("dId");
-  const auto& hash = request.text("hash");
-  const auto& score_text = request.text("score");
-  const auto& team_name = request.text("tName");
+  const std::string player_id(request.text("dId"));
+  const auto hash = request.text("hash");
+  const auto score_text = request.text("score");
+  const auto team_name = request.text("tName");
   request.optional_text("pName");
   auto& audit = exchange->audit;
   if (valid_player_id(player_id)) audit.player = player_id;
@@ -454,11 +541,11 @@ void LeaderboardService::team_board(TeamBoard board, Pending exchange) {
 
 void LeaderboardService::add_personal_score(const Request& request, Pending exchange,
                                             std::string_view unq) {
-  const auto& player_id = request.text("dId");
-  const auto& hash = request.text("hash");
-  const auto& score_text = request.text("score");
-  const auto& balls_text = request.text("ball");
-  const auto& level_text = request.text("level");
+  const std::string player_id(request.text("dId"));
+  const auto hash = request.text("hash");
+  const auto score_text = request.text("score");
+  const auto balls_text = request.text("ball");
+  const auto level_text = request.text("level");
   request.optional_text("pName");
   request.optional_text("daily");
   auto& audit = exchange->audit;
@@ -474,41 +561,48 @@ void LeaderboardService::add_personal_score(const Request& request, Pending exch
   if (runs > 6 * balls) throw Refusal{200, "score is more than 6 runs a ball"};
   if (runs > level * limits_.runs_per_wicket_cap)
     throw Refusal{200, "score is above the cap for this level"};
-  with_verified_key(
-      exchange, player_id, score_text, hash,
-      [this, exchange, level, runs, balls, player_id,
-       unq = std::string(unq)](const std::string& key) {
-        check_player_rate(player_id);
-        const auto& known = exchange->audit;
-        const auto day = utc_day(known.time);
-        const WriteOrigin origin{player_id, key, known.address, known.path, unq, known.time};
-        store_.async_add_personal_score(
-            level, runs, balls, day, origin, limits_.caps,
-            then_answer<PersonalWrite>(
-                exchange, [this, exchange, player_id](const PersonalWrite& written) {
-                  if (written.verdict == Verdict::repeated) {
-                    auto repeated = exchange->audit;
-                    repeated.verdict = "repeated";
-                    repeated.reason = "same unq as an accepted request";
-                    audit_->add(std::move(repeated));
-                  } else if (written.verdict != Verdict::accepted) {
-                    if (written.verdict == Verdict::stale_key) keys_.forget(player_id);
-                    refuse_verdict(written.verdict);
-                  }
-                  return Reply{200, success(ordered_json{{"dailyBest", written.daily_best},
-                                                         {"allTimeBest", written.all_time_best}})};
-                }));
-      });
+  with_verified_key(exchange, player_id, score_text, hash,
+                    [this, exchange, level, runs, balls, player_id,
+                     unq = std::string(unq)](const std::string& key) {
+                      check_player_rate(player_id);
+                      const auto& known = exchange->audit;
+                      const auto day = utc_day(known.time);
+                      const WriteOrigin origin{player_id,  key, known.address,
+                                               known.path, unq, known.time};
+                      store_.async_add_personal_score(
+                          level, runs, balls, day, origin, limits_.caps,
+                          then_answer<PersonalWrite>(
+                              exchange, [this, exchange, player_id](const PersonalWrite& written) {
+                                if (written.verdict == Verdict::repeated) {
+                                  auto repeated = exchange->audit;
+                                  repeated.verdict = "repeated";
+                                  repeated.reason = "same unq as an accepted request";
+                                  audit_->add(std::move(repeated));
+                                } else if (written.verdict != Verdict::accepted) {
+                                  if (written.verdict == Verdict::stale_key)
+                                    keys_.forget(player_id);
+                                  refuse_verdict(written.verdict);
+                                }
+                                std::string out = R"({"result":true,"data":{"dailyBest":)";
+                                out += written.daily_best ? "true" : "false";
+                                out += R"(,"allTimeBest":)";
+                                out += written.all_time_best ? "true" : "false";
+                                out += "}}";
+                                return Reply{200, std::move(out)};
+                              }));
+                    });
 }
 
 void LeaderboardService::personal_boards(const Request& request, Pending exchange) {
-  const auto& player_id = request.text("dId");
+  const auto player_id = request.text("dId");
   const auto day = utc_day(clock_.now_utc_seconds());
   // An unregistered player (empty or unknown id) still sees the boards, with no own entries.
   store_.async_personal_boards(
-      valid_player_id(player_id) ? player_id : std::string(), day, shown_levels, shown_entries,
-      then_answer<PersonalBoards>(exchange, [](const PersonalBoards& boards) {
-        std::string out = R"({"result":true,"data":{"leaderboardDaily":)";
+      valid_player_id(player_id) ? std::string(player_id) : std::string(), day, shown_levels,
+      shown_entries, then_answer<PersonalBoards>(exchange, [](const PersonalBoards& boards) {
+        std::string out;
+        out.reserve(4096);  // six boards of ten entries, written once without regrowing
+        out += R"({"result":true,"data":{"leaderboardDaily":)";
         append_period(out, boards.daily);
         out += R"(,"leaderboard":)";
         append_period(out, boards.all_time);

@@ -87,7 +87,7 @@ class LeaderboardService {
   // Runs next with the player's key once the signature over signed_text checks out: at once for
   // a cached key, else once the store has read the player's keys. Refuses otherwise.
   void with_verified_key(Pending exchange, const std::string& player_id,
-                         const std::string& signed_text, const std::string& hash,
+                         std::string_view signed_text, std::string_view hash,
                          std::function<void(const std::string& key)> next);
   void check_player_rate(const std::string& player_id);
   void check_stamp(std::string_view unq, std::int64_t now) const;

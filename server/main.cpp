@@ -35,7 +35,8 @@ struct Options {
   std::string public_url;
   std::string clock_file;
   std::string web_dir;
-  int threads = 0;  // 0: one per CPU the process may run on
+  int threads = 0;            // 0: one per CPU (SQLite) or per two CPUs (Redis) it may run on
+  int redis_connections = 0;  // 0: one per two CPUs, at most 4
   int connections_per_address = 64;
   int max_connections = 16384;
   double request_deadline = 10;
@@ -167,11 +168,20 @@ int run(const Options& options, const sigset_t& stop_signals) {
   } else {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
-  // Nothing waits for the store on the event loops, so a few loops serve many connections: one
-  // per CPU, and a pipelined Redis connection per two of them (at most 4).
-  const int threads = options.threads > 0 ? options.threads : usable_cpus();
-  auto store = open_store(options.store,
-                          StoreOptions{std::clamp(threads / 2, 1, 4), options.wal_limit_mb << 20});
+  // Nothing waits for the store on the event loops, so a few loops serve many connections. On
+  // SQLite the reads run on the loops: one loop per CPU. On Redis the store's work is on the
+  // pipelines' threads and in Redis: one loop per two CPUs, and as many pipelined connections
+  // (at most 4). A loop with more connections finds more of them ready each time it wakes, and
+  // waking is what a request cost most beyond its own read and write (measured at 64
+  // connections on 6 CPUs: 25-35 % less CPU a submission with 3 loops than with 6, at the same
+  // rate).
+  const int cpus = usable_cpus();
+  const bool on_redis = options.store.starts_with("redis:");
+  const int threads =
+      options.threads > 0 ? options.threads : (on_redis ? std::max(cpus / 2, 1) : cpus);
+  const int connections =
+      options.redis_connections > 0 ? options.redis_connections : std::clamp(cpus / 2, 1, 4);
+  auto store = open_store(options.store, StoreOptions{connections, options.wal_limit_mb << 20});
   auto limits = options.limits;
   limits.caps = caps_of(options);
 
@@ -260,8 +270,14 @@ int main(int argc, char** argv) {
   app.add_option("--clock-file", options.clock_file,
                  "file holding the UTC epoch second to use as now (tests)");
   app.add_option("--threads", options.threads,
-                 "event-loop threads; 0: one per CPU the service may run on")
+                 "event-loop threads; 0: one per CPU the service may run on with SQLite, one per "
+                 "two with Redis")
       ->check(CLI::Range(0, 1024))
+      ->capture_default_str();
+  app.add_option("--redis-connections", options.redis_connections,
+                 "Redis: pipelined connections, each with a thread; 0: one per two CPUs the "
+                 "service may run on, at most 4")
+      ->check(CLI::Range(0, 8))
       ->capture_default_str();
   app.add_option("--connections-per-address", options.connections_per_address,
                  "open connections one client address may hold; 0: no cap")

@@ -82,8 +82,11 @@ return {'accepted', id, previous}
 // own number printing turns large totals into "1e+14".
 
 // The signed submissions of a batch, each checked and written in turn (a later one sees what
-// an earlier one wrote), with the players' hashes read once and written once per run, a team's
-// total added to once, and one audit entry for all the accepted lines.
+// an earlier one wrote): a submission reads its player's hash with one HMGET and writes it back
+// with one HSET; a team's total is added to once per run, each board's totals read once after
+// all the run's writes, and the accepted audit lines are one stream entry. The script keeps
+// the Lua work per submission small: at run sizes of ten to thirty the interpreter, not the
+// calls, was most of Redis's time.
 // KEYS: seq, audit, the boards' version, then each call's keys. ARGV: each call's arguments.
 // A team call: KEYS player, stamp, team board; ARGV 't', player id, key, team, score, daily
 //   count cap, daily runs cap, replay window, UTC day, contribution field, audit line, audit
@@ -94,57 +97,29 @@ return {'accepted', id, previous}
 // The last element holds the totals of the team boards written to (or repeated), as pairs:
 // board key, its ZRANGE WITHSCORES.
 inline constexpr const char* submissions = R"lua(
-local players = {}
-local function load(hash, fields)
-  local p = players[hash]
-  if not p then
-    p = {v = {}, known = {}, set = {}}
-    players[hash] = p
-  end
-  local missing = {}
-  for _, f in ipairs(fields) do
-    if not p.known[f] then missing[#missing + 1] = f end
-  end
-  if #missing > 0 then
-    local got = redis.call('HMGET', hash, unpack(missing))
-    for i, f in ipairs(missing) do
-      p.known[f] = true
-      p.v[f] = got[i]
-    end
-  end
-  return p
-end
-local function put(p, field, value)
-  p.v[field] = value
-  p.set[field] = value
-end
-local function signs(p, key)
-  if p.v.key == key then return true end
-  if p.v.old then
-    for k in string.gmatch(p.v.old, '[^,]+') do
-      if k == key then return true end
-    end
+-- Globals and library functions as locals: each global lookup is a table lookup per use.
+local call, format, match, gmatch, max = redis.call, string.format, string.match, string.gmatch, math.max
+local tonumber, tostring, KEYS, ARGV = tonumber, tostring, KEYS, ARGV
+local function kept(old, key)
+  if not old then return false end
+  for k in gmatch(old, '[^,]+') do
+    if k == key then return true end
   end
   return false
 end
 
 local lines, trim = {}, 0
-local function audit(line, trim_id)
-  lines[#lines + 1] = line
-  trim = math.max(trim, tonumber(trim_id))
-end
-
 local increments, read_boards = {}, {}
 local function team(k, a)
-  local stamp, board, field = KEYS[k + 1], KEYS[k + 2], ARGV[a + 9]
-  local p = load(KEYS[k], {'key', 'old', 'ban', 'day', 'n', 'r', field})
-  if not signs(p, ARGV[a + 2]) then return 'stale_key' end
-  if p.v.ban then return 'banned' end
+  local player, stamp, board, key, field = KEYS[k], KEYS[k + 1], KEYS[k + 2], ARGV[a + 2], ARGV[a + 9]
+  local v = call('HMGET', player, 'key', 'ban', 'day', 'n', 'r', field, 'old')
+  if v[1] ~= key and not kept(v[7], key) then return 'stale_key' end
+  if v[2] then return 'banned' end
   local day, score = ARGV[a + 8], tonumber(ARGV[a + 4])
   local count, runs = 1, score
-  if p.v.day == day then
-    count = (tonumber(p.v.n) or 0) + 1
-    runs = (tonumber(p.v.r) or 0) + score
+  if v[3] == day then
+    count = (tonumber(v[4]) or 0) + 1
+    runs = (tonumber(v[5]) or 0) + score
   end
   local count_cap, runs_cap = tonumber(ARGV[a + 5]), tonumber(ARGV[a + 6])
   local over
@@ -152,81 +127,95 @@ local function team(k, a)
   elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
   -- A request accepted before is answered so again, whatever the caps say now; a refusal keeps
   -- no stamp, so its retry is judged afresh.
-  if over and redis.call('EXISTS', stamp) == 0 then return over end
-  if over or not redis.call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
+  if over and call('EXISTS', stamp) == 0 then return over end
+  if over or not call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
     read_boards[board] = true
     return 'repeated'
   end
-  put(p, 'day', day)
-  put(p, 'n', string.format('%d', count))
-  put(p, 'r', string.format('%d', runs))
-  put(p, field, string.format('%d', (tonumber(p.v[field]) or 0) + score))
+  call('HSET', player, 'day', day, 'n', format('%d', count), 'r', format('%d', runs),
+    field, format('%d', (tonumber(v[6]) or 0) + score))
   local teams = increments[board]
   if not teams then
     teams = {}
     increments[board] = teams
   end
-  teams[ARGV[a + 3]] = (teams[ARGV[a + 3]] or 0) + score
+  local name = ARGV[a + 3]
+  teams[name] = (teams[name] or 0) + score
   read_boards[board] = true
-  audit(ARGV[a + 10], ARGV[a + 11])
+  lines[#lines + 1] = ARGV[a + 10]
+  trim = max(trim, tonumber(ARGV[a + 11]))
   return 'accepted'
 end
 
 local seq, used = nil, 0
 local function next_member(id)
-  if not seq then seq = tonumber(redis.call('GET', KEYS[1]) or '0') end
+  if not seq then seq = tonumber(call('GET', KEYS[1]) or '0') end
   used = used + 1
-  return string.format('%015d:%s', 999999999999999 - (seq + used), id)
+  return format('%015d:%s', 999999999999999 - (seq + used), id)
 end
-local function score_of(held) return tonumber(string.match(held, '^(%d+)|')) end
-local function offer(z, m, id, held, packed, member)
-  if held then redis.call('ZREM', z, string.match(held, '^%d+|(.*)$')) end
-  redis.call('ZADD', z, packed, member)
-  redis.call('HSET', m, id, packed .. '|' .. member)
+local function add(fields, name, value)
+  fields[#fields + 1] = name
+  fields[#fields + 1] = value
 end
 local expiring, changed = {}, false
 local function personal(k, a)
-  local id, key, packed, level, day = ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4], ARGV[a + 5]
+  local player, id, key, packed, level, day = KEYS[k], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4], ARGV[a + 5]
   local day_field, all_field = 'd:' .. level, 'a:' .. level
-  local p = load(KEYS[k], {'key', 'old', 'ban', 'm', day_field, all_field})
-  if not signs(p, key) then return {'stale_key'} end
-  if p.v.ban then return {'banned'} end
-  -- The player's entries, "<score>|<member>", from the copies in their hash; a player moved
+  local v = call('HMGET', player, 'key', 'ban', day_field, all_field, 'm', 'old')
+  if v[1] ~= key and not kept(v[6], key) then return {'stale_key'} end
+  if v[2] then return {'banned'} end
+  -- The player's entries ("<score>|<member>") from the copies in their hash; a player moved
   -- over from the older layout may still have them only on the boards' member hashes.
-  local day_held, all_held = nil, p.v[all_field] or nil
-  if p.v[day_field] then
-    local d, entry = string.match(p.v[day_field], '^(%d+)|(.*)$')
-    if d == day then day_held = entry end
-  elseif p.v.m then
-    day_held = redis.call('HGET', KEYS[k + 3], id) or nil
-    if day_held then put(p, day_field, day .. '|' .. day_held) end
+  local day_score, day_member, all_score, all_member
+  if v[3] then
+    local d, s, m = match(v[3], '^(%d+)|(%d+)|(.*)$')
+    if d == day then day_score, day_member = s, m end
+  elseif v[5] then
+    local held = call('HGET', KEYS[k + 3], id)
+    if held then day_score, day_member = match(held, '^(%d+)|(.*)$') end
   end
-  if not all_held and p.v.m then
-    all_held = redis.call('HGET', KEYS[k + 5], id) or nil
-    if all_held then put(p, all_field, all_held) end
-  end
+  local all_held = v[4]
+  if not all_held and v[5] then all_held = call('HGET', KEYS[k + 5], id) end
+  if all_held then all_score, all_member = match(all_held, '^(%d+)|(.*)$') end
   local score = tonumber(packed)
-  local daily = (not day_held or score_of(day_held) < score) and 1 or 0
-  local all_time = (not all_held or score_of(all_held) < score) and 1 or 0
-  local seen = redis.call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
+  local daily = (not day_score or tonumber(day_score) < score) and 1 or 0
+  local all_time = (not all_score or tonumber(all_score) < score) and 1 or 0
+  local seen = call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
   if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
+  local copies = {}  -- fields of the player's hash to write
   if daily + all_time > 0 then
     local member = next_member(id)
+    local entry = packed .. '|' .. member
     if daily == 1 then
-      offer(KEYS[k + 2], KEYS[k + 3], id, day_held, packed, member)
-      put(p, day_field, day .. '|' .. packed .. '|' .. member)
-      if not day_held then
+      if day_member then call('ZREM', KEYS[k + 2], day_member) end
+      call('ZADD', KEYS[k + 2], packed, member)
+      call('HSET', KEYS[k + 3], id, entry)
+      if not day_member then
         expiring[KEYS[k + 2]] = ARGV[a + 7]
         expiring[KEYS[k + 3]] = ARGV[a + 7]
       end
+      add(copies, day_field, day .. '|' .. entry)
     end
     if all_time == 1 then
-      offer(KEYS[k + 4], KEYS[k + 5], id, all_held, packed, member)
-      put(p, all_field, packed .. '|' .. member)
+      if all_member then call('ZREM', KEYS[k + 4], all_member) end
+      call('ZADD', KEYS[k + 4], packed, member)
+      call('HSET', KEYS[k + 5], id, entry)
+      add(copies, all_field, entry)
     end
     changed = true
   end
-  audit(ARGV[a + 8], ARGV[a + 9])
+  if v[5] then
+    -- A moved player's entries found on the member hashes are copied, so they are read once.
+    if daily == 0 and day_score and not v[3] then
+      add(copies, day_field, day .. '|' .. day_score .. '|' .. day_member)
+    end
+    if all_time == 0 and all_held and not v[4] then
+      add(copies, all_field, all_held)
+    end
+  end
+  if #copies > 0 then call('HSET', player, unpack(copies)) end
+  lines[#lines + 1] = ARGV[a + 8]
+  trim = max(trim, tonumber(ARGV[a + 9]))
   return {'accepted', daily, all_time}
 end
 
@@ -241,27 +230,19 @@ while a <= #ARGV do
     k, a = k + 6, a + 10
   end
 end
-for hash, p in pairs(players) do
-  local fields = {}
-  for f, v in pairs(p.set) do
-    fields[#fields + 1] = f
-    fields[#fields + 1] = v
-  end
-  if #fields > 0 then redis.call('HSET', hash, unpack(fields)) end
-end
 for z, teams in pairs(increments) do
-  for name, score in pairs(teams) do redis.call('ZINCRBY', z, string.format('%d', score), name) end
+  for name, score in pairs(teams) do call('ZINCRBY', z, format('%d', score), name) end
 end
-if used > 0 then redis.call('INCRBY', KEYS[1], used) end
-for key, ttl in pairs(expiring) do redis.call('EXPIRE', key, ttl) end
-if changed then redis.call('INCR', KEYS[3]) end
+if used > 0 then call('INCRBY', KEYS[1], used) end
+for key, ttl in pairs(expiring) do call('EXPIRE', key, ttl) end
+if changed then call('INCR', KEYS[3]) end
 if #lines > 0 then
-  redis.call('XADD', KEYS[2], 'MINID', '~', string.format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
+  call('XADD', KEYS[2], 'MINID', '~', format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
 end
 local totals = {}
 for z in pairs(read_boards) do
   totals[#totals + 1] = z
-  totals[#totals + 1] = redis.call('ZRANGE', z, 0, -1, 'WITHSCORES')
+  totals[#totals + 1] = call('ZRANGE', z, 0, -1, 'WITHSCORES')
 end
 out[#out + 1] = totals
 return out

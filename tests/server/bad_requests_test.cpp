@@ -84,6 +84,16 @@ std::vector<BadRequest> bad_requests() {
         {"negative balls", "/update_score_personal",
          [](const Player& p) { return signed_personal(p, "50", "-1", "1"); }},
         {"malformed JSON", "/update_score", [](const Player& p) { return "{\"dId\":\"" + p.id + "\",\"score\":"; }},
+        {"trailing comma", "/update_score",
+         [](const Player& p) {
+             return R"({"dId":")" + p.id + R"(","hash":")" + sha1_hex("50" + p.key) +
+                    R"(","score":"50","pName":"x","tName":"Mumbai",})";
+         }},
+        {"a signed score repeated with another score last", "/update_score",
+         [](const Player& p) {
+             return R"({"dId":")" + p.id + R"(","hash":")" + sha1_hex("50" + p.key) +
+                    R"(","score":"50","pName":"x","tName":"Mumbai","score":"2000"})";
+         }},
         {"JSON that is not an object", "/update_score_personal", [](const Player&) { return std::string("[1,2,3]"); }},
         {"empty body", "/update_score", [](const Player&) { return std::string(); }},
         {"score as a number", "/update_score",

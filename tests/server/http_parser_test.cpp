@@ -28,12 +28,10 @@ TEST(HttpHead, ReadsTheFieldsTheServerUses) {
     EXPECT_FALSE(head.chunked);
 
     // HTTP/1.0 keeps the connection only when asked; bare LF line ends are read too.
-    ASSERT_EQ(parse_head("GET /health HTTP/1.0\nConnection: keep-alive\n\n", 8192, head).outcome,
-              HeadResult::complete);
+    ASSERT_EQ(parse_head("GET /health HTTP/1.0\nConnection: keep-alive\n\n", 8192, head).outcome, HeadResult::complete);
     EXPECT_TRUE(head.http10);
     EXPECT_TRUE(head.keep_alive);
-    ASSERT_EQ(parse_head("\r\nGET / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\nExpect: 100-continue\r\n\r\n",
-                         8192, head)
+    ASSERT_EQ(parse_head("\r\nGET / HTTP/1.1\r\nTransfer-Encoding: Chunked\r\nExpect: 100-continue\r\n\r\n", 8192, head)
                   .outcome,
               HeadResult::complete);
     EXPECT_TRUE(head.chunked);

@@ -37,7 +37,7 @@ TEST(RedisPipeline, IdenticalSharedReadsOfABatchGoOutOnceAndSeeTheWritesBeforeEa
     Pipeline pipeline("127.0.0.1", redis.port());
 
     // Redis holds the first batch, so everything below queues up as the next one.
-    operator_connection.command({"CLIENT", "PAUSE", "300"});
+    operator_connection.command({"CLIENT", "PAUSE", "1000"});
     std::counting_semaphore<16> answered{0};
     std::vector<std::string> seen(6);
     const auto keep = [&](std::size_t i) {
@@ -47,6 +47,7 @@ TEST(RedisPipeline, IdenticalSharedReadsOfABatchGoOutOnceAndSeeTheWritesBeforeEa
         };
     };
     pipeline.submit({"PING"}, [&](Reply, std::exception_ptr) { answered.release(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the PING is on the wire
     pipeline.submit({"SET", "runs", "1"}, [&](Reply, std::exception_ptr) { answered.release(); });
     pipeline.submit_shared_read(format_command({"GET", "runs"}), keep(0));
     pipeline.submit_shared_read(format_command({"GET", "other"}), keep(1));
