@@ -488,7 +488,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
     wal_limit_pages_ =
         static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
-    catch_up_pages_ = std::max(wal_limit_pages_ / 64, 16);
+    catch_up_pages_ = std::max(wal_limit_pages_ / 32, 16);
   }
   // A log that went past the limit is cut back to it when it is rewound. One within it keeps
   // its length on disk and is written over: growing and truncating the file cost metadata
@@ -569,19 +569,26 @@ SqliteStore::~SqliteStore() {
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
+int SqliteStore::uncopied_pages(int pages) const {
+  // What the checkpoint thread copied counts only if it was of this log, not the one before.
+  const auto copied_of = log_.copied.load(std::memory_order_relaxed);
+  const bool this_log = (copied_of >> 32) == log_.generation.load(std::memory_order_relaxed);
+  return pages - (this_log ? static_cast<int>(copied_of & 0xffffffff) : 0);
+}
+
+bool SqliteStore::rewind_due(int pages) const {
+  return pages > wal_limit_pages_ / 4 && uncopied_pages(pages) <= catch_up_pages_;
+}
+
 void SqliteStore::rewind_log() {
   const int pages = log_.pages;
-  if (pages <= wal_limit_pages_ / 2) return;
+  if (pages <= wal_limit_pages_ / 4) return;
   // The log can start over only once all of it is in the database file, and only the writer
   // can bring that about (frames keep coming otherwise): copying the rest holds the writes up,
   // so it is done once the checkpoint thread has copied nearly all and synced the file, unless
   // the log is near its limit, when it is done whatever it costs.
   const bool must = pages > wal_limit_pages_ / 4 * 3;
-  // What the checkpoint thread copied counts only if it was of this log, not the one before.
-  const auto copied_of = log_.copied.load(std::memory_order_relaxed);
-  const bool this_log = (copied_of >> 32) == log_.generation.load(std::memory_order_relaxed);
-  const int copied_elsewhere = this_log ? static_cast<int>(copied_of & 0xffffffff) : 0;
-  if (!must && pages - copied_elsewhere > catch_up_pages_) return;
+  if (!must && uncopied_pages(pages) > catch_up_pages_) return;
   for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
     int copied = 0;
@@ -611,10 +618,16 @@ void SqliteStore::checkpoint_loop() {
   const int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   std::unique_lock lock(checkpoint_mutex_);
   int synced_through = 0;
-  auto pause = std::chrono::milliseconds(100);
+  std::chrono::microseconds pause = std::chrono::milliseconds(100);
   while (!checkpoint_wake_.wait_for(lock, pause, [this] { return stopping_; })) {
     lock.unlock();
     try {
+      // The writer is about to rewind the log: a checkpoint now would hold the file it needs.
+      if (rewind_due(log_.length.load(std::memory_order_relaxed))) {
+        pause = std::chrono::microseconds(500);
+        lock.lock();
+        continue;
+      }
       if (!db) db = open_connection();
       // PASSIVE copies what no reader still needs and never blocks the writer.
       int log_pages = 0;
@@ -632,11 +645,13 @@ void SqliteStore::checkpoint_loop() {
       } else if (rc != SQLITE_BUSY) {
         throw StoreError(sqlite3_errmsg(db->handle()));
       }
-      // While writes come and the log is a quarter of the way to its limit, checkpoint often,
-      // so that little is left for the writer to copy when it rewinds the log.
-      pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 4
-                  ? std::chrono::milliseconds(2)
-                  : std::chrono::milliseconds(100);
+      // While writes come and the log is an eighth of the way to its limit, checkpoint without
+      // a break, so that little is left for the writer to copy when it rewinds the log (from a
+      // quarter of the way): a log that reached three quarters is rewound at any cost, and that
+      // held the writes up for 50 ms.
+      pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 8
+                  ? std::chrono::microseconds(500)
+                  : std::chrono::microseconds(100000);
     } catch (const StoreError& e) {
       log_warning(std::string("checkpoint failed: ") + e.what());
       db.reset();
@@ -965,12 +980,18 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
     cached = std::move(fresh);
   }
   const auto counts = player == 0 ? nullptr : rank_cache_for(version);
+  // The top entries are of this snapshot's version: a board with none has no own entry either.
+  const auto own_on = [&](const std::vector<PersonalEntry>& top_entries, std::int64_t period,
+                          int level) {
+    return top > 0 && top_entries.empty() ? std::nullopt
+                                          : read_own(*db, counts.get(), period, level, player);
+  };
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     boards.daily.push_back(
-        PersonalBoard{cached->daily[i], read_own(*db, counts.get(), day, levels[i], player)});
+        PersonalBoard{cached->daily[i], own_on(cached->daily[i], day, levels[i])});
     boards.all_time.push_back(PersonalBoard{
-        cached->all_time[i], read_own(*db, counts.get(), all_time_period, levels[i], player)});
+        cached->all_time[i], own_on(cached->all_time[i], all_time_period, levels[i])});
   }
   return boards;
 }

@@ -95,6 +95,8 @@ class SqliteStore final : public Store {
   int catch_up_pages_ = 0;  // what the writer copies itself before rewinding the log
   LogState log_;
   void rewind_log();                            // on the write queue, between batches
+  int uncopied_pages(int pages) const;          // of a log that long, not yet in the file
+  bool rewind_due(int pages) const;             // the writer rewinds the log before its next batch
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   sqlite::WriterMirror mirror_;                 // likewise
   std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
