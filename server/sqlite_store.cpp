@@ -980,12 +980,18 @@ PersonalBoards SqliteStore::personal_boards(const std::string& player_id, std::i
     cached = std::move(fresh);
   }
   const auto counts = player == 0 ? nullptr : rank_cache_for(version);
+  // The top entries are of this snapshot's version: a board with none has no own entry either.
+  const auto own_on = [&](const std::vector<PersonalEntry>& top_entries, std::int64_t period,
+                          int level) {
+    return top > 0 && top_entries.empty() ? std::nullopt
+                                          : read_own(*db, counts.get(), period, level, player);
+  };
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     boards.daily.push_back(
-        PersonalBoard{cached->daily[i], read_own(*db, counts.get(), day, levels[i], player)});
+        PersonalBoard{cached->daily[i], own_on(cached->daily[i], day, levels[i])});
     boards.all_time.push_back(PersonalBoard{
-        cached->all_time[i], read_own(*db, counts.get(), all_time_period, levels[i], player)});
+        cached->all_time[i], own_on(cached->all_time[i], all_time_period, levels[i])});
   }
   return boards;
 }

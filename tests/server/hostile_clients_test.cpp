@@ -258,13 +258,16 @@ TEST(HostileClients, KeepAlivePipeliningAndEveryFramingAreReadAsClientsSendThem)
                std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
     };
     {
-        // Pipelined in one write, a refusal among them: answered in order on the one connection.
+        // Pipelined in one write, a refusal among them, the first waiting for the store's writer:
+        // answered in order on the one connection.
         const RawClient c(service.port());
-        ASSERT_TRUE(c.send_text("GET /health HTTP/1.1\r\nHost: x\r\n\r\n" + post("/get_leaderboard", board) +
+        ASSERT_TRUE(c.send_text(post("/register", R"({"uid":"device-piped","pName":"piper"})") +
+                                "GET /health HTTP/1.1\r\nHost: x\r\n\r\n" + post("/get_leaderboard", board) +
                                 "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n" +
                                 post("/get_leaderboard_cwc", board, "Connection: close\r\n")));
         const auto replies = c.receive_all(5000);
-        EXPECT_EQ(statuses_in(replies), (std::vector<int>{200, 200, 404, 200})) << replies;
+        EXPECT_EQ(statuses_in(replies), (std::vector<int>{200, 200, 200, 404, 200})) << replies;
+        EXPECT_NE(replies.find(R"("dId":"1","name":"piper")"), std::string::npos) << replies;
         EXPECT_NE(replies.find(R"("leaderboard":[{"Team")"), std::string::npos) << replies;
     }
     {
@@ -313,8 +316,8 @@ TEST(HostileClients, KeepAlivePipeliningAndEveryFramingAreReadAsClientsSendThem)
         const auto reply = c.receive_all(3000);
         EXPECT_EQ(statuses_in(reply), (std::vector<int>{400})) << reply;
     }
-    // Only the chunked registration got through.
-    EXPECT_EQ(Client(service).register_player("device-next", "next").id, "2");
+    // Only the pipelined and the chunked registrations got through.
+    EXPECT_EQ(Client(service).register_player("device-next", "next").id, "3");
 }
 
 TEST(HostileClients, PictureAddressesNeverComeFromTheHostHeaderAndNulsAreRefused) {

@@ -1,6 +1,8 @@
 // Registration, signed submissions and every board read back through the game's protocol.
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 #include "store_fixture.hpp"
 
@@ -122,6 +124,50 @@ TEST_P(Protocol, PersonalBoardsRankByRunsThenBallsThenTheEarlierRecord) {
     ASSERT_TRUE(accepted(client.personal_score(players[0], 95, 50, 1)));
     EXPECT_EQ(own_position(client.personal_boards(players[0].id), "leaderboard", 1).at("rank"), "4");
     EXPECT_EQ(own_position(client.personal_boards(players[1].id), "leaderboardDaily", 1).at("rank"), "12");
+}
+
+// Board reads that arrive together each get the asking player's own entry, before and after
+// writes that move everyone's rank and put a first entry on a board that was empty.
+TEST_P(Protocol, BoardReadsAtOnceEachSeeTheirOwnPlayersRank) {
+    const auto service = start();
+    const Client client(*service);
+    constexpr int count = 24;
+    std::vector<Player> players;
+    for (int i = 0; i < count; ++i) {
+        players.push_back(client.register_player("device-" + std::to_string(i), "pp" + std::to_string(i)));
+        ASSERT_TRUE(accepted(client.personal_score(players[i], 10 * (i + 1), 60, 1)));
+    }
+    // expected_rank(i): player i's rank on the one-wicket board; on the three-wicket board only
+    // the player numbered on_three has an entry, first (none: -1).
+    const auto read_all_at_once = [&](const auto& expected_rank, const std::string& leader, int on_three) {
+        std::vector<std::string> failures(8);
+        std::vector<std::thread> readers;
+        for (int t = 0; t < 8; ++t) {
+            readers.emplace_back([&, t] {
+                for (int j = 0; j < 12; ++j) {
+                    const int i = (t * 5 + j * 7) % count;
+                    const auto boards = client.personal_boards(players[i].id);
+                    const auto want = std::to_string(expected_rank(i));
+                    const auto& own = own_position(boards, "leaderboard", 1);
+                    const auto& own_daily = own_position(boards, "leaderboardDaily", 1);
+                    const auto& three = own_position(boards, "leaderboard", 3);
+                    const bool three_right =
+                        i == on_three ? three.is_object() && three.at("rank") == "1" : three.is_null();
+                    if (!own.is_object() || own.at("rank") != want || own.at("name") != players[i].name ||
+                        !own_daily.is_object() || own_daily.at("rank") != want ||
+                        personal_rows(boards, "leaderboard", 1).at(0).name != leader || !three_right) {
+                        failures[t] += players[i].name + " wanted rank " + want + ": " + boards.body.dump() + "\n";
+                    }
+                }
+            });
+        }
+        for (auto& reader : readers) reader.join();
+        for (const auto& failure : failures) EXPECT_EQ(failure, "");
+    };
+    read_all_at_once([](int i) { return count - i; }, "pp23", -1);
+    ASSERT_TRUE(accepted(client.personal_score(players[0], 250, 60, 1)));
+    ASSERT_TRUE(accepted(client.personal_score(players[5], 30, 20, 3)));
+    read_all_at_once([](int i) { return i == 0 ? 1 : count - i + 1; }, "pp0", 5);
 }
 
 RUN_ON_BOTH_STORES(Protocol);
