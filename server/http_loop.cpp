@@ -183,7 +183,20 @@ void HttpLoop::run() {
     }
     bury();
     if (stop_asked_.load(std::memory_order_relaxed)) {
-      if (!stop_by) stop_by = SteadyClock::now() + stop_patience;
+      if (!stop_by) {
+        // No new requests: a connection between requests closes now, and one whose request is
+        // with the store closes once its answer is out.
+        stop_by = SteadyClock::now() + stop_patience;
+        for (std::size_t i = connections_.size(); i-- > 0;) {
+          auto& c = *connections_[i];
+          if (c.phase == HttpConnection::Phase::waiting) {
+            c.head.keep_alive = false;
+          } else {
+            close(c);
+          }
+        }
+        bury();
+      }
       if (waiting_ == 0) break;
       if (SteadyClock::now() >= *stop_by) {
         log_error("stopping with requests still waiting for the store");

@@ -488,7 +488,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
     wal_limit_pages_ =
         static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
-    catch_up_pages_ = std::max(wal_limit_pages_ / 32, 16);
+    catch_up_pages_ = std::max(wal_limit_pages_ / 16, 16);
   }
   // A log that went past the limit is cut back to it when it is rewound. One within it keeps
   // its length on disk and is written over: growing and truncating the file cost metadata
@@ -587,7 +587,7 @@ void SqliteStore::rewind_log() {
   // can bring that about (frames keep coming otherwise): copying the rest holds the writes up,
   // so it is done once the checkpoint thread has copied nearly all and synced the file, unless
   // the log is near its limit, when it is done whatever it costs.
-  const bool must = pages > wal_limit_pages_ / 4 * 3;
+  const bool must = pages > wal_limit_pages_ / 8 * 7;
   if (!must && uncopied_pages(pages) > catch_up_pages_) return;
   for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
@@ -647,8 +647,8 @@ void SqliteStore::checkpoint_loop() {
       }
       // While writes come and the log is an eighth of the way to its limit, checkpoint without
       // a break, so that little is left for the writer to copy when it rewinds the log (from a
-      // quarter of the way): a log that reached three quarters is rewound at any cost, and that
-      // held the writes up for 50 ms.
+      // quarter of the way): a log that reached seven eighths is rewound at any cost, and that
+      // held the writes up for 40-90 ms.
       pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 8
                   ? std::chrono::microseconds(500)
                   : std::chrono::microseconds(100000);
