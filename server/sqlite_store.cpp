@@ -479,6 +479,10 @@ void migrate_seen_requests(sqlite::Connection& db) {
 
 SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     : path_(std::move(path)), options_(options) {
+  if (!with_limits)
+    log_warning(
+        "benchmark build: writes skip the replay memory, daily counts, contribution ledger, "
+        "ban check and audit record; never serve players with it");
   writer_ = open_connection();
   writer_->exec("PRAGMA journal_mode=WAL");
   writer_->exec("PRAGMA wal_autocheckpoint=0");
