@@ -489,6 +489,20 @@ namespace {
 
 }  // namespace
 
+void LeaderboardService::settle_verdict(Verdict verdict, const Exchange& exchange,
+                                        const std::string& player_id) {
+  if (verdict == Verdict::accepted) return;
+  if (verdict == Verdict::repeated) {
+    auto repeated = exchange.audit;
+    repeated.verdict = "repeated";
+    repeated.reason = "same unq as an accepted request";
+    audit_->add(std::move(repeated));
+    return;
+  }
+  if (verdict == Verdict::stale_key) keys_.forget(player_id);
+  refuse_verdict(verdict);
+}
+
 void LeaderboardService::add_team_score(const Request& request, TeamBoard board, Pending exchange,
                                         std::string_view unq) {
   const std::string player_id(request.text("dId"));
@@ -517,16 +531,7 @@ void LeaderboardService::add_team_score(const Request& request, TeamBoard board,
             board, team, score, origin, limits_.caps,
             then_answer<TeamWrite>(exchange,
                                    [this, exchange, board, player_id](const TeamWrite& written) {
-                                     if (written.verdict == Verdict::repeated) {
-                                       auto repeated = exchange->audit;
-                                       repeated.verdict = "repeated";
-                                       repeated.reason = "same unq as an accepted request";
-                                       audit_->add(std::move(repeated));
-                                     } else if (written.verdict != Verdict::accepted) {
-                                       if (written.verdict == Verdict::stale_key)
-                                         keys_.forget(player_id);
-                                       refuse_verdict(written.verdict);
-                                     }
+                                     settle_verdict(written.verdict, *exchange, player_id);
                                      return Reply{200, team_reply(board, written.totals)};
                                    }));
       });
@@ -573,16 +578,7 @@ void LeaderboardService::add_personal_score(const Request& request, Pending exch
                           level, runs, balls, day, origin, limits_.caps,
                           then_answer<PersonalWrite>(
                               exchange, [this, exchange, player_id](const PersonalWrite& written) {
-                                if (written.verdict == Verdict::repeated) {
-                                  auto repeated = exchange->audit;
-                                  repeated.verdict = "repeated";
-                                  repeated.reason = "same unq as an accepted request";
-                                  audit_->add(std::move(repeated));
-                                } else if (written.verdict != Verdict::accepted) {
-                                  if (written.verdict == Verdict::stale_key)
-                                    keys_.forget(player_id);
-                                  refuse_verdict(written.verdict);
-                                }
+                                settle_verdict(written.verdict, *exchange, player_id);
                                 std::string out = R"({"result":true,"data":{"dailyBest":)";
                                 out += written.daily_best ? "true" : "false";
                                 out += R"(,"allTimeBest":)";

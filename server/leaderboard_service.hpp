@@ -91,6 +91,9 @@ class LeaderboardService {
                          std::function<void(const std::string& key)> next);
   void check_player_rate(const std::string& player_id);
   void check_stamp(std::string_view unq, std::int64_t now) const;
+  // What a write's verdict means for its reply: a repeat is recorded and answered as the first
+  // was, a refusal throws (a stale key is also dropped from the cache), an acceptance passes.
+  void settle_verdict(Verdict verdict, const Exchange& exchange, const std::string& player_id);
 
   Store& store_;
   TeamLists teams_;

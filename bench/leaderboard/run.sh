@@ -192,6 +192,19 @@ measure() {
   ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
 }
 
+# measure_builds FIGURE BASES REQUESTS: one more round of a scripted figure for every build that
+# has a service in the array named BASES; REQUESTS is the request file, %s standing for the
+# build's number.
+measure_builds() {
+  local figure="$1" requests="$3" build
+  local -n service_bases="$2"
+  for build in "${!SERVICES[@]}"; do
+    if [ -z "${service_bases[build]}" ]; then continue; fi
+    # shellcheck disable=SC2059  # the pattern is ours
+    measure "$figure" "$build" -s "$LUA" "${service_bases[build]}" -- "$(printf "$requests" "$build")"
+  done
+}
+
 # report_figure NAME FIGURE LABEL: the figure's line (one per build, tagged A and B when
 # comparing, then the ratio of A to B in rate and in p99, the middles of the per-round ratios).
 report_figure() {
@@ -257,25 +270,11 @@ bench_store() {
   if [ -n "${READS_ONLY:-}" ]; then write_rounds=0; fi
   for _ in $(seq "$write_rounds"); do
     for build in "${!SERVICES[@]}"; do measure health "$build" "${main_base[build]}/health"; done
-    for build in "${!SERVICES[@]}"; do
-      measure team "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-$build.txt"
-    done
-    for build in "${!SERVICES[@]}"; do
-      if [ -n "${off_base[build]}" ]; then
-        measure team_off "$build" -s "$LUA" "${off_base[build]}" -- "$WORK/team-$build.txt"
-      fi
-    done
-    for build in "${!SERVICES[@]}"; do
-      measure personal "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/personal-$build.txt"
-    done
-    for build in "${!SERVICES[@]}"; do
-      if [ -n "${off_base[build]}" ]; then
-        measure personal_off "$build" -s "$LUA" "${off_base[build]}" -- "$WORK/personal-$build.txt"
-      fi
-    done
-    for build in "${!SERVICES[@]}"; do
-      measure league "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/team-read.txt"
-    done
+    measure_builds team main_base "$WORK/team-%s.txt"
+    measure_builds team_off off_base "$WORK/team-%s.txt"
+    measure_builds personal main_base "$WORK/personal-%s.txt"
+    measure_builds personal_off off_base "$WORK/personal-%s.txt"
+    measure_builds league main_base "$WORK/team-read.txt"
   done
   if [ -z "${READS_ONLY:-}" ]; then
     report_figure "$name" health "GET /health"
@@ -317,12 +316,8 @@ bench_store() {
   make_reads 1000 "$WORK/reads-small.txt"
   make_reads "$BIG" "$WORK/reads-big.txt"
   for _ in $(seq "$ROUNDS"); do
-    for build in "${!SERVICES[@]}"; do
-      measure small "$build" -s "$LUA" "${main_base[build]}" -- "$WORK/reads-small.txt"
-    done
-    for build in "${!SERVICES[@]}"; do
-      measure big "$build" -s "$LUA" "${big_base[build]}" -- "$WORK/reads-big.txt"
-    done
+    measure_builds small main_base "$WORK/reads-small.txt"
+    measure_builds big big_base "$WORK/reads-big.txt"
   done
   report_figure "$name" small "personal boards, 1,000 players"
   report_figure "$name" big "personal boards, $(sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$BIG") players"

@@ -53,23 +53,13 @@ public:
         return poll(&p, 1, timeout_ms) > 0;
     }
     // What arrives until the peer closes, the timeout passes, or a whole reply head is in.
-    std::string receive(int timeout_ms) const {
-        std::string data;
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < deadline && data.find("\r\n\r\n") == std::string::npos) {
-            if (!readable(20)) continue;
-            char buffer[4096];
-            const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
-        return data;
-    }
+    std::string receive(int timeout_ms) const { return receive_until(timeout_ms, true); }
     // Everything that arrives until the peer closes or the timeout passes.
-    std::string receive_all(int timeout_ms) const {
+    std::string receive_all(int timeout_ms) const { return receive_until(timeout_ms, false); }
+    std::string receive_until(int timeout_ms, bool head_is_enough) const {
         std::string data;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (Clock::now() < deadline) {
+        while (Clock::now() < deadline && !(head_is_enough && data.find("\r\n\r\n") != std::string::npos)) {
             if (!readable(20)) continue;
             char buffer[4096];
             const auto n = ::recv(fd_, buffer, sizeof buffer, 0);
