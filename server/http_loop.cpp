@@ -36,8 +36,10 @@ std::string refusal_body(const char* message) {
 
 }  // namespace
 
-// What an epoll event points at: a connection (client null) or a client's socket.
+// What an epoll event points at: a connection, or a client's socket (client null once it is
+// no longer watched: an event of the same turn may still come for it).
 struct LoopTarget {
+  bool connection = false;
   LoopClient* client = nullptr;
 };
 
@@ -55,6 +57,8 @@ void EventLoop::set_current(EventLoop* loop) { current_loop = loop; }
 
 struct HttpConnection : LoopTarget {
   enum class Phase { head, body, waiting, draining };
+
+  HttpConnection() { connection = true; }
 
   int fd = -1;
   std::string address;
@@ -262,8 +266,9 @@ void HttpLoop::run() {
         woken = true;
         continue;
       }
-      if (target->client != nullptr) {
-        target->client->on_ready(events[static_cast<std::size_t>(i)].events);
+      if (!target->connection) {
+        if (target->client != nullptr)
+          target->client->on_ready(events[static_cast<std::size_t>(i)].events);
         continue;
       }
       auto* c = static_cast<HttpConnection*>(target);

@@ -42,8 +42,9 @@ class Batch {
   std::string run_command(const Run& run, bool with_text) const;
 
   std::vector<Pending> batch_;
-  std::vector<std::size_t> sharers_;  // a shared read that is sent -> the next earlier one it answers
-  std::vector<std::size_t> run_at_;   // a run's first call -> the run
+  std::vector<std::size_t>
+      sharers_;  // a shared read that is sent -> the next earlier one it answers
+  std::vector<std::size_t> run_at_;  // a run's first call -> the run
   std::vector<Run> runs_;
   std::vector<Due> due_;
   std::size_t first_round_ = 0;  // replies due before any resend

@@ -90,7 +90,8 @@ void LoopPipeline::connect() {
     freeaddrinfo(found);
   }
   fd_ = socket(address_.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) throw StoreError("cannot connect to Redis at " + where + ": " + std::strerror(errno));
+  if (fd_ < 0)
+    throw StoreError("cannot connect to Redis at " + where + ": " + std::strerror(errno));
   const int on = 1;
   setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   reader_ = redisReaderCreate();
