@@ -689,8 +689,8 @@ void SqliteStore::checkpoint_loop() {
         throw StoreError(sqlite3_errmsg(db->handle()));
       }
       // While writes come and the log is an eighth of the way to its limit, checkpoint without
-      // a break, so that little is left for the writer to copy when it rewinds the log (from a
-      // quarter of the way): a log that reached seven eighths is rewound at any cost, and that
+      // a break, so that little is left for the writer to copy when it rewinds the log (from half
+      // the way): a log that reached seven eighths is rewound at any cost, and that
       // held the writes up for 40-90 ms.
       pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 8
                   ? std::chrono::microseconds(500)
