@@ -1,5 +1,6 @@
 #include "http_loop.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -35,8 +36,29 @@ std::string refusal_body(const char* message) {
 
 }  // namespace
 
-struct HttpConnection {
+// What an epoll event points at: a connection, or a client's socket (client null once it is
+// no longer watched: an event of the same turn may still come for it).
+struct LoopTarget {
+  bool connection = false;
+  LoopClient* client = nullptr;
+};
+
+struct HttpLoop::Watched : LoopTarget {
+  int fd = -1;
+};
+
+namespace {
+thread_local EventLoop* current_loop = nullptr;
+}
+
+EventLoop* EventLoop::current() { return current_loop; }
+
+void EventLoop::set_current(EventLoop* loop) { current_loop = loop; }
+
+struct HttpConnection : LoopTarget {
   enum class Phase { head, body, waiting, draining };
+
+  HttpConnection() { connection = true; }
 
   int fd = -1;
   std::string address;
@@ -66,16 +88,22 @@ struct HttpConnection {
 };
 
 void Responder::operator()(ResponseMaker make) const {
-  if (std::this_thread::get_id() == loop_->thread_id_ && connection_->in_handle) {
-    connection_->answer_now = std::move(make);
-    connection_->answered_now = true;
+  if (current_loop == loop_) {
+    if (connection_->in_handle) {
+      connection_->answer_now = std::move(make);
+      connection_->answered_now = true;
+    } else {
+      // From a client of this loop (a store answering on the loop's thread): finished at the
+      // end of the client's work, with no wake-up.
+      loop_->ready_.push_back(HttpLoop::Answer{connection_, std::move(make)});
+    }
     return;
   }
   loop_->post(HttpLoop::Answer{connection_, std::move(make)});
 }
 
 void Responder::operator()(HttpResponse response) const {
-  if (std::this_thread::get_id() == loop_->thread_id_ && connection_->in_handle) {
+  if (current_loop == loop_ && connection_->in_handle) {
     connection_->response_now = std::move(response);
     connection_->answered_now = true;
     return;
@@ -145,8 +173,81 @@ void HttpLoop::post(Answer answer) {
     log_error("cannot wake a loop");
 }
 
+void HttpLoop::watch(int fd, std::uint32_t events, LoopClient& client) {
+  for (auto& w : watched_) {
+    if (w->fd == fd) {
+      epoll_event event{};
+      event.events = events;
+      event.data.ptr = static_cast<LoopTarget*>(w.get());
+      epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, fd, &event);
+      return;
+    }
+  }
+  auto w = std::make_unique<Watched>();
+  w->client = &client;
+  w->fd = fd;
+  epoll_event event{};
+  event.events = events;
+  event.data.ptr = static_cast<LoopTarget*>(w.get());
+  if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &event) != 0)
+    throw std::runtime_error(std::string("cannot watch a socket: ") + std::strerror(errno));
+  watched_.push_back(std::move(w));
+}
+
+void HttpLoop::unwatch(int fd) {
+  for (auto it = watched_.begin(); it != watched_.end(); ++it) {
+    if ((*it)->fd != fd) continue;
+    epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    // An event of this turn may still point at it: it is only marked, and freed at the turn's end.
+    (*it)->client = nullptr;
+    (*it)->fd = -1;
+    return;
+  }
+}
+
+void HttpLoop::at_turn_end(LoopClient& client) {
+  if (std::find(turn_end_.begin(), turn_end_.end(), &client) == turn_end_.end())
+    turn_end_.push_back(&client);
+}
+
+LoopClient* HttpLoop::client(const std::string& key,
+                             const std::function<std::unique_ptr<LoopClient>()>& make) {
+  if (clients_ended_) return nullptr;
+  for (auto& [k, c] : clients_) {
+    if (k == key) return c.get();
+  }
+  clients_.emplace_back(key, make());
+  return clients_.back().second.get();
+}
+
+void HttpLoop::take_answer(Answer& answer) {
+  auto& c = *answer.connection;
+  --waiting_;
+  if (c.gone) {
+    delete &c;
+    return;
+  }
+  finish(c, answer.make);
+  if (c.fd >= 0) advance(c);
+}
+
+void HttpLoop::end_turn() {
+  // Finishing an answer may start the connection's next request, and a client's turn end may
+  // answer some at once (its backend is gone): go on until both are done.
+  while (!ready_.empty() || !turn_end_.empty()) {
+    std::vector<Answer> ready;
+    ready.swap(ready_);
+    for (auto& answer : ready) take_answer(answer);
+    std::vector<LoopClient*> clients;
+    clients.swap(turn_end_);
+    for (auto* client : clients) client->on_turn_end();
+  }
+  std::erase_if(watched_, [](const auto& w) { return w->fd < 0; });
+}
+
 void HttpLoop::run() {
   thread_id_ = std::this_thread::get_id();
+  set_current(this);
   pthread_setname_np(pthread_self(), "http-loop");
   std::vector<epoll_event> events(256);
   auto next_sweep = now_ms() + sweep_every_ms;
@@ -160,11 +261,17 @@ void HttpLoop::run() {
     }
     bool woken = false;
     for (int i = 0; i < count; ++i) {
-      auto* c = static_cast<HttpConnection*>(events[static_cast<std::size_t>(i)].data.ptr);
-      if (c == nullptr) {
+      auto* target = static_cast<LoopTarget*>(events[static_cast<std::size_t>(i)].data.ptr);
+      if (target == nullptr) {
         woken = true;
         continue;
       }
+      if (!target->connection) {
+        if (target->client != nullptr)
+          target->client->on_ready(events[static_cast<std::size_t>(i)].events);
+        continue;
+      }
+      auto* c = static_cast<HttpConnection*>(target);
       if (c->fd < 0) continue;
       const auto what = events[static_cast<std::size_t>(i)].events;
       if ((what & EPOLLOUT) != 0) on_writable(*c);
@@ -180,7 +287,9 @@ void HttpLoop::run() {
     if (now >= next_sweep) {
       next_sweep = now + sweep_every_ms;
       sweep(now);
+      for (auto& [key, client] : clients_) client->on_tick(now);
     }
+    end_turn();
     bury();
     if (stop_asked_.load(std::memory_order_relaxed)) {
       if (!stop_by) {
@@ -207,6 +316,16 @@ void HttpLoop::run() {
   // Connections still waiting for the store are left to it (their answers find them marked gone).
   while (!connections_.empty()) close(*connections_.back());
   bury();
+  // The clients go with the loop's thread; what they still owe is answered (to connections
+  // that are gone) as they end.
+  clients_ended_ = true;
+  turn_end_.clear();
+  auto clients = std::move(clients_);
+  clients.clear();
+  turn_end_.clear();
+  end_turn();
+  bury();
+  set_current(nullptr);
 }
 
 void HttpLoop::bury() {
@@ -224,16 +343,7 @@ void HttpLoop::take_inbox() {
     signalled_ = false;
   }
   for (auto& [fd, address] : arrivals) open(fd, std::move(address));
-  for (auto& answer : answers) {
-    auto& c = *answer.connection;
-    --waiting_;
-    if (c.gone) {
-      delete &c;
-      continue;
-    }
-    finish(c, answer.make);
-    if (c.fd >= 0) advance(c);
-  }
+  for (auto& answer : answers) take_answer(answer);
 }
 
 void HttpLoop::open(int fd, std::string address) {

@@ -4,7 +4,8 @@
 // in one send. A request whose answer needs the store does not hold the loop: the store's thread
 // answers through the request's Responder, which queues the answer for the loop and wakes it
 // once for all the answers that arrive before it looks (one eventfd write a batch, not one a
-// request). The loop never suspends or re-registers a connection for that; a connection whose
+// request); a store that works on the loop's own thread (see event_loop.hpp) answers without
+// either. The loop never suspends or re-registers a connection for that; a connection whose
 // request waits simply has nothing to do until its answer is in.
 //
 // What a client may hold: an overall deadline for a request's head and body and for an idle
@@ -27,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "event_loop.hpp"
 #include "http_parser.hpp"
 
 namespace leaderboard {
@@ -88,7 +90,7 @@ struct LoopLimits {
   std::size_t max_form_body = 8 * 1024;
 };
 
-class HttpLoop {
+class HttpLoop final : public EventLoop {
  public:
   HttpLoop(HttpHandler& handler, LoopLimits limits);
   ~HttpLoop();  // stops (see stop)
@@ -101,6 +103,12 @@ class HttpLoop {
   // on, closes every connection and ends the thread.
   void stop();
 
+  void watch(int fd, std::uint32_t events, LoopClient& client) override;
+  void unwatch(int fd) override;
+  void at_turn_end(LoopClient& client) override;
+  LoopClient* client(const std::string& key,
+                     const std::function<std::unique_ptr<LoopClient>()>& make) override;
+
  private:
   friend class Responder;
   using SteadyClock = std::chrono::steady_clock;
@@ -111,6 +119,9 @@ class HttpLoop {
 
   void run();
   void take_inbox();
+  void take_answer(Answer& answer);
+  // Answers given on the loop's thread outside a handler, and the clients' turn ends.
+  void end_turn();
   void open(int fd, std::string address);
   void on_readable(HttpConnection& c);
   void on_writable(HttpConnection& c);
@@ -135,6 +146,12 @@ class HttpLoop {
   int wake_fd_ = -1;
   std::vector<HttpConnection*> connections_;
   std::vector<HttpConnection*> closed_;  // closed this turn, freed at its end
+  struct Watched;
+  std::vector<std::unique_ptr<Watched>> watched_;  // the clients' sockets
+  std::vector<std::pair<std::string, std::unique_ptr<LoopClient>>> clients_;
+  std::vector<LoopClient*> turn_end_;
+  bool clients_ended_ = false;
+  std::vector<Answer> ready_;  // answered on the loop's thread, to finish this turn
   std::vector<char> scratch_;
   int waiting_ = 0;  // requests with the store
   std::time_t date_second_ = 0;

@@ -169,12 +169,12 @@ int run(const Options& options, const sigset_t& stop_signals) {
     clock = std::make_unique<FileClock>(options.clock_file);
   }
   // Nothing waits for the store on the event loops, so a few loops serve many connections. On
-  // SQLite the reads run on the loops: one loop per CPU. On Redis the store's work is on the
-  // pipelines' threads and in Redis: one loop per two CPUs, and as many pipelined connections
-  // (at most 4). A loop with more connections finds more of them ready each time it wakes, and
-  // waking is what a request cost most beyond its own read and write (measured at 64
-  // connections on 6 CPUs: 25-35 % less CPU a submission with 3 loops than with 6, at the same
-  // rate).
+  // SQLite the reads run on the loops: one loop per CPU. On Redis each loop talks to Redis on a
+  // connection of its own, and the store's work is mostly in Redis: one loop per two CPUs. A
+  // loop with more connections finds more of them ready each time it wakes, and sends their
+  // commands as one batch (measured at 64 connections on 6 CPUs: 20-25 % less CPU a submission
+  // with 3 loops than with 6). The pipelined connections with a thread each carry the work off
+  // the loops (start-up, the audit record): one per two CPUs, at most 4.
   const int cpus = usable_cpus();
   const bool on_redis = options.store.starts_with("redis:");
   const int threads =
@@ -275,7 +275,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 1024))
       ->capture_default_str();
   app.add_option("--redis-connections", options.redis_connections,
-                 "Redis: pipelined connections, each with a thread; 0: one per two CPUs the "
+                 "Redis: pipelined connections for work off the event loops (each loop has its "
+                 "own), each with a thread; 0: one per two CPUs the "
                  "service may run on, at most 4")
       ->check(CLI::Range(0, 8))
       ->capture_default_str();

@@ -9,6 +9,12 @@
 //
 // A batched script goes further: all calls of it that meet in one batch are sent as one run of
 // the script, so Redis pays its script machinery once for the lot.
+//
+// Called on an event loop's thread (event_loop.hpp), the commands go out on that loop's own
+// connection instead: what the loop's turn queued is one batch, written when the turn ends, and
+// the replies are read and their completions run on the loop itself, with no other thread in
+// between. Off the loops (start-up, operator tools, the audit writer) the pipeline's own thread
+// and connection carry them.
 
 #include <condition_variable>
 #include <deque>
@@ -20,6 +26,8 @@
 #include "redis_connection.hpp"
 
 namespace leaderboard::redis {
+
+class LoopPipeline;
 
 // A command's reply (error replies included), or the StoreError that kept it from Redis.
 using Completion = std::function<void(Reply reply, std::exception_ptr error)>;
@@ -52,6 +60,16 @@ using BatchCompletion =
 // Appends value to out as one bulk string of Redis's wire form.
 void append_bulk(std::string& out, std::string_view value);
 
+// A command waiting for its batch.
+struct Pending {
+  std::string command;
+  Completion done;
+  bool shared = false;
+  const BatchScript* script = nullptr;  // a batched call: call and batch_done instead
+  BatchCall call;
+  BatchCompletion batch_done;
+};
+
 class Pipeline {
  public:
   Pipeline(std::string host, int port);
@@ -59,10 +77,10 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
   ~Pipeline();  // sends what is queued, then stops
 
-  // Queues the command (made by format_command); done runs on the pipeline's thread with its
-  // reply, or with a StoreError when Redis cannot be reached (the connection is re-opened for
-  // the next batch), or at once with one when the pipeline has stopped. done must not wait for
-  // another command of this pipeline.
+  // Queues the command (made by format_command); done runs on the pipeline's thread (on an
+  // event loop: on the loop's thread) with its reply, or with a StoreError when Redis cannot be
+  // reached (the connection is re-opened for the next batch), or at once with one when the
+  // pipeline has stopped. done must not wait for another command of this pipeline.
   void submit_formatted(std::string command, Completion done);
   void submit(const std::vector<std::string>& args, Completion done) {
     submit_formatted(format_command(args), std::move(done));
@@ -77,24 +95,20 @@ class Pipeline {
   // the pipeline.
   void submit_batched(const BatchScript& script, BatchCall call, BatchCompletion done);
 
-  // submit and wait for the reply; throws the StoreError. Not from a completion.
+  // submit and wait for the reply, on the pipeline's own thread (from an event loop too);
+  // throws the StoreError. Not from a completion.
   Reply call(std::vector<std::string> args);
 
  private:
-  struct Pending {
-    std::string command;
-    Completion done;
-    bool shared = false;
-    const BatchScript* script = nullptr;  // a batched call: call and batch_done instead
-    BatchCall call;
-    BatchCompletion batch_done;
-  };
+  // The calling event loop's connection to this Redis, or nullptr off the loops.
+  LoopPipeline* on_loop();
   bool enqueue(Pending& pending);  // false, pending untouched, once stopped
   void loop();
   void send(std::vector<Pending>& batch);
 
   std::string host_;
   int port_;
+  std::string loop_key_;                    // names this Redis among an event loop's clients
   std::unique_ptr<Connection> connection_;  // only the loop's thread touches it
   std::mutex mutex_;
   std::condition_variable wake_;

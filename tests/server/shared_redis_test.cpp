@@ -1,7 +1,11 @@
-// Several service processes on one Redis serve the same boards and honour each other's keys.
+// Several service processes on one Redis serve the same boards and honour each other's keys, and
+// a Redis that drops its connections or stops answering costs the requests of that time only.
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include "redis_connection.hpp"
 #include "store_fixture.hpp"
 
 namespace server_test {
@@ -57,6 +61,48 @@ TEST(SharedRedis, RequestsFailCleanlyWhileRedisIsGone) {
     const auto health = http.Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
+}
+
+// The service's connections to Redis are dropped (Redis restarted, a proxy timed them out): the
+// next requests connect again and are counted once.
+TEST(SharedRedis, RequestsAfterRedisDroppedTheConnectionsConnectAgain) {
+    const RedisProcess redis;
+    const ServiceProcess service(without_limits({"--store", redis.store_spec()}));
+    const Client client(service);
+    const auto player = client.register_player("device-dropped", "dropped");
+    ASSERT_TRUE(accepted(client.team_score(false, player, "5", "Delhi")));
+    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    operator_connection.command({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    for (const auto& score : {"7", "8"}) {
+        const auto reply = client.team_score(false, player, score, "Delhi");
+        ASSERT_TRUE(accepted(reply)) << reply.body.dump();
+    }
+    EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "20"}));
+}
+
+// Redis takes every connection but answers nothing past the command time-out: each request
+// waiting for it is answered with the error (whether Redis still runs what it was sent is not
+// known), and once Redis answers again so are the requests.
+TEST(SharedRedis, ARedisThatStopsAnsweringFailsTheWaitingRequestsAfterTheTimeOut) {
+    const RedisProcess redis;
+    const ServiceProcess service(without_limits({"--store", redis.store_spec(), "--threads", "1"}));
+    const Client client(service);
+    const auto player = client.register_player("device-paused", "paused");
+    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    operator_connection.command({"CLIENT", "PAUSE", "6500"});
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto waited = client.team_score(false, player, "5", "Delhi");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(waited.status, 503);
+    EXPECT_GE(took, std::chrono::seconds(4));
+    EXPECT_LT(took, std::chrono::seconds(6));
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the pause is over
+    const auto after = client.team_score(false, player, "7", "Delhi");
+    EXPECT_TRUE(accepted(after)) << after.body.dump();
 }
 
 }  // namespace
