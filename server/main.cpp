@@ -97,7 +97,8 @@ leaderboard::WriteCaps caps_of(const Options& options) {
 // cricket-leaderboard admin ...: operator tools on the same store the service uses.
 int run_admin(const CLI::App& admin, const Options& options, const AdminOptions& args) {
   using namespace leaderboard;
-  auto store = open_store(options.store, StoreOptions{1, options.wal_limit_mb << 20});
+  auto store = open_store(options.store, StoreOptions{1, options.wal_limit_mb << 20,
+                                                      caps_of(options).replay_window_seconds});
   const auto now = SystemClock().now_utc_seconds();
   const auto note = [&](const std::string& what) {
     store->append_audit(
@@ -181,7 +182,8 @@ int run(const Options& options, const sigset_t& stop_signals) {
       options.threads > 0 ? options.threads : (on_redis ? std::max(cpus / 2, 1) : cpus);
   const int connections =
       options.redis_connections > 0 ? options.redis_connections : std::clamp(cpus / 2, 1, 4);
-  auto store = open_store(options.store, StoreOptions{connections, options.wal_limit_mb << 20});
+  auto store = open_store(options.store, StoreOptions{connections, options.wal_limit_mb << 20,
+                                                      caps_of(options).replay_window_seconds});
   auto limits = options.limits;
   limits.caps = caps_of(options);
 

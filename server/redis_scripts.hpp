@@ -81,18 +81,27 @@ return {'accepted', id, previous}
 // Every number a script hands to Redis comes in ARGV as text, or is formatted with %d: Lua's
 // own number printing turns large totals into "1e+14".
 
+// Replay stamps (an accepted submission's "<player>:<path>:<unq>" -> its outcome) are fields
+// of one hash per span of the replay window, {lb}:stamps:<window>:<span>, spans counted by
+// Redis's clock. A stamp is looked up in its span and the one before, so it is remembered for
+// at least one window. The span before that is unlinked (freed off Redis's main thread) when
+// a span's hash is first written; its expiry is only the fallback for a quiet store. These
+// hashes are named by the scripts themselves, not passed in KEYS; they share the hash tag.
+// A run reads its stamps with one HMGET per span and writes them with one HSET, where a stamp
+// as a key of its own with a TTL cost a call per submission and about three times the memory.
+
 // The signed submissions of a batch, each checked and written in turn (a later one sees what
 // an earlier one wrote): a submission reads its player's hash with one HMGET and writes it back
-// with one HSET; a team's total is added to once per run, each board's totals read once after
-// all the run's writes, and the accepted audit lines are one stream entry. The script keeps
-// the Lua work per submission small: at run sizes of ten to thirty the interpreter, not the
-// calls, was most of Redis's time.
+// with one HSET; the run's stamps are read and written together; a team's total is added to
+// once per run, each board's totals read once after all the run's writes, and the accepted
+// audit lines are one stream entry. The script keeps the Lua work per submission small: at
+// run sizes of ten to thirty the interpreter, not the calls, was most of Redis's time.
 // KEYS: seq, audit, the boards' version, then each call's keys. ARGV: each call's arguments.
-// A team call: KEYS player, stamp, team board; ARGV 't', player id, key, team, score, daily
-//   count cap, daily runs cap, replay window, UTC day, contribution field, audit line, audit
+// A team call: KEYS player, team board; ARGV 't', player id, key, team, score, daily count
+//   cap, daily runs cap, replay window, UTC day, contribution field, stamp, audit line, audit
 //   trim id. Replies with its verdict.
-// A personal call: KEYS player, stamp, day board, day members, all-time board, all-time
-//   members; ARGV 'p', player id, key, packed score, level, UTC day, replay window, day ttl,
+// A personal call: KEYS player, day board, day members, all-time board, all-time members;
+//   ARGV 'p', player id, key, packed score, level, UTC day, replay window, day ttl, stamp,
 //   audit line, audit trim id. Replies {verdict, daily best, all-time best}.
 // The last element holds the totals of the team boards written to (or repeated), as pairs:
 // board key, its ZRANGE WITHSCORES.
@@ -108,10 +117,51 @@ local function kept(old, key)
   return false
 end
 
+-- The run's stamps, per replay window: what the span and the one before hold of them, and
+-- what the run adds.
+local now = tonumber(call('TIME')[1])
+local spans = {}
+local function span_of(window)
+  local s = spans[window]
+  if not s then
+    local w = tonumber(window)
+    local n = math.floor(now / w)
+    s = {w = w, n = n, key = format('{lb}:stamps:%d:%d', w, n), fields = {}, held = {}, added = {}}
+    spans[window] = s
+  end
+  return s
+end
+do
+  local a = 1
+  while a <= #ARGV do
+    if ARGV[a] == 't' then
+      local f = span_of(ARGV[a + 7]).fields
+      f[#f + 1] = ARGV[a + 10]
+      a = a + 13
+    else
+      local f = span_of(ARGV[a + 6]).fields
+      f[#f + 1] = ARGV[a + 8]
+      a = a + 11
+    end
+  end
+end
+for _, s in pairs(spans) do
+  local current = call('HMGET', s.key, unpack(s.fields))
+  local before = call('HMGET', format('{lb}:stamps:%d:%d', s.w, s.n - 1), unpack(s.fields))
+  for i, f in ipairs(s.fields) do
+    s.held[f] = current[i] or before[i] or nil
+  end
+end
+local function remember(s, stamp, outcome)
+  s.held[stamp] = outcome
+  s.added[#s.added + 1] = stamp
+  s.added[#s.added + 1] = outcome
+end
+
 local lines, trim = {}, 0
 local increments, read_boards = {}, {}
 local function team(k, a)
-  local player, stamp, board, key, field = KEYS[k], KEYS[k + 1], KEYS[k + 2], ARGV[a + 2], ARGV[a + 9]
+  local player, board, key, field = KEYS[k], KEYS[k + 1], ARGV[a + 2], ARGV[a + 9]
   local v = call('HMGET', player, 'key', 'ban', 'day', 'n', 'r', field, 'old')
   if v[1] ~= key and not kept(v[7], key) then return 'stale_key' end
   if v[2] then return 'banned' end
@@ -127,11 +177,14 @@ local function team(k, a)
   elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
   -- A request accepted before is answered so again, whatever the caps say now; a refusal keeps
   -- no stamp, so its retry is judged afresh.
-  if over and call('EXISTS', stamp) == 0 then return over end
-  if over or not call('SET', stamp, '0', 'NX', 'EX', ARGV[a + 7]) then
+  local s, stamp = spans[ARGV[a + 7]], ARGV[a + 10]
+  local seen = s.held[stamp]
+  if over and not seen then return over end
+  if seen then
     read_boards[board] = true
     return 'repeated'
   end
+  remember(s, stamp, '0')
   call('HSET', player, 'day', day, 'n', format('%d', count), 'r', format('%d', runs),
     field, format('%d', (tonumber(v[6]) or 0) + score))
   local teams = increments[board]
@@ -142,8 +195,8 @@ local function team(k, a)
   local name = ARGV[a + 3]
   teams[name] = (teams[name] or 0) + score
   read_boards[board] = true
-  lines[#lines + 1] = ARGV[a + 10]
-  trim = max(trim, tonumber(ARGV[a + 11]))
+  lines[#lines + 1] = ARGV[a + 11]
+  trim = max(trim, tonumber(ARGV[a + 12]))
   return 'accepted'
 end
 
@@ -171,35 +224,37 @@ local function personal(k, a)
     local d, s, m = match(v[3], '^(%d+)|(%d+)|(.*)$')
     if d == day then day_score, day_member = s, m end
   elseif v[5] then
-    local held = call('HGET', KEYS[k + 3], id)
+    local held = call('HGET', KEYS[k + 2], id)
     if held then day_score, day_member = match(held, '^(%d+)|(.*)$') end
   end
   local all_held = v[4]
-  if not all_held and v[5] then all_held = call('HGET', KEYS[k + 5], id) end
+  if not all_held and v[5] then all_held = call('HGET', KEYS[k + 4], id) end
   if all_held then all_score, all_member = match(all_held, '^(%d+)|(.*)$') end
   local score = tonumber(packed)
   local daily = (not day_score or tonumber(day_score) < score) and 1 or 0
   local all_time = (not all_score or tonumber(all_score) < score) and 1 or 0
-  local seen = call('SET', KEYS[k + 1], tostring(daily + 2 * all_time), 'NX', 'EX', ARGV[a + 6], 'GET')
+  local s, stamp = spans[ARGV[a + 6]], ARGV[a + 8]
+  local seen = s.held[stamp]
   if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
+  remember(s, stamp, tostring(daily + 2 * all_time))
   local copies = {}  -- fields of the player's hash to write
   if daily + all_time > 0 then
     local member = next_member(id)
     local entry = packed .. '|' .. member
     if daily == 1 then
-      if day_member then call('ZREM', KEYS[k + 2], day_member) end
-      call('ZADD', KEYS[k + 2], packed, member)
-      call('HSET', KEYS[k + 3], id, entry)
+      if day_member then call('ZREM', KEYS[k + 1], day_member) end
+      call('ZADD', KEYS[k + 1], packed, member)
+      call('HSET', KEYS[k + 2], id, entry)
       if not day_member then
+        expiring[KEYS[k + 1]] = ARGV[a + 7]
         expiring[KEYS[k + 2]] = ARGV[a + 7]
-        expiring[KEYS[k + 3]] = ARGV[a + 7]
       end
       add(copies, day_field, day .. '|' .. entry)
     end
     if all_time == 1 then
-      if all_member then call('ZREM', KEYS[k + 4], all_member) end
-      call('ZADD', KEYS[k + 4], packed, member)
-      call('HSET', KEYS[k + 5], id, entry)
+      if all_member then call('ZREM', KEYS[k + 3], all_member) end
+      call('ZADD', KEYS[k + 3], packed, member)
+      call('HSET', KEYS[k + 4], id, entry)
       add(copies, all_field, entry)
     end
     changed = true
@@ -214,8 +269,8 @@ local function personal(k, a)
     end
   end
   if #copies > 0 then call('HSET', player, unpack(copies)) end
-  lines[#lines + 1] = ARGV[a + 8]
-  trim = max(trim, tonumber(ARGV[a + 9]))
+  lines[#lines + 1] = ARGV[a + 9]
+  trim = max(trim, tonumber(ARGV[a + 10]))
   return {'accepted', daily, all_time}
 end
 
@@ -224,10 +279,10 @@ local k, a = 4, 1
 while a <= #ARGV do
   if ARGV[a] == 't' then
     out[#out + 1] = team(k, a)
-    k, a = k + 3, a + 12
+    k, a = k + 2, a + 13
   else
     out[#out + 1] = personal(k, a)
-    k, a = k + 6, a + 10
+    k, a = k + 5, a + 11
   end
 end
 for z, teams in pairs(increments) do
@@ -236,6 +291,15 @@ end
 if used > 0 then call('INCRBY', KEYS[1], used) end
 for key, ttl in pairs(expiring) do call('EXPIRE', key, ttl) end
 if changed then call('INCR', KEYS[3]) end
+for _, s in pairs(spans) do
+  if #s.added > 0 then
+    call('HSET', s.key, unpack(s.added))
+    -- The span's first write: the span two back is past every window now.
+    if call('EXPIREAT', s.key, format('%d', (s.n + 3) * s.w), 'NX') == 1 then
+      call('UNLINK', format('{lb}:stamps:%d:%d', s.w, s.n - 2))
+    end
+  end
+end
 if #lines > 0 then
   call('XADD', KEYS[2], 'MINID', '~', format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
 end
@@ -382,6 +446,30 @@ if counts[1] and redis.call('HEXISTS', KEYS[2], 'key') == 1 then
 end
 redis.call('DEL', KEYS[1])
 return 1
+)lua";
+
+// Versions before the stamp hashes kept each stamp as a key of its own ({lb}:seen:<stamp>,
+// with a TTL). This moves them into the stamp hash of the current span, where they are
+// remembered for at least the window again. KEYS: old stamp keys. ARGV: the replay window.
+// Returns how many were moved.
+inline constexpr const char* move_stamps = R"lua(
+local w = tonumber(ARGV[1])
+local n = math.floor(tonumber(redis.call('TIME')[1]) / w)
+local span = string.format('{lb}:stamps:%d:%d', w, n)
+local fields = {}
+for i = 1, #KEYS do
+  local outcome = redis.call('GET', KEYS[i])
+  if outcome then
+    fields[#fields + 1] = string.sub(KEYS[i], #'{lb}:seen:' + 1)
+    fields[#fields + 1] = outcome
+    redis.call('DEL', KEYS[i])
+  end
+end
+if #fields > 0 then
+  redis.call('HSET', span, unpack(fields))
+  redis.call('EXPIREAT', span, string.format('%d', (n + 3) * w), 'NX')
+end
+return #fields / 2
 )lua";
 
 // KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.

@@ -31,8 +31,9 @@ constexpr const char* names_key = "{lb}:names";
 constexpr const char* next_id_key = "{lb}:next_id";
 constexpr const char* seq_key = "{lb}:seq";
 constexpr const char* banned_key = "{lb}:banned";
-constexpr const char* layout_key = "{lb}:layout";  // "2": player data in per-player hashes
-constexpr const char* current_layout = "2";
+// "2": player data in per-player hashes; "3": and replay stamps in the stamp hashes
+constexpr const char* layout_key = "{lb}:layout";
+constexpr const char* current_layout = "3";
 // Where the older layout kept players' keys; moved into the player hashes at start.
 constexpr const char* old_layout_keys = "{lb}:keys";
 constexpr const char* old_layout_kept_keys = "{lb}:oldkeys";
@@ -59,10 +60,13 @@ std::string hidden_key(const std::string& player) { return "{lb}:hidden:" + play
 std::string registrations_key(std::int64_t day) {
   return "{lb}:registrations:" + std::to_string(day);
 }
-// unq is digits only (checked by the service), path one of the fixed paths.
-std::string seen_key(const WriteOrigin& origin) {
-  return "{lb}:seen:" + origin.player_id + ":" + origin.path + ":" + origin.unq;
+// A submission's replay stamp, a field of the stamp hashes (redis_scripts.hpp). unq is digits
+// only (checked by the service), path one of the fixed paths.
+std::string stamp_field(const WriteOrigin& origin) {
+  return origin.player_id + ":" + origin.path + ":" + origin.unq;
 }
+// Where versions before the stamp hashes kept a stamp: a key of its own with a TTL.
+constexpr std::string_view old_stamp_prefix = "{lb}:seen:";
 const char* board_name(TeamBoard board) {
   return board == TeamBoard::league ? "league" : "worldcup";
 }
@@ -159,6 +163,10 @@ const RedisScript& move_players_script() {
   static const RedisScript script(redis_scripts::move_players);
   return script;
 }
+const RedisScript& move_stamps_script() {
+  static const RedisScript script(redis_scripts::move_stamps);
+  return script;
+}
 const RedisScript& move_day_counts_script() {
   static const RedisScript script(redis_scripts::move_day_counts);
   return script;
@@ -196,13 +204,14 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 
 }  // namespace
 
-RedisStore::RedisStore(std::string host, int port, int connections)
+RedisStore::RedisStore(std::string host, int port, int connections,
+                       std::int64_t replay_window_seconds)
     : host_(std::move(host)), port_(port) {
   const int count = std::clamp(connections, 1, 8);
   for (int i = 0; i < count; ++i)
     pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
-  upgrade_layout();
+  upgrade_layout(std::max<std::int64_t>(replay_window_seconds, 1));
 }
 
 RedisStore::~RedisStore() = default;
@@ -248,37 +257,58 @@ Reply eval_text(redis::Connection& redis, const RedisScript& script,
 
 }  // namespace
 
-void RedisStore::upgrade_layout() {
+void RedisStore::upgrade_layout(std::int64_t replay_window_seconds) {
   redis::Connection redis(host_, port_);
   const auto layout = redis.command({"GET", layout_key});
-  if (layout->type == REDIS_REPLY_STRING && reply_text(layout.get()) == current_layout) return;
-  // Players of the older layout, a few hundred per script run: each run moves its players
-  // whole, so several processes starting at once, or a restart half-way, do no harm.
+  const auto held = layout->type == REDIS_REPLY_STRING ? reply_text(layout.get()) : std::string();
+  if (held == current_layout) return;
+  // Each script run below moves what it is given whole, so several processes starting at
+  // once, or a restart half-way, do no harm.
   std::int64_t moved = 0;
+  if (held != "2") {
+    // Players of the older layout, a few hundred per script run.
+    std::string cursor = "0";
+    do {
+      const auto page = redis.command({"HSCAN", old_layout_keys, cursor, "COUNT", "500"});
+      cursor = reply_text(&element(page.get(), 0));
+      const auto& fields = element(page.get(), 1);
+      std::vector<std::string> ids;
+      for (std::size_t i = 0; i + 1 < fields.elements; i += 2)
+        ids.push_back(reply_text(fields.element[i]));
+      if (!ids.empty()) {
+        moved += reply_number(eval_text(redis, move_players_script(),
+                                        {old_layout_keys, old_layout_kept_keys, banned_key}, ids)
+                                  .get());
+      }
+    } while (cursor != "0");
+    // Their team counts of the last days ("{lb}:teamday:<day>:<id>").
+    for (const auto& key : scan_keys(redis, "{lb}:teamday:*")) {
+      const auto rest = key.substr(std::string("{lb}:teamday:").size());
+      const auto colon = rest.find(':');
+      if (colon == std::string::npos) continue;
+      eval_text(redis, move_day_counts_script(), {key, player_key(rest.substr(colon + 1))},
+                {rest.substr(0, colon)});
+    }
+  }
+  // Replay stamps kept as keys of their own, a SCAN page per script run.
+  std::int64_t stamps = 0;
   std::string cursor = "0";
   do {
-    const auto page = redis.command({"HSCAN", old_layout_keys, cursor, "COUNT", "500"});
+    const auto page = redis::checked(redis.command(
+        {"SCAN", cursor, "MATCH", std::string(old_stamp_prefix) + "*", "COUNT", "1000"}));
     cursor = reply_text(&element(page.get(), 0));
-    const auto& fields = element(page.get(), 1);
-    std::vector<std::string> ids;
-    for (std::size_t i = 0; i + 1 < fields.elements; i += 2)
-      ids.push_back(reply_text(fields.element[i]));
-    if (!ids.empty()) {
-      moved += reply_number(eval_text(redis, move_players_script(),
-                                      {old_layout_keys, old_layout_kept_keys, banned_key}, ids)
-                                .get());
+    const auto& list = element(page.get(), 1);
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
+    if (!keys.empty()) {
+      stamps += reply_number(
+          eval_text(redis, move_stamps_script(), keys, {std::to_string(replay_window_seconds)})
+              .get());
     }
   } while (cursor != "0");
-  // Their team counts of the last days ("{lb}:teamday:<day>:<id>").
-  for (const auto& key : scan_keys(redis, "{lb}:teamday:*")) {
-    const auto rest = key.substr(std::string("{lb}:teamday:").size());
-    const auto colon = rest.find(':');
-    if (colon == std::string::npos) continue;
-    eval_text(redis, move_day_counts_script(), {key, player_key(rest.substr(colon + 1))},
-              {rest.substr(0, colon)});
-  }
   redis.command({"SET", layout_key, current_layout});
   if (moved > 0) log_info("moved " + std::to_string(moved) + " players to per-player hashes");
+  if (stamps > 0) log_info("moved " + std::to_string(stamps) + " replay stamps to stamp hashes");
 }
 
 // The one place a script call is put together: EVALSHA digest, the key count, keys, arguments.
@@ -473,14 +503,13 @@ redis::BatchCall RedisStore::team_score_call(TeamBoard board, const std::string&
                           "accepted",
                           ""};
   redis::BatchCall call;
-  for (const auto& key : {player_key(origin.player_id), seen_key(origin), team_key(board)})
-    call.key(key);
+  for (const auto& key : {player_key(origin.player_id), team_key(board)}) call.key(key);
   for (const auto& arg :
        {std::string("t"), origin.player_id, origin.key, team, std::to_string(score),
         std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
         std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
         std::to_string(utc_day(origin.now)), "c:" + std::string(board_name(board)) + "|" + team,
-        audit_line(audit), audit_trim_id(origin.now, caps)})
+        stamp_field(origin), audit_line(audit), audit_trim_id(origin.now, caps)})
     call.arg(arg);
   return call;
 }
@@ -530,14 +559,15 @@ redis::BatchCall RedisStore::personal_score_call(int level, std::int64_t runs, s
                           ""};
   redis::BatchCall call;
   for (const auto& key :
-       {player_key(origin.player_id), seen_key(origin), daily_board(day, level),
-        daily_members(day, level), all_time_board(level), all_time_members(level)})
+       {player_key(origin.player_id), daily_board(day, level), daily_members(day, level),
+        all_time_board(level), all_time_members(level)})
     call.key(key);
   for (const auto& arg :
        {std::string("p"), origin.player_id, origin.key, std::to_string(pack(runs, balls)),
         std::to_string(level), std::to_string(day),
         std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-        std::to_string(daily_ttl_seconds), audit_line(audit), audit_trim_id(origin.now, caps)})
+        std::to_string(daily_ttl_seconds), stamp_field(origin), audit_line(audit),
+        audit_trim_id(origin.now, caps)})
     call.arg(arg);
   return call;
 }

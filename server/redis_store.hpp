@@ -19,7 +19,9 @@ struct RedisScript;
 
 class RedisStore final : public Store {
  public:
-  RedisStore(std::string host, int port, int connections);
+  // replay_window_seconds: the service's replay window, which names the stamp hashes that
+  // stamps of older versions are moved into at start.
+  RedisStore(std::string host, int port, int connections, std::int64_t replay_window_seconds);
   ~RedisStore() override;
 
   Registration register_device(const std::string& uid, const std::string& name,
@@ -89,8 +91,8 @@ class RedisStore final : public Store {
   static redis::BatchCall personal_score_call(int level, std::int64_t runs, std::int64_t balls,
                                               std::int64_t day, const WriteOrigin& origin,
                                               const WriteCaps& caps);
-  // Moves a store written by an older version into the per-player layout, once.
-  void upgrade_layout();
+  // Moves a store written by an older version into today's layout, once.
+  void upgrade_layout(std::int64_t replay_window_seconds);
   PersonalBoards decode_boards(const redisReply* reply,
                                const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
                                const std::vector<int>& levels, int top);

@@ -18,7 +18,8 @@ std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& o
     const auto address = parse_listen_address(rest);
     if (!address || address->port == 0)
       throw std::invalid_argument("--store redis://HOST:PORT needs a host and a port");
-    return std::make_unique<RedisStore>(address->host, address->port, options.connections);
+    return std::make_unique<RedisStore>(address->host, address->port, options.connections,
+                                        options.replay_window_seconds);
   }
   throw std::invalid_argument("--store must be sqlite:PATH or redis://HOST:PORT, not \"" + spec +
                               "\"");

@@ -260,8 +260,9 @@ class Store {
 };
 
 struct StoreOptions {
-  int connections = 2;                      // Redis: pipelined connections, each with its thread
-  std::int64_t wal_limit_bytes = 64 << 20;  // SQLite's write-ahead log is rewound past this size
+  int connections = 2;                         // Redis: pipelined connections, each with its thread
+  std::int64_t wal_limit_bytes = 64 << 20;     // SQLite's write-ahead log is rewound past this size
+  std::int64_t replay_window_seconds = 86400;  // Redis: names where older stamps are moved
 };
 
 // "sqlite:PATH" or "redis://HOST:PORT".

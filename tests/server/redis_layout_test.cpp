@@ -16,6 +16,16 @@ using leaderboard::redis::Connection;
 
 std::string packed(long long runs, long long balls) { return std::to_string(runs * 131072 + (131071 - balls)); }
 
+// A request stamp as the game makes it ("yyyyMMddHHmmssffff"), of the current UTC time.
+std::string stamp_of_now() {
+    const auto now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &utc);
+    return std::string(text) + "1234";
+}
+
 // Two players as the older version left them: "veteran" (7) with a newer and a kept key, team
 // runs for two boards, two team submissions today and a best of 60 in 30 balls on level 1
 // today and for all time; "vandal" (8), banned, with a hidden best and hidden runs.
@@ -65,7 +75,7 @@ TEST(RedisLayout, AStoreOfTheOlderLayoutKeepsItsPlayersEntriesAndCountsAfterTheU
     const RedisProcess redis;
     Connection raw("127.0.0.1", redis.port());
     const auto today = static_cast<long long>(std::time(nullptr) / 86400);
-    const std::string seen_stamp = "202612231015001234";
+    const auto seen_stamp = stamp_of_now();
     write_old_layout(raw, today, seen_stamp);
 
     // Two processes start on it at once, as a deployment behind a load balancer would.
@@ -136,6 +146,50 @@ TEST(RedisLayout, AStoreOfTheOlderLayoutKeepsItsPlayersEntriesAndCountsAfterTheU
         EXPECT_EQ(raw.command({"EXISTS", key})->integer, 0) << key;
     }
     EXPECT_EQ(raw.command({"EXISTS", "{lb}:teamday:" + std::to_string(today) + ":7"})->integer, 0);
+}
+
+// The per-player layout of the last version, whose stamps are keys of their own: each is still
+// answered as the first was after the upgrade, and none is left behind as a key.
+TEST(RedisLayout, StampsKeptAsKeysStillAnswerTheirRetriesAfterTheUpgrade) {
+    const RedisProcess redis;
+    Connection raw("127.0.0.1", redis.port());
+    const auto team_stamp = stamp_of_now();
+    const std::string personal_stamp = "20000000000000001";
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"SET", "{lb}:layout", "2"},
+             {"HSET", "{lb}:devices", "device-seven", "7"},
+             {"HSET", "{lb}:names", "7", "seven"},
+             {"SET", "{lb}:next_id", "7"},
+             {"HSET", "{lb}:player:7", "key", "key7", "c:league|Pune", "40"},
+             {"ZADD", "{lb}:team:league", "40", "Pune"},
+             {"SET", "{lb}:seen:7:/update_score:" + team_stamp, "0", "EX", "86400"},
+             // Its first answer: a best of the day and of all time ("3").
+             {"SET", "{lb}:seen:7:/update_score_personal:" + personal_stamp, "3", "EX", "86400"},
+         }) {
+        raw.command(command);
+    }
+
+    const ServiceProcess service(without_limits({"--store", redis.store_spec()}));
+    const Player seven{"7", "key7", "seven"};
+    const auto team = service.post_with_unq("/update_score", team_body(seven, "9", "Pune"), team_stamp);
+    ASSERT_TRUE(accepted(team)) << team.body.dump();
+    EXPECT_EQ(team_rows(team).at(0), (TeamRow{"Pune", "40"}));
+    const auto personal = service.post_with_unq("/update_score_personal",
+                                                nlohmann::ordered_json{{"dId", "7"},
+                                                                       {"hash", sha1_hex("30" + seven.key)},
+                                                                       {"pName", "seven"},
+                                                                       {"score", "30"},
+                                                                       {"ball", "20"},
+                                                                       {"level", "1"},
+                                                                       {"daily", "1"}}
+                                                    .dump(),
+                                                personal_stamp);
+    ASSERT_TRUE(accepted(personal)) << personal.body.dump();
+    EXPECT_EQ(personal.body.at("data").at("dailyBest"), true);
+    EXPECT_EQ(personal.body.at("data").at("allTimeBest"), true);
+    // Answered from the stamp alone: the boards hold no best of the player.
+    EXPECT_TRUE(personal_rows(Client(service).personal_boards(""), "leaderboard", 1).empty());
+    EXPECT_EQ(raw.command({"KEYS", "{lb}:seen:*"})->elements, 0u);
 }
 
 }  // namespace
