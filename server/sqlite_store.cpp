@@ -97,7 +97,16 @@ CREATE TABLE IF NOT EXISTS seen_requests(
   time INTEGER NOT NULL,
   outcome INTEGER NOT NULL,
   PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS seen_time ON seen_requests(time);
+CREATE TABLE IF NOT EXISTS seen_requests_before(
+  player INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  unq TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  outcome INTEGER NOT NULL,
+  PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS seen_since(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  time INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS audit(
   id INTEGER PRIMARY KEY,
   time INTEGER NOT NULL,
@@ -195,14 +204,21 @@ WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror, std
     check.refusal = Verdict::banned;
     return check;
   }
-  auto stmt = db.prepare(
-      "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND time "
-      ">= ?4");
-  stmt.bind(1, player)
-      .bind(2, origin.path)
-      .bind(3, origin.unq)
-      .bind(4, origin.now - caps.replay_window_seconds);
-  if (stmt.step()) check.seen_outcome = stmt.integer(0);
+  // Stamps live in two tables that take turns (see rotate_seen_requests): both are looked in.
+  for (const char* sql : {"SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND "
+                          "path = ?2 AND time >= ?4",
+                          "SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 "
+                          "AND path = ?2 AND time >= ?4"}) {
+    auto stmt = db.prepare(sql);
+    stmt.bind(1, player)
+        .bind(2, origin.path)
+        .bind(3, origin.unq)
+        .bind(4, origin.now - caps.replay_window_seconds);
+    if (stmt.step()) {
+      check.seen_outcome = stmt.integer(0);
+      break;
+    }
+  }
   return check;
 }
 
@@ -475,6 +491,18 @@ void migrate_seen_requests(sqlite::Connection& db) {
       "DROP TABLE seen_requests_by_player");
 }
 
+// Files from before the stamps took turns in two tables kept them in one, indexed by time: the
+// index goes, and the table's stamps are kept for one to two windows from now.
+void drop_seen_time_index(sqlite::Connection& db) {
+  {
+    auto index =
+        db.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = 'seen_time'");
+    if (!index.step()) return;
+  }
+  log_info("dropping the remembered stamps' time index");
+  db.exec("DROP INDEX seen_time");
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path, SqliteOptions options)
@@ -492,7 +520,10 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     const auto page = std::max<std::int64_t>(size.integer(0), 512);
     wal_limit_pages_ =
         static_cast<int>(std::clamp<std::int64_t>(options_.wal_limit_bytes / page, 16, INT32_MAX));
-    catch_up_pages_ = std::max(wal_limit_pages_ / 16, 16);
+    // At most 1 MiB: copying and syncing the tail holds the writes up, about 15 us a page.
+    catch_up_pages_ = std::max(
+        static_cast<int>(std::min<std::int64_t>(wal_limit_pages_ / 16, (1 << 20) / page)), 16);
+    rewind_from_pages_ = wal_limit_pages_ / rewind_from_fraction;
   }
   // A log that went past the limit is cut back to it when it is rewound. One within it keeps
   // its length on disk and is written over: growing and truncating the file cost metadata
@@ -522,6 +553,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
       "team_totals "
       "WHERE NOT EXISTS (SELECT 1 FROM team_contributions)");
   migrate_seen_requests(*writer_);
+  drop_seen_time_index(*writer_);
   if (!agree) {
     log_warning("recounting the personal boards' rank counts");
     std::vector<std::pair<std::int64_t, int>> boards;
@@ -580,19 +612,26 @@ int SqliteStore::uncopied_pages(int pages) const {
   return pages - (this_log ? static_cast<int>(copied_of & 0xffffffff) : 0);
 }
 
+int SqliteStore::tail_allowed(int pages) const {
+  // The tail first allowed, and more in step with the log's length: a checkpoint thread that
+  // cannot catch up that closely (a slow or busy disk) still lets the writer rewind well before
+  // the log is near its limit, when it must at any cost.
+  return static_cast<int>(std::int64_t{catch_up_pages_} * pages / std::max(rewind_from_pages_, 1));
+}
+
 bool SqliteStore::rewind_due(int pages) const {
-  return pages > wal_limit_pages_ / 4 && uncopied_pages(pages) <= catch_up_pages_;
+  return pages > rewind_from_pages_ && uncopied_pages(pages) <= tail_allowed(pages);
 }
 
 void SqliteStore::rewind_log() {
   const int pages = log_.pages;
-  if (pages <= wal_limit_pages_ / 4) return;
+  if (pages <= rewind_from_pages_) return;
   // The log can start over only once all of it is in the database file, and only the writer
   // can bring that about (frames keep coming otherwise): copying the rest holds the writes up,
   // so it is done once the checkpoint thread has copied nearly all and synced the file, unless
   // the log is near its limit, when it is done whatever it costs.
   const bool must = pages > wal_limit_pages_ / 8 * 7;
-  if (!must && uncopied_pages(pages) > catch_up_pages_) return;
+  if (!must && uncopied_pages(pages) > tail_allowed(pages)) return;
   for (int attempt = 1;; ++attempt) {
     int log_pages = 0;
     int copied = 0;
@@ -650,8 +689,8 @@ void SqliteStore::checkpoint_loop() {
         throw StoreError(sqlite3_errmsg(db->handle()));
       }
       // While writes come and the log is an eighth of the way to its limit, checkpoint without
-      // a break, so that little is left for the writer to copy when it rewinds the log (from a
-      // quarter of the way): a log that reached seven eighths is rewound at any cost, and that
+      // a break, so that little is left for the writer to copy when it rewinds the log (from half
+      // the way): a log that reached seven eighths is rewound at any cost, and that
       // held the writes up for 40-90 ms.
       pause = behind && log_.length.load(std::memory_order_relaxed) > wal_limit_pages_ / 8
                   ? std::chrono::microseconds(500)
@@ -882,12 +921,41 @@ std::vector<TeamTotal> SqliteStore::team_board(TeamBoard board) {
   return read_team_totals(*db, board);
 }
 
+namespace {
+
+// The remembered stamps are in two tables that take turns, and neither is indexed by time
+// (such an index took a page write of its own, at a random place, for nearly every write):
+// new stamps go to seen_requests; once its oldest stamp is a little past the window (so one
+// accepted near the window's end still matches), the other table, whose stamps are all older
+// still, is emptied at once (a whole table is freed without a write per row) and the two swap
+// names. A stamp is therefore kept for one to two windows.
+void rotate_seen_requests(sqlite::Connection& db, std::int64_t now, const WriteCaps& caps) {
+  {
+    auto since = db.prepare("SELECT time FROM seen_since WHERE id = 1");
+    if (!since.step()) {
+      // The first prune of a file, or of one from before the two tables: the turns start now.
+      auto start = db.prepare("INSERT INTO seen_since(id, time) VALUES(1, ?1)");
+      start.bind(1, now);
+      start.run();
+      return;
+    }
+    if (now - since.integer(0) < caps.replay_window_seconds + 3600) return;
+  }
+  db.exec(
+      "DELETE FROM seen_requests_before; "
+      "ALTER TABLE seen_requests RENAME TO seen_requests_turning; "
+      "ALTER TABLE seen_requests_before RENAME TO seen_requests; "
+      "ALTER TABLE seen_requests_turning RENAME TO seen_requests_before");
+  auto started = db.prepare("UPDATE seen_since SET time = ?1 WHERE id = 1");
+  started.bind(1, now);
+  started.run();
+}
+
+}  // namespace
+
 void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
   if (now < pruned_at_ + 60) return;
-  // A stamp is remembered a little past the window, so one accepted near its end still matches.
-  auto seen = writer_->prepare("DELETE FROM seen_requests WHERE time < ?1");
-  seen.bind(1, now - caps.replay_window_seconds - 3600);
-  seen.run();
+  rotate_seen_requests(*writer_, now, caps);
   auto audit = writer_->prepare("DELETE FROM audit WHERE time < ?1");
   audit.bind(1, now - caps.audit_retention_seconds);
   audit.run();

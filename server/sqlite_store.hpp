@@ -92,7 +92,12 @@ class SqliteStore final : public Store {
   std::string path_;
   SqliteOptions options_;
   int wal_limit_pages_ = 0;
-  int catch_up_pages_ = 0;  // what the writer copies itself before rewinding the log
+  // The writer rewinds the log once it is past rewind_from_pages_ and the checkpoint thread
+  // has left at most tail_allowed of it to copy (catch_up_pages_ at first, more as it grows).
+  static constexpr int rewind_from_fraction = 2;  // of the limit
+  int rewind_from_pages_ = 0;
+  int catch_up_pages_ = 0;
+  int tail_allowed(int pages) const;
   LogState log_;
   void rewind_log();                            // on the write queue, between batches
   int uncopied_pages(int pages) const;          // of a log that long, not yet in the file

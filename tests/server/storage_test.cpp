@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -76,40 +77,107 @@ std::string run_sql(const std::filesystem::path& file, const char* sql) {
     return last;
 }
 
-TEST(Storage, StampsRememberedInAFileKeyedByPlayerStillCountAfterItIsReKeyed) {
+std::string team_score_body(const Player& p, int score, const std::string& team = "Mumbai") {
+    return nlohmann::json{{"dId", p.id},
+                          {"hash", sha1_hex(std::to_string(score) + p.key)},
+                          {"score", std::to_string(score)},
+                          {"pName", p.name},
+                          {"tName", team}}
+        .dump();
+}
+
+// Layouts of the remembered stamps that earlier versions wrote: one table indexed by time, keyed
+// by the stamp first or by the player first. Each turns today's file back into that layout.
+struct EarlierStampLayout {
+    const char* name;
+    const char* sql;
+};
+
+class StampsOfAnEarlierLayout : public ::testing::TestWithParam<EarlierStampLayout> {};
+
+TEST_P(StampsOfAnEarlierLayout, StillCountAsRetriesOnceTheFileIsOpenedAgain) {
     const TempDir dir;
     const auto db = dir.path() / "leaderboard.db";
     const std::vector<std::string> args = without_limits({"--store", "sqlite:" + db.string()});
     const std::string stamp = "202612231015001234";
     Player player;
-    auto team_score = [](const Player& p) {
-        return nlohmann::json{
-            {"dId", p.id}, {"hash", sha1_hex("5" + p.key)}, {"score", "5"}, {"pName", p.name}, {"tName", "Mumbai"}}
-            .dump();
-    };
     {
         ServiceProcess service(args);
         player = Client(service).register_player("device-1", "batter");
-        ASSERT_TRUE(accepted(service.post_with_unq("/update_score", team_score(player), stamp)));
+        ASSERT_TRUE(accepted(service.post_with_unq("/update_score", team_score_body(player, 5), stamp)));
         ASSERT_EQ(service.terminate(), 0);
     }
-    // The table as earlier versions made it: keyed by player, then path, then stamp.
-    run_sql(db, R"sql(
+    run_sql(db, "DROP TABLE seen_requests_before; DROP TABLE seen_since");
+    run_sql(db, GetParam().sql);
+    ASSERT_EQ(run_sql(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'seen_time'"), "1");
+
+    ServiceProcess service(args);
+    const auto again = service.post_with_unq("/update_score", team_score_body(player, 5), stamp);
+    ASSERT_TRUE(accepted(again));
+    EXPECT_EQ(team_rows(again).at(0), (TeamRow{"Mumbai", "5"})) << "the retry was counted again";
+    EXPECT_EQ(run_sql(db, "SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1"), "unq");
+    EXPECT_EQ(run_sql(db, "SELECT COUNT(*) FROM seen_requests"), "1");
+    EXPECT_EQ(run_sql(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'seen_time'"), "0");
+    // A new stamp after the retry is counted, and remembered beside the old one.
+    ASSERT_TRUE(accepted(service.post_with_unq("/update_score", team_score_body(player, 2), stamp + "1")));
+    EXPECT_EQ(run_sql(db, "SELECT (SELECT COUNT(*) FROM seen_requests) + (SELECT COUNT(*) FROM seen_requests_before)"),
+              "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, StampsOfAnEarlierLayout,
+                         ::testing::Values(EarlierStampLayout{"KeyedByStamp", R"sql(
+CREATE INDEX seen_time ON seen_requests(time);
+)sql"},
+                                           EarlierStampLayout{"KeyedByPlayer", R"sql(
 CREATE TABLE old_seen(player INTEGER NOT NULL, path TEXT NOT NULL, unq TEXT NOT NULL,
   time INTEGER NOT NULL, outcome INTEGER NOT NULL, PRIMARY KEY(player, path, unq)) WITHOUT ROWID;
 INSERT INTO old_seen SELECT player, path, unq, time, outcome FROM seen_requests;
 DROP TABLE seen_requests;
 ALTER TABLE old_seen RENAME TO seen_requests;
 CREATE INDEX seen_time ON seen_requests(time);
-)sql");
-    ASSERT_EQ(run_sql(db, "SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1"), "player");
+)sql"}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
-    ServiceProcess service(args);
-    const auto again = service.post_with_unq("/update_score", team_score(player), stamp);
-    ASSERT_TRUE(accepted(again));
-    EXPECT_EQ(team_rows(again).at(0), (TeamRow{"Mumbai", "5"})) << "the retry was counted again";
-    EXPECT_EQ(run_sql(db, "SELECT name FROM pragma_table_info('seen_requests') WHERE pk = 1"), "unq");
-    EXPECT_EQ(run_sql(db, "SELECT COUNT(*) FROM seen_requests"), "1");
+// Written whole and renamed into place, so the service never reads half a number.
+void set_clock(const std::filesystem::path& file, long long epoch_second) {
+    const auto temp = file.string() + ".tmp";
+    std::ofstream(temp) << epoch_second << "\n";
+    std::filesystem::rename(temp, file);
+}
+
+TEST(Storage, AStampIsAnsweredAsARetryAcrossATurnOfTheStampTablesAndForgottenTwoTurnsOn) {
+    const TempDir dir;
+    const auto db = dir.path() / "leaderboard.db";
+    const auto clock = dir.path() / "clock";
+    constexpr long long t0 = 1798070400;    // 2026-12-24T00:00:00Z; the stamps below read as that day
+    constexpr long long turn = 360 + 3600;  // a six-minute window, and the hour past it
+    set_clock(clock, t0);
+    const ServiceProcess service(without_limits(
+        {"--store", "sqlite:" + db.string(), "--clock-file", clock.string(), "--replay-window-hours", "0.1"}));
+    const auto player = Client(service).register_player("device-1", "batter");
+    const auto post = [&](int score, const std::string& stamp) {
+        const auto reply = service.post_with_unq("/update_score", team_score_body(player, score), stamp);
+        EXPECT_TRUE(accepted(reply)) << stamp;
+        return team_rows(reply).at(0);
+    };
+    const auto remembered = [&] {
+        return run_sql(db,
+                       "SELECT group_concat(unq) FROM (SELECT unq FROM seen_requests UNION ALL SELECT unq FROM "
+                       "seen_requests_before ORDER BY unq)");
+    };
+
+    EXPECT_EQ(post(5, "202612240000000001"), (TeamRow{"Mumbai", "5"}));
+    set_clock(clock, t0 + turn - 100);
+    EXPECT_EQ(post(7, "202612240000000002"), (TeamRow{"Mumbai", "12"}));
+    set_clock(clock, t0 + turn + 10);  // the first write after this turns the tables
+    EXPECT_EQ(post(1, "202612240000000003"), (TeamRow{"Mumbai", "13"}));
+    EXPECT_EQ(post(7, "202612240000000002"), (TeamRow{"Mumbai", "13"})) << "a retry 110 s on was counted again";
+    EXPECT_EQ(remembered(), "202612240000000001,202612240000000002,202612240000000003");
+
+    set_clock(clock, t0 + 2 * turn + 20);  // the next turn drops what the first one set aside
+    EXPECT_EQ(post(2, "202612240000000004"), (TeamRow{"Mumbai", "15"}));
+    EXPECT_EQ(remembered(), "202612240000000004");
+    EXPECT_EQ(post(2, "202612240000000004"), (TeamRow{"Mumbai", "15"}));
 }
 
 }  // namespace
