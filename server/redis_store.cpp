@@ -298,12 +298,16 @@ void RedisStore::upgrade_layout(std::int64_t replay_window_seconds) {
         {"SCAN", cursor, "MATCH", std::string(old_stamp_prefix) + "*", "COUNT", "1000"}));
     cursor = reply_text(&element(page.get(), 0));
     const auto& list = element(page.get(), 1);
+    // At most 500 keys a run: a page may hold more than its COUNT, and Lua's unpack is bounded.
     std::vector<std::string> keys;
-    for (std::size_t i = 0; i < list.elements; ++i) keys.push_back(reply_text(list.element[i]));
-    if (!keys.empty()) {
-      stamps += reply_number(
-          eval_text(redis, move_stamps_script(), keys, {std::to_string(replay_window_seconds)})
-              .get());
+    for (std::size_t i = 0; i < list.elements; ++i) {
+      keys.push_back(reply_text(list.element[i]));
+      if (keys.size() == 500 || i + 1 == list.elements) {
+        stamps += reply_number(
+            eval_text(redis, move_stamps_script(), keys, {std::to_string(replay_window_seconds)})
+                .get());
+        keys.clear();
+      }
     }
   } while (cursor != "0");
   redis.command({"SET", layout_key, current_layout});
