@@ -16,6 +16,7 @@
 #include "rank_counts.hpp"
 #include "sqlite_db.hpp"
 #include "sqlite_mirror.hpp"
+#include "sqlite_stamps.hpp"
 #include "store.hpp"
 #include "write_queue.hpp"
 
@@ -104,6 +105,7 @@ class SqliteStore final : public Store {
   bool rewind_due(int pages) const;             // the writer rewinds the log before its next batch
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   sqlite::WriterMirror mirror_;                 // likewise
+  sqlite::SeenStamps seen_{0};                  // likewise; sized with the log's limit
   std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
