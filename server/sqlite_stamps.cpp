@@ -23,8 +23,7 @@ std::unordered_map<std::string, SeenStamps::Seen>& SeenStamps::pending(Connectio
   if (!pending_) {
     std::unordered_map<std::string, Seen> rows;
     std::size_t count = 0;
-    auto stmt =
-        db.prepare("SELECT player, path, unq, time, outcome FROM seen_pending ORDER BY id");
+    auto stmt = db.prepare("SELECT player, path, unq, time, outcome FROM seen_pending ORDER BY id");
     while (stmt.step()) {
       rows.insert_or_assign(key_of(stmt.integer(0), stmt.text(1), stmt.text(2)),
                             Seen{stmt.integer(3), stmt.integer(4)});
@@ -67,10 +66,11 @@ void SeenStamps::remember(Connection& db, std::int64_t player, std::string_view 
 }
 
 void SeenStamps::fold(Connection& db) {
-  // In arrival order, so that a stamp remembered again (after its window) keeps its newest row.
+  // In the keyed table's order (each page is then filled in one go), and a stamp remembered
+  // again (after its window) keeps its newest row.
   db.exec(
       "INSERT OR REPLACE INTO seen_requests(player, path, unq, time, outcome) "
-      "SELECT player, path, unq, time, outcome FROM seen_pending ORDER BY id; "
+      "SELECT player, path, unq, time, outcome FROM seen_pending ORDER BY unq, player, path, id; "
       "DELETE FROM seen_pending");
   pending_.emplace();
   pending_rows_ = 0;

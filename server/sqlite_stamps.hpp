@@ -25,9 +25,11 @@ namespace leaderboard::sqlite {
 
 class SeenStamps {
  public:
-  explicit SeenStamps(std::size_t pending_limit = 4096) : pending_limit_(pending_limit) {}
+  explicit SeenStamps(std::size_t pending_limit = 1024) : pending_limit_(pending_limit) {}
 
-  // A fold writes about a page per 60 stamps: a small log's limit asks for smaller folds.
+  // A fold holds the writes up about 1 us a stamp and writes about a page per 60 of them (and
+  // two or so per place they land): folds small enough not to show in the replies' latency, and
+  // smaller still for a small log's limit.
   void set_pending_limit(std::size_t stamps) { pending_limit_ = std::max<std::size_t>(stamps, 1); }
   void clear();
 

@@ -506,7 +506,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     catch_up_pages_ = std::max(
         static_cast<int>(std::min<std::int64_t>(wal_limit_pages_ / 16, (1 << 20) / page)), 16);
     rewind_from_pages_ = wal_limit_pages_ / rewind_from_fraction;
-    seen_.set_pending_limit(static_cast<std::size_t>(std::clamp(wal_limit_pages_ / 4, 64, 4096)));
+    seen_.set_pending_limit(static_cast<std::size_t>(std::clamp(wal_limit_pages_ / 16, 64, 1024)));
   }
   // A log that went past the limit is cut back to it when it is rewound. One within it keeps
   // its length on disk and is written over: growing and truncating the file cost metadata
