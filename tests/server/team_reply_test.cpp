@@ -42,14 +42,15 @@ TEST(TeamReply, RepeatedTotalsReuseTheReplyButNewTotalsAndOtherTeamListsDoNot) {
         EXPECT_EQ(rows(second.handle(Endpoint::get_leaderboard, "{}", "127.0.0.1")),
                   (std::vector<std::string>{"Chennai=0"}));
 
-        const auto registered =
-            nlohmann::json::parse(first.handle(Endpoint::register_player, R"({"uid":"u1","pName":"ravi"})", "127.0.0.1").body);
+        const auto registered = nlohmann::json::parse(
+            first.handle(Endpoint::register_player, R"({"uid":"u1","pName":"ravi"})", "127.0.0.1").body);
         const std::string id = registered.at("data").at("dId");
         const std::string key = registered.at("data").at("key");
         for (const auto& [score, unq, expected] :
              {std::tuple{"5", "202311142213300000", std::vector<std::string>{"Delhi=5", "Mumbai=0"}},
               std::tuple{"5", "202311142213300001", std::vector<std::string>{"Delhi=10", "Mumbai=0"}}}) {
-            const nlohmann::json body{{"dId", id}, {"hash", server_test::sha1_hex(score + key)}, {"score", score}, {"tName", "Delhi"}};
+            const nlohmann::json body{
+                {"dId", id}, {"hash", server_test::sha1_hex(score + key)}, {"score", score}, {"tName", "Delhi"}};
             EXPECT_EQ(rows(first.handle(Endpoint::update_score, body.dump(), "127.0.0.1", unq)), expected);
         }
         EXPECT_EQ(rows(first.handle(Endpoint::get_leaderboard, "{}", "127.0.0.1")),
