@@ -95,21 +95,27 @@ void Responder::operator()(ResponseMaker make) const {
     } else {
       // From a client of this loop (a store answering on the loop's thread): finished at the
       // end of the client's work, with no wake-up.
-      loop_->ready_.push_back(HttpLoop::Answer{connection_, std::move(make)});
+      loop_->ready_.push_back(HttpLoop::Answer{connection_, std::move(make), std::nullopt});
     }
     return;
   }
-  loop_->post(HttpLoop::Answer{connection_, std::move(make)});
+  loop_->post(HttpLoop::Answer{connection_, std::move(make), std::nullopt});
 }
 
 void Responder::operator()(HttpResponse response) const {
-  if (current_loop == loop_ && connection_->in_handle) {
-    connection_->response_now = std::move(response);
-    connection_->answered_now = true;
+  if (current_loop == loop_) {
+    if (connection_->in_handle) {
+      connection_->response_now = std::move(response);
+      connection_->answered_now = true;
+    } else {
+      loop_->ready_.push_back(HttpLoop::Answer{connection_, nullptr, std::move(response)});
+    }
     return;
   }
-  (*this)([response = std::move(response)]() mutable { return std::move(response); });
+  loop_->post(HttpLoop::Answer{connection_, nullptr, std::move(response)});
 }
+
+bool Responder::on_loop() const { return current_loop == loop_; }
 
 HttpLoop::HttpLoop(HttpHandler& handler, LoopLimits limits)
     : handler_(handler), limits_(limits), scratch_(read_size) {
@@ -227,7 +233,11 @@ void HttpLoop::take_answer(Answer& answer) {
     delete &c;
     return;
   }
-  finish(c, answer.make);
+  if (answer.response) {
+    finish(c, std::move(*answer.response));
+  } else {
+    finish(c, answer.make);
+  }
   if (c.fd >= 0) advance(c);
 }
 

@@ -58,6 +58,8 @@ class Responder {
  public:
   void operator()(ResponseMaker make) const;
   void operator()(HttpResponse response) const;  // an answer already made
+  // Called on the loop's own thread: an answer may be made right here, with nothing to defer.
+  bool on_loop() const;
 
  private:
   friend class HttpLoop;
@@ -114,7 +116,8 @@ class HttpLoop final : public EventLoop {
   using SteadyClock = std::chrono::steady_clock;
   struct Answer {
     HttpConnection* connection;
-    ResponseMaker make;
+    ResponseMaker make;                    // or
+    std::optional<HttpResponse> response;  // an answer already made
   };
 
   void run();

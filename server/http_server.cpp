@@ -347,6 +347,19 @@ void HttpServer::Impl::handle(const HttpRequest& request, Responder respond) {
     // reply itself is made on the loop's thread.
     service_.handle(*route.endpoint, request.body, request.client_address, request.head.unq,
                     [respond](ReplyMaker maker) {
+                      if (respond.on_loop()) {
+                        // Already on the loop (a store that answers there): made at once.
+                        HttpResponse response;
+                        try {
+                          auto reply = maker();
+                          response = HttpResponse{reply.status, std::move(reply.body)};
+                        } catch (const std::exception& e) {
+                          log_error(std::string("making a reply failed: ") + e.what());
+                          response = HttpResponse{500, refusal("internal error")};
+                        }
+                        respond(std::move(response));
+                        return;
+                      }
                       respond([maker = std::move(maker)]() {
                         auto reply = maker();
                         return HttpResponse{reply.status, std::move(reply.body)};

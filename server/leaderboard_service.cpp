@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <semaphore>
@@ -22,6 +23,8 @@ namespace {
 // The levels the game's personal board screen shows, and how many entries each list holds.
 constexpr std::array<int, 3> shown_levels{1, 3, 5};
 constexpr int shown_entries = 10;
+
+std::atomic<std::uint64_t> next_service_id{1};
 
 struct Refusal {
   int status;
@@ -245,6 +248,7 @@ LeaderboardService::LeaderboardService(Store& store, TeamLists teams, const Cloc
       teams_(std::move(teams)),
       clock_(clock),
       limits_(limits),
+      id_(next_service_id++),
       keys_(100000),
       per_player_(limits.per_player),
       per_address_(limits.per_address),
@@ -438,7 +442,38 @@ void LeaderboardService::check_stamp(std::string_view unq, std::int64_t now) con
   }
 }
 
+namespace {
+
+// The last team board reply a thread made, per board: the team submissions of one script run
+// all answer with the same totals, so each loop renders them once.
+struct TeamReplyMemo {
+  std::uint64_t service = 0;  // LeaderboardService::id_; 0: empty
+  std::vector<TeamTotal> stored;
+  std::string body;
+};
+thread_local std::array<TeamReplyMemo, 2> team_reply_memo;
+
+bool same_totals(const std::vector<TeamTotal>& a, const std::vector<TeamTotal>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const TeamTotal& x, const TeamTotal& y) {
+                      return x.score == y.score && x.team == y.team;
+                    });
+}
+
+}  // namespace
+
 std::string LeaderboardService::team_reply(TeamBoard board, const std::vector<TeamTotal>& stored) {
+  auto& memo = team_reply_memo[board == TeamBoard::league ? 0 : 1];
+  if (memo.service == id_ && same_totals(memo.stored, stored)) return memo.body;
+  memo.service = 0;
+  memo.body = render_team_reply(board, stored);
+  memo.stored = stored;
+  memo.service = id_;
+  return memo.body;
+}
+
+std::string LeaderboardService::render_team_reply(TeamBoard board,
+                                                  const std::vector<TeamTotal>& stored) const {
   const auto& teams = teams_.of(board);
   std::vector<std::int64_t> totals(teams.size(), 0);
   for (const auto& total : stored) {

@@ -81,6 +81,7 @@ class LeaderboardService {
                       std::string_view unq);
   void team_board(TeamBoard board, Pending exchange);
   std::string team_reply(TeamBoard board, const std::vector<TeamTotal>& stored);
+  std::string render_team_reply(TeamBoard board, const std::vector<TeamTotal>& stored) const;
   void add_personal_score(const Request& request, Pending exchange, std::string_view unq);
   void personal_boards(const Request& request, Pending exchange);
 
@@ -99,6 +100,7 @@ class LeaderboardService {
   TeamLists teams_;
   const Clock& clock_;
   WriteLimits limits_;
+  std::uint64_t id_;  // tells this service's memoised replies from another's
   KeyCache keys_;
   RateLimiter per_player_;
   RateLimiter per_address_;

@@ -1,5 +1,6 @@
 #include "redis_pipeline.hpp"
 
+#include <charconv>
 #include <semaphore>
 #include <string_view>
 #include <vector>
@@ -20,19 +21,24 @@ std::exception_ptr stopped() {
 }  // namespace
 
 void append_bulk(std::string& out, std::string_view value) {
-  out += '$';
-  out += std::to_string(value.size());
-  out += "\r\n";
-  out += value;
-  out += "\r\n";
+  char head[24];
+  head[0] = '$';
+  auto* end = std::to_chars(head + 1, head + sizeof head - 2, value.size()).ptr;
+  *end++ = '\r';
+  *end++ = '\n';
+  out.append(head, end);
+  out.append(value);
+  out.append("\r\n", 2);
 }
 
 void BatchCall::key(std::string_view value) {
+  if (keys.capacity() < 256) keys.reserve(256);  // a call's keys without regrowing
   append_bulk(keys, value);
   ++key_count;
 }
 
 void BatchCall::arg(std::string_view value) {
+  if (args.capacity() < 512) args.reserve(512);
   append_bulk(args, value);
   ++arg_count;
 }
