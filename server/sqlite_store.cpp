@@ -104,6 +104,13 @@ CREATE TABLE IF NOT EXISTS seen_requests_before(
   time INTEGER NOT NULL,
   outcome INTEGER NOT NULL,
   PRIMARY KEY(unq, player, path)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS seen_pending(
+  id INTEGER PRIMARY KEY,
+  player INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  unq TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  outcome INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS seen_since(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   time INTEGER NOT NULL);
@@ -193,8 +200,9 @@ struct WriteCheck {
   std::optional<std::int64_t> seen_outcome;
 };
 
-WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror, std::int64_t player,
-                       const WriteOrigin& origin, const WriteCaps& caps) {
+WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror,
+                       sqlite::SeenStamps& seen, std::int64_t player, const WriteOrigin& origin,
+                       const WriteCaps& caps) {
   WriteCheck check;
   if (!mirror.key_signs(db, player, origin.key)) {
     check.refusal = Verdict::stale_key;
@@ -204,21 +212,8 @@ WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror, std
     check.refusal = Verdict::banned;
     return check;
   }
-  // Stamps live in two tables that take turns (see rotate_seen_requests): both are looked in.
-  for (const char* sql : {"SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND "
-                          "path = ?2 AND time >= ?4",
-                          "SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 "
-                          "AND path = ?2 AND time >= ?4"}) {
-    auto stmt = db.prepare(sql);
-    stmt.bind(1, player)
-        .bind(2, origin.path)
-        .bind(3, origin.unq)
-        .bind(4, origin.now - caps.replay_window_seconds);
-    if (stmt.step()) {
-      check.seen_outcome = stmt.integer(0);
-      break;
-    }
-  }
+  check.seen_outcome =
+      seen.outcome(db, player, origin.path, origin.unq, origin.now - caps.replay_window_seconds);
   return check;
 }
 
@@ -253,19 +248,6 @@ std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, 
   if (caps.team_daily_count > 0 && today.integer(0) >= caps.team_daily_count)
     return Verdict::over_daily_count;
   return Verdict::over_daily_runs;
-}
-
-void remember_request(sqlite::Connection& db, std::int64_t player, const WriteOrigin& origin,
-                      std::int64_t outcome) {
-  auto stmt = db.prepare(
-      "INSERT OR REPLACE INTO seen_requests(player, path, unq, time, outcome) VALUES(?1, ?2, ?3, "
-      "?4, ?5)");
-  stmt.bind(1, player)
-      .bind(2, origin.path)
-      .bind(3, origin.unq)
-      .bind(4, origin.now)
-      .bind(5, outcome);
-  stmt.run();
 }
 
 std::int64_t daily_count(sqlite::Connection& db, std::int64_t day, int kind,
@@ -524,6 +506,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     catch_up_pages_ = std::max(
         static_cast<int>(std::min<std::int64_t>(wal_limit_pages_ / 16, (1 << 20) / page)), 16);
     rewind_from_pages_ = wal_limit_pages_ / rewind_from_fraction;
+    seen_.set_pending_limit(static_cast<std::size_t>(std::clamp(wal_limit_pages_ / 16, 64, 1024)));
   }
   // A log that went past the limit is cut back to it when it is rewound. One within it keeps
   // its length on disk and is written over: growing and truncating the file cost metadata
@@ -577,7 +560,10 @@ BatchHooks SqliteStore::write_batch_hooks() {
         // Another connection (the operator's commands, a second process) changed the file.
         auto version = writer_->prepare("PRAGMA data_version");
         if (!version.step()) throw StoreError("data version unknown");
-        if (version.integer(0) != data_version_) mirror_.clear();
+        if (version.integer(0) != data_version_) {
+          mirror_.clear();
+          seen_.clear();
+        }
         data_version_ = version.integer(0);
       },
       [this, in_transaction] {
@@ -591,6 +577,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         pruned_at_ = batch_pruned_.first;
         pruned_before_day_ = batch_pruned_.second;
         mirror_.clear();
+        seen_.clear();
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },
   };
@@ -874,7 +861,7 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
   TeamWrite result;
   const auto player = to_id(origin.player_id);
   if constexpr (with_limits) {
-    const auto check = check_write(*writer_, mirror_, player, origin, caps);
+    const auto check = check_write(*writer_, mirror_, seen_, player, origin, caps);
     if (check.refusal) {
       result.verdict = *check.refusal;
       return result;
@@ -906,7 +893,7 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
         "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
     ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
     ledger.run();
-    remember_request(*writer_, player, origin, 0);
+    seen_.remember(*writer_, player, origin.path, origin.unq, origin.now, 0);
     insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
                                        board == TeamBoard::league ? "league" : "worldcup", team,
                                        score, -1, -1, "accepted", ""});
@@ -921,41 +908,9 @@ std::vector<TeamTotal> SqliteStore::team_board(TeamBoard board) {
   return read_team_totals(*db, board);
 }
 
-namespace {
-
-// The remembered stamps are in two tables that take turns, and neither is indexed by time
-// (such an index took a page write of its own, at a random place, for nearly every write):
-// new stamps go to seen_requests; once its oldest stamp is a little past the window (so one
-// accepted near the window's end still matches), the other table, whose stamps are all older
-// still, is emptied at once (a whole table is freed without a write per row) and the two swap
-// names. A stamp is therefore kept for one to two windows.
-void rotate_seen_requests(sqlite::Connection& db, std::int64_t now, const WriteCaps& caps) {
-  {
-    auto since = db.prepare("SELECT time FROM seen_since WHERE id = 1");
-    if (!since.step()) {
-      // The first prune of a file, or of one from before the two tables: the turns start now.
-      auto start = db.prepare("INSERT INTO seen_since(id, time) VALUES(1, ?1)");
-      start.bind(1, now);
-      start.run();
-      return;
-    }
-    if (now - since.integer(0) < caps.replay_window_seconds + 3600) return;
-  }
-  db.exec(
-      "DELETE FROM seen_requests_before; "
-      "ALTER TABLE seen_requests RENAME TO seen_requests_turning; "
-      "ALTER TABLE seen_requests_before RENAME TO seen_requests; "
-      "ALTER TABLE seen_requests_turning RENAME TO seen_requests_before");
-  auto started = db.prepare("UPDATE seen_since SET time = ?1 WHERE id = 1");
-  started.bind(1, now);
-  started.run();
-}
-
-}  // namespace
-
 void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
   if (now < pruned_at_ + 60) return;
-  rotate_seen_requests(*writer_, now, caps);
+  seen_.prune(*writer_, now, caps.replay_window_seconds);
   auto audit = writer_->prepare("DELETE FROM audit WHERE time < ?1");
   audit.bind(1, now - caps.audit_retention_seconds);
   audit.run();
@@ -990,7 +945,7 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
   PersonalWrite result;
   const auto player = to_id(origin.player_id);
   if constexpr (with_limits) {
-    const auto check = check_write(*writer_, mirror_, player, origin, caps);
+    const auto check = check_write(*writer_, mirror_, seen_, player, origin, caps);
     if (check.refusal) {
       result.verdict = *check.refusal;
       return result;
@@ -1013,8 +968,8 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
   result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
   if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
   if constexpr (with_limits) {
-    remember_request(*writer_, player, origin,
-                     (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
+    seen_.remember(*writer_, player, origin.path, origin.unq, origin.now,
+                   (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
     insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
                                        "personal", "", runs, balls, level, "accepted", ""});
     prune(origin.now, caps);

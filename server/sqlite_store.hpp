@@ -1,10 +1,11 @@
 #pragma once
 // The default store: one SQLite file in WAL mode. One writer connection, used by a first-come
 // first-served queue of write jobs (SQLite takes one writer at a time anyway), and a pool of reader
-// connections that read snapshots alongside it. Each write is one transaction; synchronous=NORMAL
-// with WAL makes a committed write survive the process being killed (not a power cut), and a write
-// is acknowledged only after its commit returned. Checkpoints (which sync the database file) run on
-// a thread of their own once a second, so no submission waits for one.
+// connections that read snapshots alongside it. The writes queued together are one transaction;
+// synchronous=NORMAL with WAL makes a committed write survive the process being killed (not a
+// power cut), and a write is acknowledged only after its commit returned. Checkpoints (which sync
+// the database file) run on a thread of their own; the writes wait only while the writer copies
+// the short tail it left and rewinds the log.
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "rank_counts.hpp"
 #include "sqlite_db.hpp"
 #include "sqlite_mirror.hpp"
+#include "sqlite_stamps.hpp"
 #include "store.hpp"
 #include "write_queue.hpp"
 
@@ -104,6 +106,7 @@ class SqliteStore final : public Store {
   bool rewind_due(int pages) const;             // the writer rewinds the log before its next batch
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   sqlite::WriterMirror mirror_;                 // likewise
+  sqlite::SeenStamps seen_{0};                  // likewise; sized with the log's limit
   std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;

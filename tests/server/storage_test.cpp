@@ -120,7 +120,9 @@ TEST_P(StampsOfAnEarlierLayout, StillCountAsRetriesOnceTheFileIsOpenedAgain) {
     EXPECT_EQ(run_sql(db, "SELECT COUNT(*) FROM sqlite_schema WHERE name = 'seen_time'"), "0");
     // A new stamp after the retry is counted, and remembered beside the old one.
     ASSERT_TRUE(accepted(service.post_with_unq("/update_score", team_score_body(player, 2), stamp + "1")));
-    EXPECT_EQ(run_sql(db, "SELECT (SELECT COUNT(*) FROM seen_requests) + (SELECT COUNT(*) FROM seen_requests_before)"),
+    EXPECT_EQ(run_sql(db,
+                      "SELECT (SELECT COUNT(*) FROM seen_requests) + (SELECT COUNT(*) FROM seen_requests_before) "
+                      "+ (SELECT COUNT(*) FROM seen_pending)"),
               "2");
 }
 
@@ -163,7 +165,7 @@ TEST(Storage, AStampIsAnsweredAsARetryAcrossATurnOfTheStampTablesAndForgottenTwo
     const auto remembered = [&] {
         return run_sql(db,
                        "SELECT group_concat(unq) FROM (SELECT unq FROM seen_requests UNION ALL SELECT unq FROM "
-                       "seen_requests_before ORDER BY unq)");
+                       "seen_requests_before UNION ALL SELECT unq FROM seen_pending ORDER BY unq)");
     };
 
     EXPECT_EQ(post(5, "202612240000000001"), (TeamRow{"Mumbai", "5"}));
@@ -178,6 +180,35 @@ TEST(Storage, AStampIsAnsweredAsARetryAcrossATurnOfTheStampTablesAndForgottenTwo
     EXPECT_EQ(post(2, "202612240000000004"), (TeamRow{"Mumbai", "15"}));
     EXPECT_EQ(remembered(), "202612240000000004");
     EXPECT_EQ(post(2, "202612240000000004"), (TeamRow{"Mumbai", "15"}));
+}
+
+// A stamp waits in a small table (mirrored in the writer's memory) before it is folded into
+// the keyed one: a second service on the file, and the service started again after a crash,
+// still know it.
+TEST(Storage, AStampNotYetFoldedInIsKnownToAnotherServiceOnTheFileAndAfterACrash) {
+    const TempDir dir;
+    const auto db = dir.path() / "leaderboard.db";
+    const std::vector<std::string> args = without_limits({"--store", "sqlite:" + db.string()});
+    auto first = std::make_unique<ServiceProcess>(args);
+    const ServiceProcess second(args);
+    const auto player = Client(*first).register_player("device-1", "batter");
+    // Each service prunes (and folds the waiting stamps in) at its first write, then not for a minute.
+    ASSERT_TRUE(accepted(first->post_with_unq("/update_score", team_score_body(player, 1), "202612240000000001")));
+    ASSERT_TRUE(accepted(second.post_with_unq("/update_score", team_score_body(player, 1), "202612240000000002")));
+
+    const std::string stamp = "202612240000000003";
+    ASSERT_EQ(team_rows(first->post_with_unq("/update_score", team_score_body(player, 5), stamp)).at(0),
+              (TeamRow{"Mumbai", "7"}));
+    ASSERT_EQ(run_sql(db, "SELECT group_concat(unq) FROM seen_pending"), stamp) << "the test needs it waiting";
+    EXPECT_EQ(team_rows(second.post_with_unq("/update_score", team_score_body(player, 5), stamp)).at(0),
+              (TeamRow{"Mumbai", "7"}))
+        << "the other service counted the retry again";
+
+    first->kill_now();
+    first = std::make_unique<ServiceProcess>(args);
+    EXPECT_EQ(team_rows(first->post_with_unq("/update_score", team_score_body(player, 5), stamp)).at(0),
+              (TeamRow{"Mumbai", "7"}))
+        << "the retry was counted again after the crash";
 }
 
 }  // namespace
