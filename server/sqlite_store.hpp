@@ -1,10 +1,11 @@
 #pragma once
 // The default store: one SQLite file in WAL mode. One writer connection, used by a first-come
 // first-served queue of write jobs (SQLite takes one writer at a time anyway), and a pool of reader
-// connections that read snapshots alongside it. Each write is one transaction; synchronous=NORMAL
-// with WAL makes a committed write survive the process being killed (not a power cut), and a write
-// is acknowledged only after its commit returned. Checkpoints (which sync the database file) run on
-// a thread of their own once a second, so no submission waits for one.
+// connections that read snapshots alongside it. The writes queued together are one transaction;
+// synchronous=NORMAL with WAL makes a committed write survive the process being killed (not a
+// power cut), and a write is acknowledged only after its commit returned. Checkpoints (which sync
+// the database file) run on a thread of their own; the writes wait only while the writer copies
+// the short tail it left and rewinds the log.
 
 #include <atomic>
 #include <condition_variable>
