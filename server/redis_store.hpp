@@ -1,8 +1,9 @@
 #pragma once
 // The scale-out store: Redis, shared by any number of service processes. Boards are sorted
 // sets, the daily ones one key per UTC day that expires; a player's own data is one hash.
-// Each request is one command or script call, sent through a few pipelined connections shared
-// by all request threads; the submissions that meet in one batch are one script run.
+// Each request is one command or script call. A request taken on an event loop goes out on that
+// loop's own connection; other callers (start-up, the audit writer, admin tools) share a few
+// pipelined connections. The submissions that meet in one batch are one script run.
 
 #include <atomic>
 #include <memory>
