@@ -147,12 +147,13 @@ wrk_once() {
     "$(grep -E '^accepted' <<<"$out" || echo "-")"
 }
 
-# Prints the middle of the rounds (lines from wrk_once) by requests/s, with every round's rate,
-# so a burst of other work on a shared machine shows instead of passing for the figure.
+# Prints the middle of the rounds (lines from wrk_once) by requests/s, with every round's rate
+# and p99 (as rate/p99), so a burst of other work on a shared machine, or one slow round, shows
+# instead of passing for the figure or hiding behind it.
 report() {
   local label="$1" rounds="$2" middle all rps p99 counts
   middle="$(sort -n <<<"$rounds" | sed -n "$(( ($(wc -l <<<"$rounds") + 1) / 2 ))p")"
-  all="$(awk '{printf "%s%.0f", (NR > 1 ? " " : ""), $1}' <<<"$rounds")"
+  all="$(awk '{printf "%s%.0f/%s", (NR > 1 ? " " : ""), $1, $2}' <<<"$rounds")"
   read -r rps p99 counts <<<"$middle"
   printf "%-${LABEL_WIDTH}s %10.0f req/s   p99 %9s   %-32s rounds: %s\n" "$label" "$rps" "$p99" "$counts" "$all"
 }
