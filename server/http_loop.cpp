@@ -81,38 +81,16 @@ struct HttpConnection : LoopTarget {
   bool writing = false;      // EPOLLOUT is watched
   bool read_closed = false;  // the client has shut its side: answer, then close
   bool in_handle = false;    // the handler runs for it on the loop's thread right now
-  bool answered_now = false;
-  ResponseMaker answer_now;                  // an answer given while the handler still ran
-  std::optional<HttpResponse> response_now;  // or one already made
-  bool gone = false;                         // closed while its request was with the store
+  std::optional<HttpLoop::Answer> answer_now;  // an answer given while the handler still ran
+  bool gone = false;                           // closed while its request was with the store
 };
 
 void Responder::operator()(ResponseMaker make) const {
-  if (current_loop == loop_) {
-    if (connection_->in_handle) {
-      connection_->answer_now = std::move(make);
-      connection_->answered_now = true;
-    } else {
-      // From a client of this loop (a store answering on the loop's thread): finished at the
-      // end of the client's work, with no wake-up.
-      loop_->ready_.push_back(HttpLoop::Answer{connection_, std::move(make), std::nullopt});
-    }
-    return;
-  }
-  loop_->post(HttpLoop::Answer{connection_, std::move(make), std::nullopt});
+  loop_->deliver(HttpLoop::Answer{connection_, std::move(make), std::nullopt});
 }
 
 void Responder::operator()(HttpResponse response) const {
-  if (current_loop == loop_) {
-    if (connection_->in_handle) {
-      connection_->response_now = std::move(response);
-      connection_->answered_now = true;
-    } else {
-      loop_->ready_.push_back(HttpLoop::Answer{connection_, nullptr, std::move(response)});
-    }
-    return;
-  }
-  loop_->post(HttpLoop::Answer{connection_, nullptr, std::move(response)});
+  loop_->deliver(HttpLoop::Answer{connection_, nullptr, std::move(response)});
 }
 
 bool Responder::on_loop() const { return current_loop == loop_; }
@@ -233,12 +211,20 @@ void HttpLoop::take_answer(Answer& answer) {
     delete &c;
     return;
   }
-  if (answer.response) {
-    finish(c, std::move(*answer.response));
-  } else {
-    finish(c, answer.make);
-  }
+  finish(c, answer);
   if (c.fd >= 0) advance(c);
+}
+
+void HttpLoop::deliver(Answer answer) {
+  if (current_loop != this) {
+    post(std::move(answer));
+  } else if (answer.connection->in_handle) {
+    answer.connection->answer_now = std::move(answer);
+  } else {
+    // From a client of this loop (a store answering on the loop's thread): finished at the end
+    // of the client's work, with no wake-up.
+    ready_.push_back(std::move(answer));
+  }
 }
 
 void HttpLoop::end_turn() {
@@ -514,30 +500,34 @@ void HttpLoop::dispatch(HttpConnection& c) {
   c.phase = HttpConnection::Phase::waiting;
   ++waiting_;
   c.in_handle = true;
-  c.answered_now = false;
+  c.answer_now.reset();
   try {
     handler_.handle(HttpRequest{c.head, c.body, c.address, c.fd, c.tag}, Responder(this, &c));
   } catch (const std::exception& e) {
     // A handler that throws has not answered: answer for it.
     log_error(std::string("request handler failed: ") + e.what());
-    if (!c.answered_now) {
-      c.answer_now = [] { return HttpResponse{500, refusal_body("internal error")}; };
-      c.answered_now = true;
+    if (!c.answer_now) {
+      c.answer_now = Answer{&c,
+                            [] {
+                              return HttpResponse{500, refusal_body("internal error")};
+                            },
+                            std::nullopt};
     }
   }
   c.in_handle = false;
-  if (c.answered_now) {
+  if (c.answer_now) {
     --waiting_;
-    c.answered_now = false;
-    if (c.response_now) {
-      auto response = std::move(*c.response_now);
-      c.response_now.reset();
-      finish(c, std::move(response));
-    } else {
-      auto make = std::move(c.answer_now);
-      c.answer_now = nullptr;
-      finish(c, make);
-    }
+    auto answer = std::move(*c.answer_now);
+    c.answer_now.reset();
+    finish(c, answer);
+  }
+}
+
+void HttpLoop::finish(HttpConnection& c, Answer& answer) {
+  if (answer.response) {
+    finish(c, std::move(*answer.response));
+  } else {
+    finish(c, answer.make);
   }
 }
 

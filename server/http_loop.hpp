@@ -113,6 +113,7 @@ class HttpLoop final : public EventLoop {
 
  private:
   friend class Responder;
+  friend struct HttpConnection;
   using SteadyClock = std::chrono::steady_clock;
   struct Answer {
     HttpConnection* connection;
@@ -123,6 +124,9 @@ class HttpLoop final : public EventLoop {
   void run();
   void take_inbox();
   void take_answer(Answer& answer);
+  // An answer given from any thread: kept for the handler running for it right now, finished
+  // at the end of the turn when given on the loop's thread, or posted from another thread.
+  void deliver(Answer answer);
   // Answers given on the loop's thread outside a handler, and the clients' turn ends.
   void end_turn();
   void open(int fd, std::string address);
@@ -131,6 +135,7 @@ class HttpLoop final : public EventLoop {
   // Reads requests out of the connection's bytes and answers them, as far as it can go now.
   void advance(HttpConnection& c);
   void dispatch(HttpConnection& c);
+  void finish(HttpConnection& c, Answer& answer);
   void finish(HttpConnection& c, ResponseMaker& make);
   void finish(HttpConnection& c, HttpResponse response);
   void refuse(HttpConnection& c, HttpResponse response, bool close);
