@@ -23,9 +23,7 @@ class StampFilter {
   }
   bool may_hold(std::string_view key) const {
     bool all = true;
-    probe(key, [&](std::uint64_t bit) {
-      all = all && (bits_[bit >> 6] >> (bit & 63) & 1) != 0;
-    });
+    probe(key, [&](std::uint64_t bit) { all = all && (bits_[bit >> 6] >> (bit & 63) & 1) != 0; });
     return all;
   }
 
