@@ -68,8 +68,8 @@ std::string Batch::run_command(const Run& run, bool with_text) const {
   const auto& script = *run.script;
   const auto& first = batch_[run.members.front()].call;
   std::size_t keys = script.shared_key_count, args = first.run_arg_count;
-  std::size_t size = 96 + script.shared_keys.size() + first.run_args.size() +
-                     (with_text ? script.text.size() : 0);
+  std::size_t size =
+      96 + script.shared_keys.size() + first.run_args.size() + (with_text ? script.text.size() : 0);
   for (const auto m : run.members) {
     const auto& call = batch_[m].call;
     keys += call.key_count;

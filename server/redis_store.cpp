@@ -498,11 +498,10 @@ namespace {
 // the replay window, the UTC day, the daily boards' time to live and the audit trim id.
 void add_run_args(redis::BatchCall& call, std::int64_t day, const WriteOrigin& origin,
                   const WriteCaps& caps) {
-  for (const auto& arg : {std::to_string(caps.team_daily_count),
-                          std::to_string(caps.team_daily_runs),
-                          std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-                          std::to_string(day), std::to_string(daily_ttl_seconds),
-                          audit_trim_id(origin.now, caps)})
+  for (const auto& arg :
+       {std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
+        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)), std::to_string(day),
+        std::to_string(daily_ttl_seconds), audit_trim_id(origin.now, caps)})
     call.run_arg(arg);
 }
 
@@ -581,9 +580,9 @@ redis::BatchCall RedisStore::personal_score_call(int level, std::int64_t runs, s
         all_time_board(level), all_time_members(level)})
     call.key(key);
   add_run_args(call, day, origin, caps);
-  for (const auto& arg : {std::string("p"), origin.player_id, origin.key,
-                          std::to_string(pack(runs, balls)), std::to_string(level),
-                          stamp_field(origin), audit_line(audit)})
+  for (const auto& arg :
+       {std::string("p"), origin.player_id, origin.key, std::to_string(pack(runs, balls)),
+        std::to_string(level), stamp_field(origin), audit_line(audit)})
     call.arg(arg);
   return call;
 }

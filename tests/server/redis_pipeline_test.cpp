@@ -155,17 +155,17 @@ TEST(RedisPipeline, BatchedCallsWithDifferentRunArgumentsAreRunsOfTheirOwn) {
         call.key(counter);
         call.run_arg(scale);
         call.arg(amount);
-        pipeline.submit_batched(
-            script, std::move(call), [&, slot](const Reply& whole, std::size_t index, std::exception_ptr error) {
-                if (error || whole->type != REDIS_REPLY_ARRAY) {
-                    seen[slot] = "error";
-                } else {
-                    const auto* scale_seen = whole->element[whole->elements - 1];
-                    seen[slot] = std::to_string(whole->element[index]->integer) + " x" +
-                                 std::string(scale_seen->str, scale_seen->len);
-                }
-                answered.release();
-            });
+        pipeline.submit_batched(script, std::move(call),
+                                [&, slot](const Reply& whole, std::size_t index, std::exception_ptr error) {
+                                    if (error || whole->type != REDIS_REPLY_ARRAY) {
+                                        seen[slot] = "error";
+                                    } else {
+                                        const auto* scale_seen = whole->element[whole->elements - 1];
+                                        seen[slot] = std::to_string(whole->element[index]->integer) + " x" +
+                                                     std::string(scale_seen->str, scale_seen->len);
+                                    }
+                                    answered.release();
+                                });
     };
     // All four meet in one batch; the two scales make two runs, each call in its own run's reply.
     operator_connection.command({"CLIENT", "PAUSE", "1000"});
