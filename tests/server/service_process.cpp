@@ -88,6 +88,35 @@ bool can_connect(int port) {
     return ok;
 }
 
+// The process id of the Redis answering on the port, or -1. Two fixtures can be handed the same
+// free port; the one whose server lost the bind must not take the other's server for its own.
+pid_t redis_pid_on(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    const timeval wait{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const std::string ask = "*2\r\n$4\r\nINFO\r\n$6\r\nserver\r\n";
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, ask.data(), ask.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(ask.size())) {
+        char buffer[4096];
+        while (reply.find("\r\nprocess_id:") == std::string::npos ||
+               reply.find("\r\n", reply.find("process_id:")) == std::string::npos) {
+            const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0 || reply.size() > 65536) break;
+            reply.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    const auto at = reply.find("process_id:");
+    if (at == std::string::npos) return -1;
+    return static_cast<pid_t>(std::atol(reply.c_str() + at + 11));
+}
+
 std::string find_on_path(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
@@ -308,7 +337,7 @@ RedisProcess::RedisProcess() {
         close(err);
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (can_connect(port_)) return;
+            if (can_connect(port_) && redis_pid_on(port_) == pid_) return;
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // lost the port to someone else: try another
             std::this_thread::sleep_for(20ms);
         }
