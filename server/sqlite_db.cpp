@@ -46,6 +46,14 @@ Statement& Statement::bind(int index, std::string_view value) {
   return *this;
 }
 
+Statement& Statement::bind_view(int index, std::string_view value) {
+  if (sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                        SQLITE_STATIC) != SQLITE_OK) {
+    fail(sqlite3_db_handle(stmt_), "bind");
+  }
+  return *this;
+}
+
 bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -104,6 +112,27 @@ void Connection::exec(const char* sql) {
     const std::string message = error ? error : sqlite3_errmsg(db_);
     sqlite3_free(error);
     throw StoreError(message);
+  }
+}
+
+RowInserts::RowInserts(std::string_view head, int columns, std::string_view tail)
+    : columns_(columns) {
+  for (std::size_t s = 0; s < sizes.size(); ++s) {
+    auto& sql = sql_[s];
+    sql = head;
+    for (std::size_t row = 0; row < sizes[s]; ++row) {
+      sql += row == 0 ? " (" : ", (";
+      for (int column = 0; column < columns; ++column) {
+        if (column > 0) sql += ", ";
+        sql += '?';
+        sql += std::to_string(static_cast<int>(row) * columns + column + 1);
+      }
+      sql += ')';
+    }
+    if (!tail.empty()) {
+      sql += ' ';
+      sql += tail;
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // and a statement handle that resets itself when it goes out of scope. Only prepared
 // statements with bound parameters touch request data.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <sqlite3.h>
 #include <string>
@@ -19,7 +21,9 @@ class Statement {
   ~Statement();
 
   Statement& bind(int index, std::int64_t value);
-  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, std::string_view value);  // copies the text
+  // Binds the text without a copy: it must stay in place until the statement is done with.
+  Statement& bind_view(int index, std::string_view value);
 
   // True while there is a row to read; throws StoreError on failure.
   bool step();
@@ -53,6 +57,42 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unordered_map<const char*, sqlite3_stmt*> cache_;
 };
+
+// One INSERT of many rows in a few statements: of 32, then 8, then single rows, each statement
+// stepped once. A row costs a statement's set-up and tear-down when inserted on its own, about
+// as much as inserting it. Instances must outlive the connections they run on (their SQL keys
+// the connection's statement cache): keep them static.
+class RowInserts {
+ public:
+  // head: "INSERT INTO t(a, b) VALUES"; tail: what follows the rows (an upsert clause), or "".
+  RowInserts(std::string_view head, int columns, std::string_view tail = "");
+  RowInserts(const RowInserts&) = delete;
+  RowInserts& operator=(const RowInserts&) = delete;
+
+  // Inserts rows [0, count); bind_row(statement, first parameter, row) binds one row's
+  // columns from that parameter on.
+  template <class BindRow>
+  void insert(Connection& db, std::size_t count, BindRow bind_row) const;
+
+ private:
+  static constexpr std::array<std::size_t, 3> sizes{32, 8, 1};
+  int columns_;
+  std::array<std::string, sizes.size()> sql_;
+};
+
+template <class BindRow>
+void RowInserts::insert(Connection& db, std::size_t count, BindRow bind_row) const {
+  std::size_t row = 0;
+  for (std::size_t s = 0; s < sizes.size(); ++s) {
+    while (count - row >= sizes[s]) {
+      auto stmt = db.prepare(sql_[s].c_str());
+      for (std::size_t i = 0; i < sizes[s]; ++i)
+        bind_row(stmt, static_cast<int>(i) * columns_ + 1, row + i);
+      stmt.run();
+      row += sizes[s];
+    }
+  }
+}
 
 // BEGIN IMMEDIATE ... COMMIT; rolls back unless commit() was reached.
 class WriteTransaction {

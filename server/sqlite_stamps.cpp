@@ -4,9 +4,17 @@
 
 namespace leaderboard::sqlite {
 
+namespace {
+
+const RowInserts pending_rows("INSERT INTO seen_pending(player, path, unq, time, outcome) VALUES",
+                              5);
+
+}  // namespace
+
 void SeenStamps::clear() {
   pending_.reset();
   pending_rows_ = 0;
+  unwritten_.clear();
 }
 
 std::string SeenStamps::key_of(std::int64_t player, std::string_view path, std::string_view unq) {
@@ -43,29 +51,41 @@ std::optional<std::int64_t> SeenStamps::outcome(Connection& db, std::int64_t pla
       it != waiting.end() && it->second.time >= since) {
     return it->second.outcome;
   }
-  for (const char* sql : {"SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND "
-                          "path = ?2 AND time >= ?4",
-                          "SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 "
-                          "AND path = ?2 AND time >= ?4"}) {
-    auto stmt = db.prepare(sql);
-    stmt.bind(1, player).bind(2, path).bind(3, unq).bind(4, since);
-    if (stmt.step()) return stmt.integer(0);
-  }
+  // Both keyed tables in one statement: most requests are new, and look in both.
+  auto stmt = db.prepare(
+      "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND time >= "
+      "?4 "
+      "UNION ALL SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 AND path "
+      "= ?2 AND time >= ?4 "
+      "LIMIT 1");
+  stmt.bind(1, player).bind_view(2, path).bind_view(3, unq).bind(4, since);
+  if (stmt.step()) return stmt.integer(0);
   return std::nullopt;
 }
 
 void SeenStamps::remember(Connection& db, std::int64_t player, std::string_view path,
                           std::string_view unq, std::int64_t time, std::int64_t outcome) {
   auto& waiting = pending(db);
-  auto stmt = db.prepare(
-      "INSERT INTO seen_pending(player, path, unq, time, outcome) VALUES(?1, ?2, ?3, ?4, ?5)");
-  stmt.bind(1, player).bind(2, path).bind(3, unq).bind(4, time).bind(5, outcome);
-  stmt.run();
+  unwritten_.push_back(Unwritten{player, std::string(path), std::string(unq), Seen{time, outcome}});
   waiting.insert_or_assign(key_of(player, path, unq), Seen{time, outcome});
   if (++pending_rows_ >= pending_limit_) fold(db);
 }
 
+void SeenStamps::write(Connection& db) {
+  // Bound without copies: the rows stay in place until the statements have run.
+  pending_rows.insert(db, unwritten_.size(), [&](Statement& stmt, int p, std::size_t i) {
+    const auto& row = unwritten_[i];
+    stmt.bind(p, row.player)
+        .bind_view(p + 1, row.path)
+        .bind_view(p + 2, row.unq)
+        .bind(p + 3, row.seen.time)
+        .bind(p + 4, row.seen.outcome);
+  });
+  unwritten_.clear();
+}
+
 void SeenStamps::fold(Connection& db) {
+  write(db);
   // In the keyed table's order (each page is then filled in one go), and a stamp remembered
   // again (after its window) keeps its newest row.
   db.exec(

@@ -11,6 +11,8 @@
 // the two swap names, so no index by time is needed and a stamp is kept one to two windows.
 // The memory holds what the writer's last commit left, like the writer's mirror: it is dropped
 // (and read again from the small table) when a batch is undone or another connection wrote.
+// A batch's new stamps go to the small table together, in a few multi-row statements, when
+// the batch is written (write), or before a fold.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "sqlite_db.hpp"
 
@@ -38,6 +41,9 @@ class SeenStamps {
                                       std::string_view unq, std::int64_t since);
   void remember(Connection& db, std::int64_t player, std::string_view path, std::string_view unq,
                 std::int64_t time, std::int64_t outcome);
+  // Appends the stamps remembered since the last write to the small table; inside the batch's
+  // transaction, before its commit.
+  void write(Connection& db);
   // Folds the pending stamps in, and turns the tables when the older one is past the window.
   void prune(Connection& db, std::int64_t now, std::int64_t window_seconds);
 
@@ -53,6 +59,13 @@ class SeenStamps {
   std::size_t pending_limit_;
   std::optional<std::unordered_map<std::string, Seen>> pending_;  // seen_pending, once read
   std::size_t pending_rows_ = 0;                                  // its rows, repeats too
+  struct Unwritten {
+    std::int64_t player;
+    std::string path;
+    std::string unq;
+    Seen seen;
+  };
+  std::vector<Unwritten> unwritten_;  // remembered, not yet in seen_pending
 };
 
 }  // namespace leaderboard::sqlite

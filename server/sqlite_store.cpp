@@ -175,23 +175,6 @@ bool is_banned(sqlite::Connection& db, std::int64_t id) {
 
 std::int64_t day_of(std::int64_t seconds) { return utc_day(seconds); }
 
-std::int64_t to_int(const std::string& player_id);
-
-void insert_audit(sqlite::Connection& db, const AuditRecord& r) {
-  auto stmt = db.prepare(
-      "INSERT INTO audit(time, player, address, path, board, team, score, balls, level, verdict, "
-      "reason) "
-      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  stmt.bind(1, r.time)
-      .bind(2, to_int(r.player))
-      .bind(3, r.address)
-      .bind(4, r.path)
-      .bind(5, r.board)
-      .bind(6, r.team);
-  stmt.bind(7, r.score).bind(8, r.balls).bind(9, r.level).bind(10, r.verdict).bind(11, r.reason);
-  stmt.run();
-}
-
 // What a signed write is before it changes anything: refused (stale key, then ban), a repeat of
 // one accepted within the window (with its outcome bits), or new. The key and the ban are
 // looked up in the writer's mirror.
@@ -218,36 +201,20 @@ WriteCheck check_write(sqlite::Connection& db, sqlite::WriterMirror& mirror,
 }
 
 // Counts a team contribution into the player's day unless that passes a daily cap, which it
-// names. The count and the check are one statement: the update happens only within the caps.
-std::optional<Verdict> count_team_day(sqlite::Connection& db, std::int64_t day, std::int64_t player,
-                                      std::int64_t score, const WriteCaps& caps) {
+// names.
+std::optional<Verdict> count_team_day(sqlite::BatchWrites& batch, sqlite::Connection& db,
+                                      std::int64_t day, std::int64_t player, std::int64_t score,
+                                      const WriteCaps& caps) {
   // With both caps off nothing is counted (a cap turned on later counts from then).
   if (caps.team_daily_count <= 0 && caps.team_daily_runs <= 0) return std::nullopt;
-  // The day's first contribution makes the row, past the update's check: it is checked here.
   if (caps.team_daily_runs > 0 && score > caps.team_daily_runs) return Verdict::over_daily_runs;
-  {
-    auto count = db.prepare(
-        "INSERT INTO daily_team(day, player, submissions, runs) VALUES(?1, ?2, 1, ?3) "
-        "ON CONFLICT(day, player) DO UPDATE SET submissions = submissions + 1, runs = runs + "
-        "excluded.runs "
-        "WHERE (?4 <= 0 OR submissions < ?4) AND (?5 <= 0 OR runs + excluded.runs <= ?5)");
-    count.bind(1, day)
-        .bind(2, player)
-        .bind(3, score)
-        .bind(4, caps.team_daily_count)
-        .bind(5, caps.team_daily_runs);
-    count.run();
-    if (db.changes() > 0)
-      return std::nullopt;  // counted: an update whose check failed changes none
-  }
-  // Refused: which cap, in the order they are checked.
-  auto today =
-      db.prepare("SELECT submissions, runs FROM daily_team WHERE day = ?1 AND player = ?2");
-  today.bind(1, day).bind(2, player);
-  if (!today.step()) throw StoreError("daily count missing");
-  if (caps.team_daily_count > 0 && today.integer(0) >= caps.team_daily_count)
+  const auto& today = batch.team_day(db, day, player);
+  if (caps.team_daily_count > 0 && today.submissions >= caps.team_daily_count)
     return Verdict::over_daily_count;
-  return Verdict::over_daily_runs;
+  if (caps.team_daily_runs > 0 && today.runs + score > caps.team_daily_runs)
+    return Verdict::over_daily_runs;
+  batch.add_team_day(day, player, score);
+  return std::nullopt;
 }
 
 std::int64_t daily_count(sqlite::Connection& db, std::int64_t day, int kind,
@@ -563,6 +530,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         if (version.integer(0) != data_version_) {
           mirror_.clear();
           seen_.clear();
+          batch_.drop();
         }
         data_version_ = version.integer(0);
       },
@@ -570,6 +538,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         // Gone already: an error rolled back what the batch's earlier jobs wrote, so none of
         // them may be reported as written.
         if (!in_transaction()) throw StoreError("the write transaction was rolled back");
+        write_batch();
         writer_->prepare("COMMIT").run();
       },
       [this, in_transaction] {
@@ -578,9 +547,21 @@ BatchHooks SqliteStore::write_batch_hooks() {
         pruned_before_day_ = batch_pruned_.second;
         mirror_.clear();
         seen_.clear();
+        batch_.drop();
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },
   };
+}
+
+void SqliteStore::write_batch() {
+  batch_.write(*writer_);
+  seen_.write(*writer_);
+}
+
+void SqliteStore::before_command() {
+  write_batch();
+  mirror_.clear();
+  batch_.drop();
 }
 
 SqliteStore::~SqliteStore() {
@@ -775,7 +756,7 @@ Registration SqliteStore::write_registration(const std::string& uid, const std::
   } else {
     audit.reason = "registered again";
   }
-  insert_audit(*writer_, audit);
+  batch_.add_audit(std::move(audit), id);
   result.player = PlayerRecord{std::to_string(id), name, key};
   return result;
 }
@@ -871,7 +852,8 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
       result.totals = mirror_.team_totals(*writer_, board_number(board));
       return result;
     }
-    if (const auto over = count_team_day(*writer_, day_of(origin.now), player, score, caps)) {
+    if (const auto over =
+            count_team_day(batch_, *writer_, day_of(origin.now), player, score, caps)) {
       result.verdict = *over;
       return result;
     }
@@ -881,22 +863,15 @@ TeamWrite SqliteStore::write_team_score(TeamBoard board, const std::string& team
   }
   // The totals are read before the addition, which the mirror then makes too: counted once.
   mirror_.team_totals(*writer_, board_number(board));
-  auto add = writer_->prepare(
-      "INSERT INTO team_totals(board, team, score) VALUES(?1, ?2, ?3) "
-      "ON CONFLICT(board, team) DO UPDATE SET score = score + excluded.score");
-  add.bind(1, board_number(board)).bind(2, team).bind(3, score);
-  add.run();
+  batch_.add_team(board_number(board), team, score);
   mirror_.add_to_team(board_number(board), team, score);
   if constexpr (with_limits) {
-    auto ledger = writer_->prepare(
-        "INSERT INTO team_contributions(player, board, team, runs) VALUES(?1, ?2, ?3, ?4) "
-        "ON CONFLICT(player, board, team) DO UPDATE SET runs = runs + excluded.runs");
-    ledger.bind(1, player).bind(2, board_number(board)).bind(3, team).bind(4, score);
-    ledger.run();
+    batch_.add_contribution(player, board_number(board), team, score);
     seen_.remember(*writer_, player, origin.path, origin.unq, origin.now, 0);
-    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                       board == TeamBoard::league ? "league" : "worldcup", team,
-                                       score, -1, -1, "accepted", ""});
+    batch_.add_audit(AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                 board == TeamBoard::league ? "league" : "worldcup", team, score,
+                                 -1, -1, "accepted", ""},
+                     player);
     prune(origin.now, caps);
   }
   result.totals = mirror_.team_totals(*writer_, board_number(board));
@@ -914,12 +889,15 @@ void SqliteStore::prune(std::int64_t now, const WriteCaps& caps) {
   auto audit = writer_->prepare("DELETE FROM audit WHERE time < ?1");
   audit.bind(1, now - caps.audit_retention_seconds);
   audit.run();
+  // The daily counts held for the batch go in first, so that the old days' go with the rest.
+  write_batch();
   for (const char* sql : {"DELETE FROM daily_team WHERE day < ?1",
                           "DELETE FROM daily_registrations WHERE day < ?1"}) {
     auto old = writer_->prepare(sql);
     old.bind(1, day_of(now) - 1);
     old.run();
   }
+  batch_.forget_days_before(day_of(now) - 1);
   pruned_at_ = now;
 }
 
@@ -960,18 +938,16 @@ PersonalWrite SqliteStore::write_personal_score(int level, std::int64_t runs, st
     result.verdict = Verdict::stale_key;
     return result;
   }
-  writer_->prepare("UPDATE record_sequence SET next = next + 1 WHERE id = 1").run();
-  auto next = writer_->prepare("SELECT next FROM record_sequence WHERE id = 1");
-  if (!next.step()) throw StoreError("record sequence missing");
-  const auto seq = next.integer(0);
+  const auto seq = batch_.next_sequence(*writer_);
   result.daily_best = offer_best(*writer_, day, level, player, runs, balls, seq);
   result.all_time_best = offer_best(*writer_, all_time_period, level, player, runs, balls, seq);
-  if (result.daily_best || result.all_time_best) bump_boards_version(*writer_);
+  if (result.daily_best || result.all_time_best) batch_.boards_changed();
   if constexpr (with_limits) {
     seen_.remember(*writer_, player, origin.path, origin.unq, origin.now,
                    (result.daily_best ? 1 : 0) | (result.all_time_best ? 2 : 0));
-    insert_audit(*writer_, AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
-                                       "personal", "", runs, balls, level, "accepted", ""});
+    batch_.add_audit(AuditRecord{origin.now, origin.player_id, origin.address, origin.path,
+                                 "personal", "", runs, balls, level, "accepted", ""},
+                     player);
     prune(origin.now, caps);
   }
   prune_old_days(day);
@@ -1038,7 +1014,7 @@ std::shared_ptr<RankCache> SqliteStore::rank_cache_for(std::int64_t version) {
 
 void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   writes_.call([&] {
-    mirror_.clear();  // what it changes is read afresh
+    before_command();
     sqlite::Savepoint tx(*writer_);
     std::mt19937_64 random(20261223);
     std::uniform_int_distribution<std::int64_t> runs(0, 400);
@@ -1086,7 +1062,7 @@ void SqliteStore::seed_players(std::int64_t count, int level, std::int64_t day) 
 void SqliteStore::append_audit(const std::vector<AuditRecord>& records, const WriteCaps& caps) {
   if (records.empty()) return;
   writes_.call([&] {
-    for (const auto& record : records) insert_audit(*writer_, record);
+    for (const auto& record : records) batch_.add_audit(record, to_int(record.player));
     prune(records.back().time, caps);
   });
 }
@@ -1187,7 +1163,7 @@ bool player_exists(sqlite::Connection& db, std::int64_t player) {
 
 bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
   return writes_.call([&] {
-    mirror_.clear();  // what it changes is read afresh
+    before_command();
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1206,7 +1182,7 @@ bool SqliteStore::set_banned(const std::string& player_id, bool banned) {
 
 bool SqliteStore::delete_entries(const std::string& player_id) {
   return writes_.call([&] {
-    mirror_.clear();  // what it changes is read afresh
+    before_command();
     sqlite::Savepoint tx(*writer_);
     const auto player = to_id(player_id);
     if (!player_exists(*writer_, player)) return false;
@@ -1226,7 +1202,7 @@ bool SqliteStore::delete_entries(const std::string& player_id) {
 
 void SqliteStore::recompute_team_totals() {
   writes_.call([&] {
-    mirror_.clear();  // what it changes is read afresh
+    before_command();
     sqlite::Savepoint tx(*writer_);
     rebuild_team_totals(*writer_);
     tx.commit();

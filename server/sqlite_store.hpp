@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rank_counts.hpp"
+#include "sqlite_batch.hpp"
 #include "sqlite_db.hpp"
 #include "sqlite_mirror.hpp"
 #include "sqlite_stamps.hpp"
@@ -107,7 +108,14 @@ class SqliteStore final : public Store {
   std::unique_ptr<sqlite::Connection> writer_;  // used only by jobs on writes_
   sqlite::WriterMirror mirror_;                 // likewise
   sqlite::SeenStamps seen_{0};                  // likewise; sized with the log's limit
-  std::int64_t data_version_ = -1;              // the file's as the writer's mirror saw it
+  sqlite::BatchWrites batch_;                   // likewise
+  // Writes what the batch's jobs so far left for its commit; before a job that reads or
+  // rewrites those tables on its own (the operator's commands), and at the commit.
+  void write_batch();
+  // Before the operator's commands: the batch so far is written, and what they change is
+  // read afresh after them.
+  void before_command();
+  std::int64_t data_version_ = -1;  // the file's as the writer's mirror saw it
   std::int64_t pruned_before_day_ = 0;
   std::int64_t pruned_at_ = 0;
   std::pair<std::int64_t, std::int64_t> batch_pruned_;  // both as the batch began

@@ -1,10 +1,13 @@
 // The service killed with SIGKILL in the middle of a stream of submissions keeps, after a
-// restart on the same file, every submission it had acknowledged.
+// restart on the same file, every submission it had acknowledged, and a team total that is the
+// sum of the accepted lines of the audit record.
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
+#include "sqlite_store.hpp"
 #include "store_fixture.hpp"
 
 namespace server_test {
@@ -58,6 +61,20 @@ TEST(Crash, AcknowledgedSubmissionsSurviveSigkill) {
     service->kill_now();
     for (auto& t : threads) t.join();
     ASSERT_GE(total_acknowledged.load(), 200);
+
+    // The file as the crash left it: the total, the audit record and the ledger agree.
+    {
+        leaderboard::SqliteStore store((dir.path() / "leaderboard.db").string());
+        long long audited = 0;
+        for (const auto& s : streams)
+            for (const auto& r : store.audit_of(s.player.id, 0, std::numeric_limits<std::int64_t>::max()))
+                if (r.verdict == "accepted" && r.board == "league") audited += r.score;
+        const auto totals = store.team_board(leaderboard::TeamBoard::league);
+        ASSERT_EQ(totals.size(), 1u);
+        EXPECT_EQ(totals[0].score, audited);
+        store.recompute_team_totals();
+        EXPECT_EQ(store.team_board(leaderboard::TeamBoard::league).at(0).score, audited);
+    }
 
     service = std::make_unique<ServiceProcess>(args);
     const Client after(*service);
