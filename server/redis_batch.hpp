@@ -1,7 +1,8 @@
 #pragma once
 // One batch of a pipeline on the wire: which commands go out (identical shared reads once, the
-// calls of a batched script as one run), and which callers each reply answers. It does no I/O,
-// so the pipeline's own thread and an event loop's connection send batches the same way.
+// calls of a batched script with the same run arguments as one run), and which callers each
+// reply answers. It does no I/O, so the pipeline's own thread and an event loop's connection
+// send batches the same way.
 
 #include <cstddef>
 #include <exception>

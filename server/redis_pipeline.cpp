@@ -43,6 +43,11 @@ void BatchCall::arg(std::string_view value) {
   ++arg_count;
 }
 
+void BatchCall::run_arg(std::string_view value) {
+  append_bulk(run_args, value);
+  ++run_arg_count;
+}
+
 BatchScript::BatchScript(std::string text, std::string digest,
                          const std::vector<std::string>& shared_keys)
     : text(std::move(text)), digest(std::move(digest)), shared_key_count(shared_keys.size()) {

@@ -95,19 +95,21 @@ return {'accepted', id, previous}
 // with one HSET; the run's stamps are read and written together; a team's total is added to
 // once per run, each board's totals read once after all the run's writes, and the accepted
 // audit lines are one stream entry. The script keeps the Lua work per submission small: at
-// run sizes of ten to thirty the interpreter, not the calls, was most of Redis's time.
-// KEYS: seq, audit, the boards' version, then each call's keys. ARGV: each call's arguments.
-// A team call: KEYS player, team board; ARGV 't', player id, key, team, score, daily count
-//   cap, daily runs cap, replay window, UTC day, contribution field, stamp, audit line, audit
-//   trim id. Replies with its verdict.
+// run sizes of ten to thirty the interpreter, not the calls, was most of Redis's time, and
+// what every call of a run has in common comes once.
+// KEYS: seq, audit, the boards' version, then each call's keys.
+// ARGV: daily count cap, daily runs cap, replay window, UTC day, day ttl, audit trim id (the
+//   run's), then each call's arguments.
+// A team call: KEYS player, team board; ARGV 't', player id, key, team, score, contribution
+//   field, stamp, audit line. Replies with its verdict.
 // A personal call: KEYS player, day board, day members, all-time board, all-time members;
-//   ARGV 'p', player id, key, packed score, level, UTC day, replay window, day ttl, stamp,
-//   audit line, audit trim id. Replies {verdict, daily best, all-time best}.
+//   ARGV 'p', player id, key, packed score, level, stamp, audit line. Replies {verdict, daily
+//   best, all-time best}.
 // The last element holds the totals of the team boards written to (or repeated), as pairs:
 // board key, its ZRANGE WITHSCORES.
 inline constexpr const char* submissions = R"lua(
 -- Globals and library functions as locals: each global lookup is a table lookup per use.
-local call, format, match, gmatch, max = redis.call, string.format, string.match, string.gmatch, math.max
+local call, format, match, gmatch = redis.call, string.format, string.match, string.gmatch
 local tonumber, tostring, KEYS, ARGV = tonumber, tostring, KEYS, ARGV
 local function kept(old, key)
   if not old then return false end
@@ -117,74 +119,66 @@ local function kept(old, key)
   return false
 end
 
--- The run's stamps, per replay window: what the span and the one before hold of them, and
--- what the run adds.
-local now = tonumber(call('TIME')[1])
-local spans = {}
-local function span_of(window)
-  local s = spans[window]
-  if not s then
-    local w = tonumber(window)
-    local n = math.floor(now / w)
-    s = {w = w, n = n, key = format('{lb}:stamps:%d:%d', w, n), fields = {}, held = {}, added = {}}
-    spans[window] = s
-  end
-  return s
-end
+-- Values the run's calls share, passed once.
+local count_cap, runs_cap, window = tonumber(ARGV[1]), tonumber(ARGV[2]), tonumber(ARGV[3])
+local day, day_ttl, trim = ARGV[4], ARGV[5], ARGV[6]
+
+-- The run's stamps: what the span and the one before hold of them (by call), and what the
+-- run adds.
+local span = math.floor(tonumber(call('TIME')[1]) / window)
+local span_key = format('{lb}:stamps:%d:%d', window, span)
+local current, before
 do
-  local a = 1
+  local fields = {}
+  local a = 7
   while a <= #ARGV do
     if ARGV[a] == 't' then
-      local f = span_of(ARGV[a + 7]).fields
-      f[#f + 1] = ARGV[a + 10]
-      a = a + 13
+      fields[#fields + 1] = ARGV[a + 6]
+      a = a + 8
     else
-      local f = span_of(ARGV[a + 6]).fields
-      f[#f + 1] = ARGV[a + 8]
-      a = a + 11
+      fields[#fields + 1] = ARGV[a + 5]
+      a = a + 7
     end
   end
+  current = call('HMGET', span_key, unpack(fields))
+  before = call('HMGET', format('{lb}:stamps:%d:%d', window, span - 1), unpack(fields))
 end
-for _, s in pairs(spans) do
-  local current = call('HMGET', s.key, unpack(s.fields))
-  local before = call('HMGET', format('{lb}:stamps:%d:%d', s.w, s.n - 1), unpack(s.fields))
-  for i, f in ipairs(s.fields) do
-    s.held[f] = current[i] or before[i] or nil
-  end
+local fresh, added = {}, {}
+local function seen_at(c, stamp)
+  return fresh[stamp] or current[c] or before[c]
 end
-local function remember(s, stamp, outcome)
-  s.held[stamp] = outcome
-  s.added[#s.added + 1] = stamp
-  s.added[#s.added + 1] = outcome
+local function remember(stamp, outcome)
+  fresh[stamp] = outcome
+  added[#added + 1] = stamp
+  added[#added + 1] = outcome
 end
 
-local lines, trim = {}, 0
+local lines = {}
 local increments, read_boards = {}, {}
-local function team(k, a)
-  local player, board, key, field = KEYS[k], KEYS[k + 1], ARGV[a + 2], ARGV[a + 9]
+local function team(c, k, a)
+  local player, board, key, field = KEYS[k], KEYS[k + 1], ARGV[a + 2], ARGV[a + 5]
   local v = call('HMGET', player, 'key', 'ban', 'day', 'n', 'r', field, 'old')
   if v[1] ~= key and not kept(v[7], key) then return 'stale_key' end
   if v[2] then return 'banned' end
-  local day, score = ARGV[a + 8], tonumber(ARGV[a + 4])
+  local score = tonumber(ARGV[a + 4])
   local count, runs = 1, score
   if v[3] == day then
     count = (tonumber(v[4]) or 0) + 1
     runs = (tonumber(v[5]) or 0) + score
   end
-  local count_cap, runs_cap = tonumber(ARGV[a + 5]), tonumber(ARGV[a + 6])
   local over
   if count_cap > 0 and count > count_cap then over = 'over_daily_count'
   elseif runs_cap > 0 and runs > runs_cap then over = 'over_daily_runs' end
   -- A request accepted before is answered so again, whatever the caps say now; a refusal keeps
   -- no stamp, so its retry is judged afresh.
-  local s, stamp = spans[ARGV[a + 7]], ARGV[a + 10]
-  local seen = s.held[stamp]
+  local stamp = ARGV[a + 6]
+  local seen = seen_at(c, stamp)
   if over and not seen then return over end
   if seen then
     read_boards[board] = true
     return 'repeated'
   end
-  remember(s, stamp, '0')
+  remember(stamp, '0')
   call('HSET', player, 'day', day, 'n', format('%d', count), 'r', format('%d', runs),
     field, format('%d', (tonumber(v[6]) or 0) + score))
   local teams = increments[board]
@@ -195,8 +189,7 @@ local function team(k, a)
   local name = ARGV[a + 3]
   teams[name] = (teams[name] or 0) + score
   read_boards[board] = true
-  lines[#lines + 1] = ARGV[a + 11]
-  trim = max(trim, tonumber(ARGV[a + 12]))
+  lines[#lines + 1] = ARGV[a + 7]
   return 'accepted'
 end
 
@@ -211,8 +204,8 @@ local function add(fields, name, value)
   fields[#fields + 1] = value
 end
 local expiring, changed = {}, false
-local function personal(k, a)
-  local player, id, key, packed, level, day = KEYS[k], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4], ARGV[a + 5]
+local function personal(c, k, a)
+  local player, id, key, packed, level = KEYS[k], ARGV[a + 1], ARGV[a + 2], ARGV[a + 3], ARGV[a + 4]
   local day_field, all_field = 'd:' .. level, 'a:' .. level
   local v = call('HMGET', player, 'key', 'ban', day_field, all_field, 'm', 'old')
   if v[1] ~= key and not kept(v[6], key) then return {'stale_key'} end
@@ -233,10 +226,10 @@ local function personal(k, a)
   local score = tonumber(packed)
   local daily = (not day_score or tonumber(day_score) < score) and 1 or 0
   local all_time = (not all_score or tonumber(all_score) < score) and 1 or 0
-  local s, stamp = spans[ARGV[a + 6]], ARGV[a + 8]
-  local seen = s.held[stamp]
+  local stamp = ARGV[a + 5]
+  local seen = seen_at(c, stamp)
   if seen then return {'repeated', tonumber(seen) % 2, math.floor(tonumber(seen) / 2)} end
-  remember(s, stamp, tostring(daily + 2 * all_time))
+  remember(stamp, tostring(daily + 2 * all_time))
   local copies = {}  -- fields of the player's hash to write
   if daily + all_time > 0 then
     local member = next_member(id)
@@ -246,8 +239,8 @@ local function personal(k, a)
       call('ZADD', KEYS[k + 1], packed, member)
       call('HSET', KEYS[k + 2], id, entry)
       if not day_member then
-        expiring[KEYS[k + 1]] = ARGV[a + 7]
-        expiring[KEYS[k + 2]] = ARGV[a + 7]
+        expiring[KEYS[k + 1]] = day_ttl
+        expiring[KEYS[k + 2]] = day_ttl
       end
       add(copies, day_field, day .. '|' .. entry)
     end
@@ -269,21 +262,21 @@ local function personal(k, a)
     end
   end
   if #copies > 0 then call('HSET', player, unpack(copies)) end
-  lines[#lines + 1] = ARGV[a + 9]
-  trim = max(trim, tonumber(ARGV[a + 10]))
+  lines[#lines + 1] = ARGV[a + 6]
   return {'accepted', daily, all_time}
 end
 
 local out = {}
-local k, a = 4, 1
+local c, k, a = 1, 4, 7
 while a <= #ARGV do
   if ARGV[a] == 't' then
-    out[#out + 1] = team(k, a)
-    k, a = k + 2, a + 13
+    out[c] = team(c, k, a)
+    k, a = k + 2, a + 8
   else
-    out[#out + 1] = personal(k, a)
-    k, a = k + 5, a + 11
+    out[c] = personal(c, k, a)
+    k, a = k + 5, a + 7
   end
+  c = c + 1
 end
 for z, teams in pairs(increments) do
   for name, score in pairs(teams) do call('ZINCRBY', z, format('%d', score), name) end
@@ -291,17 +284,15 @@ end
 if used > 0 then call('INCRBY', KEYS[1], used) end
 for key, ttl in pairs(expiring) do call('EXPIRE', key, ttl) end
 if changed then call('INCR', KEYS[3]) end
-for _, s in pairs(spans) do
-  if #s.added > 0 then
-    call('HSET', s.key, unpack(s.added))
-    -- The span's first write: the span two back is past every window now.
-    if call('EXPIREAT', s.key, format('%d', (s.n + 3) * s.w), 'NX') == 1 then
-      call('UNLINK', format('{lb}:stamps:%d:%d', s.w, s.n - 2))
-    end
+if #added > 0 then
+  call('HSET', span_key, unpack(added))
+  -- The span's first write: the span two back is past every window now.
+  if call('EXPIREAT', span_key, format('%d', (span + 3) * window), 'NX') == 1 then
+    call('UNLINK', format('{lb}:stamps:%d:%d', window, span - 2))
   end
 end
 if #lines > 0 then
-  call('XADD', KEYS[2], 'MINID', '~', format('%d', trim), '*', 'lines', table.concat(lines, '\n'))
+  call('XADD', KEYS[2], 'MINID', '~', trim, '*', 'lines', table.concat(lines, '\n'))
 end
 local totals = {}
 for z in pairs(read_boards) do

@@ -492,6 +492,21 @@ void RedisStore::async_player_keys(const std::string& player_id,
                     decoded(std::move(done), decode_keys));
 }
 
+namespace {
+
+// What the submissions of a batch share, passed once per run of the script: the daily caps,
+// the replay window, the UTC day, the daily boards' time to live and the audit trim id.
+void add_run_args(redis::BatchCall& call, std::int64_t day, const WriteOrigin& origin,
+                  const WriteCaps& caps) {
+  for (const auto& arg :
+       {std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
+        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)), std::to_string(day),
+        std::to_string(daily_ttl_seconds), audit_trim_id(origin.now, caps)})
+    call.run_arg(arg);
+}
+
+}  // namespace
+
 redis::BatchCall RedisStore::team_score_call(TeamBoard board, const std::string& team,
                                              std::int64_t score, const WriteOrigin& origin,
                                              const WriteCaps& caps) {
@@ -508,12 +523,10 @@ redis::BatchCall RedisStore::team_score_call(TeamBoard board, const std::string&
                           ""};
   redis::BatchCall call;
   for (const auto& key : {player_key(origin.player_id), team_key(board)}) call.key(key);
+  add_run_args(call, utc_day(origin.now), origin, caps);
   for (const auto& arg :
        {std::string("t"), origin.player_id, origin.key, team, std::to_string(score),
-        std::to_string(caps.team_daily_count), std::to_string(caps.team_daily_runs),
-        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-        std::to_string(utc_day(origin.now)), "c:" + std::string(board_name(board)) + "|" + team,
-        stamp_field(origin), audit_line(audit), audit_trim_id(origin.now, caps)})
+        "c:" + std::string(board_name(board)) + "|" + team, stamp_field(origin), audit_line(audit)})
     call.arg(arg);
   return call;
 }
@@ -566,12 +579,10 @@ redis::BatchCall RedisStore::personal_score_call(int level, std::int64_t runs, s
        {player_key(origin.player_id), daily_board(day, level), daily_members(day, level),
         all_time_board(level), all_time_members(level)})
     call.key(key);
+  add_run_args(call, day, origin, caps);
   for (const auto& arg :
        {std::string("p"), origin.player_id, origin.key, std::to_string(pack(runs, balls)),
-        std::to_string(level), std::to_string(day),
-        std::to_string(std::max<std::int64_t>(caps.replay_window_seconds, 1)),
-        std::to_string(daily_ttl_seconds), stamp_field(origin), audit_line(audit),
-        audit_trim_id(origin.now, caps)})
+        std::to_string(level), stamp_field(origin), audit_line(audit)})
     call.arg(arg);
   return call;
 }

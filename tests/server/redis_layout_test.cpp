@@ -86,6 +86,13 @@ TEST(RedisLayout, AStoreOfTheOlderLayoutKeepsItsPlayersEntriesAndCountsAfterTheU
     const Player veteran{"7", "newkey7", "veteran"}, kept{"7", "keptkey7", "veteran"};
     const Player vandal{"8", "key8", "vandal"};
 
+    // Before any new write, the best the player brought along shows as their own on both boards.
+    const auto first_read = client.personal_boards("7");
+    for (const auto* period : {"leaderboard", "leaderboardDaily"}) {
+        EXPECT_EQ(own_position(first_read, period, 1).value("highscore", ""), "60") << period;
+        EXPECT_EQ(own_position(first_read, period, 1).value("rank", ""), "1") << period;
+    }
+
     // Both keys still sign; the day's two earlier submissions count against the cap of four.
     ASSERT_TRUE(accepted(client.team_score(false, veteran, "5", "Pune")));
     const auto third = Client(other).team_score(false, kept, "1", "Pune");

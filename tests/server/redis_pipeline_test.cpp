@@ -1,6 +1,6 @@
 // Identical shared reads of one batch go out once, and the one reply still comes after every
 // command queued before each of them; the calls of a batched script that meet in one batch are
-// one run of it, each answered with its own part of the reply.
+// one run of it (one per set of run arguments), each answered with its own part of the reply.
 
 #include "redis_pipeline.hpp"
 
@@ -130,6 +130,54 @@ TEST(RedisPipeline, BatchedCallsOfABatchAreOneRunAndEachGetsItsOwnPartOfTheReply
     add(5, "b", "5");
     answered.acquire();
     EXPECT_EQ(seen[5], "105/1116");
+}
+
+// The run's first argument multiplies what each call adds; the calls' own arguments follow it.
+constexpr const char* scaled_script = R"lua(
+local out = {}
+for i = 2, #ARGV do out[i - 1] = redis.call('INCRBY', KEYS[i], ARGV[1] * ARGV[i]) end
+out[#out + 1] = ARGV[1]
+return out
+)lua";
+
+TEST(RedisPipeline, BatchedCallsWithDifferentRunArgumentsAreRunsOfTheirOwn) {
+    const RedisProcess redis;
+    Connection operator_connection("127.0.0.1", redis.port());
+    Pipeline pipeline("127.0.0.1", redis.port());
+    const leaderboard::redis::BatchScript script(scaled_script, sha1_hex(scaled_script), {"unused"});
+    operator_connection.command({"SCRIPT", "LOAD", scaled_script});
+
+    std::counting_semaphore<8> answered{0};
+    std::vector<std::string> seen(4);
+    const auto add = [&](std::size_t slot, const std::string& counter, const std::string& scale,
+                         const std::string& amount) {
+        leaderboard::redis::BatchCall call;
+        call.key(counter);
+        call.run_arg(scale);
+        call.arg(amount);
+        pipeline.submit_batched(script, std::move(call),
+                                [&, slot](const Reply& whole, std::size_t index, std::exception_ptr error) {
+                                    if (error || whole->type != REDIS_REPLY_ARRAY) {
+                                        seen[slot] = "error";
+                                    } else {
+                                        const auto* scale_seen = whole->element[whole->elements - 1];
+                                        seen[slot] = std::to_string(whole->element[index]->integer) + " x" +
+                                                     std::string(scale_seen->str, scale_seen->len);
+                                    }
+                                    answered.release();
+                                });
+    };
+    // All four meet in one batch; the two scales make two runs, each call in its own run's reply.
+    operator_connection.command({"CLIENT", "PAUSE", "1000"});
+    pipeline.submit({"PING"}, [&](Reply, std::exception_ptr) { answered.release(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the PING is on the wire
+    add(0, "a", "2", "1");
+    add(1, "b", "3", "1");
+    add(2, "a", "2", "10");
+    add(3, "b", "3", "10");
+    for (int i = 0; i < 5; ++i) answered.acquire();
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 x2", "3 x3", "22 x2", "33 x3"}));
+    EXPECT_EQ(calls_of(operator_connection, "evalsha"), 2);
 }
 
 TEST(RedisPipeline, SharedReadsAndBatchedCallsFailWithTheirBatchWhenRedisIsGone) {
