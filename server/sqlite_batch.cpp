@@ -22,7 +22,7 @@ const RowInserts team_day_rows(
 }  // namespace
 
 const BatchWrites::TeamDay& BatchWrites::team_day(Connection& db, std::int64_t day,
-                                            std::int64_t player) {
+                                                  std::int64_t player) {
   const auto [it, added] = team_days_.try_emplace({day, player});
   if (added) {
     auto stmt =

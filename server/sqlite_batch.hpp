@@ -1,8 +1,9 @@
 #pragma once
 // What the SQLite writer's jobs leave for their batch's commit: the audit lines, the additions
 // to the team totals and to the contribution ledger, the players' daily team counts, the
-// record sequence and the boards' version. Each written on its own cost a statement or two per write; gathered, they take a
-// few multi-row statements per batch and one row per team or per player and team touched.
+// record sequence and the boards' version. Each written on its own cost a statement or two per
+// write; gathered, they take a few multi-row statements per batch and one row per team or per
+// player and team touched.
 //
 // The store writes them before the batch's commit, and before any job that reads or rewrites
 // those tables itself (the operator's commands), so every job sees what the jobs before it
@@ -28,8 +29,7 @@ class BatchWrites {
   void add_audit(AuditRecord record, std::int64_t player);
   // board: 0 league, 1 world cup.
   void add_team(int board, const std::string& team, std::int64_t runs);
-  void add_contribution(std::int64_t player, int board, const std::string& team,
-                        std::int64_t runs);
+  void add_contribution(std::int64_t player, int board, const std::string& team, std::int64_t runs);
   // A player's team contributions on a day so far, read from the file the first time and
   // kept across batches (up to max_days players' days); what add_team_day counts into it is
   // written with the batch.

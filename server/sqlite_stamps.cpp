@@ -17,6 +17,63 @@ void SeenStamps::clear() {
   unwritten_.clear();
 }
 
+namespace {
+
+std::int64_t seen_changes(Connection& db) {
+  auto stmt = db.prepare("SELECT count FROM seen_changes WHERE id = 1");
+  return stmt.step() ? stmt.integer(0) : 0;
+}
+
+// A filter of the table's stamps; none if it holds more than limit.
+std::optional<StampFilter> filter_of(Connection& db, const char* sql, std::size_t limit) {
+  StampFilter filter;
+  std::size_t rows = 0;
+  auto stmt = db.prepare(sql);
+  stmt.bind(1, static_cast<std::int64_t>(limit) + 1);
+  while (stmt.step()) {
+    if (++rows > limit) return std::nullopt;
+    filter.add(SeenStamps::key_of(stmt.integer(0), stmt.text(1), stmt.text(2)));
+  }
+  return filter;
+}
+
+}  // namespace
+
+void SeenStamps::open(Connection& db) {
+  changes_ = seen_changes(db);
+  build_filters_ = true;  // at the first check: an operator's command never needs them
+}
+
+void SeenStamps::build_filters(Connection& db) {
+  filters_[0] = filter_of(db, "SELECT player, path, unq FROM seen_requests LIMIT ?1", max_scanned);
+  filters_[1] =
+      filter_of(db, "SELECT player, path, unq FROM seen_requests_before LIMIT ?1", max_scanned);
+  changes_ = seen_changes(db);
+  build_filters_ = false;
+}
+
+void SeenStamps::file_changed(Connection& db) {
+  clear();
+  const auto changes = seen_changes(db);
+  if (changes != changes_) {
+    filters_[0].reset();
+    filters_[1].reset();
+    changes_ = changes;
+  }
+}
+
+void SeenStamps::batch_undone() {
+  clear();
+  // A turn undone leaves the filters the wrong way round.
+  filters_[0].reset();
+  filters_[1].reset();
+}
+
+void SeenStamps::changed_tables(Connection& db) {
+  db.prepare("UPDATE seen_changes SET count = count + 1 WHERE id = 1").run();
+  changes_ = seen_changes(db);
+}
+
 std::string SeenStamps::key_of(std::int64_t player, std::string_view path, std::string_view unq) {
   // The path and the stamp hold no newline (a route's path; digits).
   std::string key = std::to_string(player);
@@ -47,17 +104,26 @@ std::optional<std::int64_t> SeenStamps::outcome(Connection& db, std::int64_t pla
                                                 std::string_view path, std::string_view unq,
                                                 std::int64_t since) {
   const auto& waiting = pending(db);
-  if (const auto it = waiting.find(key_of(player, path, unq));
-      it != waiting.end() && it->second.time >= since) {
+  const auto key = key_of(player, path, unq);
+  if (const auto it = waiting.find(key); it != waiting.end() && it->second.time >= since) {
     return it->second.outcome;
   }
-  // Both keyed tables in one statement: most requests are new, and look in both.
+  if (build_filters_) build_filters(db);
+  // A new stamp (most are) is looked up in neither keyed table when their filters say so.
+  const bool in_current = !filters_[0] || filters_[0]->may_hold(key);
+  const bool in_before = !filters_[1] || filters_[1]->may_hold(key);
+  if (!in_current && !in_before) return std::nullopt;
   auto stmt = db.prepare(
-      "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND time >= "
-      "?4 "
-      "UNION ALL SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 AND path "
-      "= ?2 AND time >= ?4 "
-      "LIMIT 1");
+      !in_before ? "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 "
+                   "AND time >= ?4"
+      : !in_current
+          ? "SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 AND path = ?2 "
+            "AND time >= ?4"
+          : "SELECT outcome FROM seen_requests WHERE unq = ?3 AND player = ?1 AND path = ?2 AND "
+            "time >= ?4 "
+            "UNION ALL SELECT outcome FROM seen_requests_before WHERE unq = ?3 AND player = ?1 AND "
+            "path = ?2 AND time >= ?4 "
+            "LIMIT 1");
   stmt.bind(1, player).bind_view(2, path).bind_view(3, unq).bind(4, since);
   if (stmt.step()) return stmt.integer(0);
   return std::nullopt;
@@ -86,6 +152,9 @@ void SeenStamps::write(Connection& db) {
 
 void SeenStamps::fold(Connection& db) {
   write(db);
+  if (filters_[0])
+    for (const auto& [key, seen] : pending(db)) filters_[0]->add(key);
+  changed_tables(db);
   // In the keyed table's order (each page is then filled in one go), and a stamp remembered
   // again (after its window) keeps its newest row.
   db.exec(
@@ -117,6 +186,9 @@ void SeenStamps::prune(Connection& db, std::int64_t now, std::int64_t window_sec
       "ALTER TABLE seen_requests RENAME TO seen_requests_turning; "
       "ALTER TABLE seen_requests_before RENAME TO seen_requests; "
       "ALTER TABLE seen_requests_turning RENAME TO seen_requests_before");
+  filters_[1] = std::move(filters_[0]);
+  filters_[0].emplace();  // the emptied table
+  changed_tables(db);
   auto started = db.prepare("UPDATE seen_since SET time = ?1 WHERE id = 1");
   started.bind(1, now);
   started.run();

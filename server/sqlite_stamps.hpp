@@ -13,6 +13,13 @@
 // (and read again from the small table) when a batch is undone or another connection wrote.
 // A batch's new stamps go to the small table together, in a few multi-row statements, when
 // the batch is written (write), or before a fold.
+// Each keyed table has a filter in memory (sqlite_stamp_filter.hpp), so a new stamp is looked
+// up in neither. A filter is known only while nothing but this writer changed its table: it is
+// built at the first check after the file is opened (from a table of up to max_scanned stamps),
+// empty when a turn empties a table, and filled as stamps are folded in; every fold and turn bumps
+// a count in the file (seen_changes), and a count another connection bumped drops both filters, as
+// does an undone batch. Until a table's filter is known again (at the turns), it is looked up as
+// before.
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "sqlite_db.hpp"
+#include "sqlite_stamp_filter.hpp"
 
 namespace leaderboard::sqlite {
 
@@ -36,6 +44,13 @@ class SeenStamps {
   void set_pending_limit(std::size_t stamps) { pending_limit_ = std::max<std::size_t>(stamps, 1); }
   void clear();
 
+  // When the file is opened (after any change of layout): builds the filters.
+  void open(Connection& db);
+  // Another connection changed the file: what this memory holds may be out of date.
+  void file_changed(Connection& db);
+  // The batch was undone: the memory and the filters may be ahead of the file.
+  void batch_undone();
+
   // The outcome bits remembered for the request if it was accepted at or after since.
   std::optional<std::int64_t> outcome(Connection& db, std::int64_t player, std::string_view path,
                                       std::string_view unq, std::int64_t since);
@@ -44,6 +59,8 @@ class SeenStamps {
   // Appends the stamps remembered since the last write to the small table; inside the batch's
   // transaction, before its commit.
   void write(Connection& db);
+  static std::string key_of(std::int64_t player, std::string_view path, std::string_view unq);
+
   // Folds the pending stamps in, and turns the tables when the older one is past the window.
   void prune(Connection& db, std::int64_t now, std::int64_t window_seconds);
 
@@ -52,9 +69,11 @@ class SeenStamps {
     std::int64_t time = 0;
     std::int64_t outcome = 0;
   };
-  static std::string key_of(std::int64_t player, std::string_view path, std::string_view unq);
   std::unordered_map<std::string, Seen>& pending(Connection& db);
   void fold(Connection& db);
+  void changed_tables(Connection& db);  // bumps seen_changes, as this writer's own
+  void build_filters(Connection& db);   // from the tables as they are
+  static constexpr std::size_t max_scanned = 2'000'000;
 
   std::size_t pending_limit_;
   std::optional<std::unordered_map<std::string, Seen>> pending_;  // seen_pending, once read
@@ -66,6 +85,10 @@ class SeenStamps {
     Seen seen;
   };
   std::vector<Unwritten> unwritten_;  // remembered, not yet in seen_pending
+  // Of seen_requests and seen_requests_before; empty: not known, look the table up.
+  std::optional<StampFilter> filters_[2];
+  std::int64_t changes_ = -1;   // seen_changes as this writer last left or saw it
+  bool build_filters_ = false;  // from the tables, at the next check
 };
 
 }  // namespace leaderboard::sqlite

@@ -111,6 +111,10 @@ CREATE TABLE IF NOT EXISTS seen_pending(
   unq TEXT NOT NULL,
   time INTEGER NOT NULL,
   outcome INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS seen_changes(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  count INTEGER NOT NULL);
+INSERT OR IGNORE INTO seen_changes(id, count) VALUES(1, 0);
 CREATE TABLE IF NOT EXISTS seen_since(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   time INTEGER NOT NULL);
@@ -512,6 +516,7 @@ SqliteStore::SqliteStore(std::string path, SqliteOptions options)
     writer_->exec("DELETE FROM personal_runs_count; DELETE FROM personal_balls_count");
     for (const auto& [period, level] : boards) recount(*writer_, period, level);
   }
+  seen_.open(*writer_);
   tx.commit();
   checkpointer_ = std::thread([this] { checkpoint_loop(); });
 }
@@ -529,7 +534,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         if (!version.step()) throw StoreError("data version unknown");
         if (version.integer(0) != data_version_) {
           mirror_.clear();
-          seen_.clear();
+          seen_.file_changed(*writer_);
           batch_.drop();
         }
         data_version_ = version.integer(0);
@@ -546,7 +551,7 @@ BatchHooks SqliteStore::write_batch_hooks() {
         pruned_at_ = batch_pruned_.first;
         pruned_before_day_ = batch_pruned_.second;
         mirror_.clear();
-        seen_.clear();
+        seen_.batch_undone();
         batch_.drop();
         if (in_transaction()) writer_->prepare("ROLLBACK").run();
       },

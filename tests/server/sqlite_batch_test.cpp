@@ -58,8 +58,8 @@ TEST(SqliteBatch, CommandsAmongQueuedWritesSeeEveryEarlierWriteAndKeepEveryLater
     for (int i = 0; i < writes; ++i) {
         const int p = i % 2;
         submitted[i] = Submitted{p, 1 + i % 7};
-        const WriteOrigin origin{players[p].id, players[p].key, "10.0.0.1", "/update_score",
-                                 "stamp-" + std::to_string(i), now + i / 100};
+        const WriteOrigin origin{
+            players[p].id, players[p].key, "10.0.0.1", "/update_score", "stamp-" + std::to_string(i), now + i / 100};
         store.async_add_team_score(TeamBoard::league, "Delhi", submitted[i].score, origin, caps,
                                    [&, i](TeamWrite result, std::exception_ptr error) {
                                        std::lock_guard lock(mutex);

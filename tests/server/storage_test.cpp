@@ -211,5 +211,30 @@ TEST(Storage, AStampNotYetFoldedInIsKnownToAnotherServiceOnTheFileAndAfterACrash
         << "the retry was counted again after the crash";
 }
 
+// Each service skips looking up stamps its memory says it has never folded in; a stamp another
+// service on the file folded in, or that one turned the tables over, must still be found.
+TEST(Storage, AStampAnotherServiceFoldedInIsStillAnsweredAsARetry) {
+    const TempDir dir;
+    const auto db = dir.path() / "leaderboard.db";
+    // A small log folds the waiting stamps in every 64.
+    const std::vector<std::string> args = without_limits({"--store", "sqlite:" + db.string(), "--wal-limit-mb", "1"});
+    const ServiceProcess first(args);
+    const ServiceProcess second(args);
+    const auto player = Client(first).register_player("device-1", "batter");
+    ASSERT_TRUE(accepted(second.post_with_unq("/update_score", team_score_body(player, 1), "202612240000000001")));
+
+    const std::string stamp = "202612240000000002";
+    ASSERT_TRUE(accepted(first.post_with_unq("/update_score", team_score_body(player, 5), stamp)));
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(accepted(first.post_with_unq("/update_score", team_score_body(player, 1),
+                                                 "2026122401" + std::to_string(10000000 + i))));
+    }
+    ASSERT_EQ(run_sql(db, ("SELECT COUNT(*) FROM seen_requests WHERE unq = '" + stamp + "'").c_str()), "1")
+        << "the test needs it folded in";
+    const auto before = team_rows(Client(second).team_board(false)).at(0);
+    EXPECT_EQ(team_rows(second.post_with_unq("/update_score", team_score_body(player, 5), stamp)).at(0), before)
+        << "the other service counted the retry again";
+}
+
 }  // namespace
 }  // namespace server_test
