@@ -463,45 +463,60 @@ end
 return #fields / 2
 )lua";
 
-// KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.
-// ARGV: player id, top count, the version whose top entries the caller holds ('' for none).
-// Returns the version, whether the caller's top entries are still current, then per board:
-// a flat list name, score, name, score ... (empty when current) and the own entry
-// {name, score, rank} or {}.
+// The board reads that meet in one batch, as one run (redis_pipeline.hpp's batched scripts).
+// KEYS: names, the boards' version; then each read's boards, per level the day's sorted set and
+// member hash, then the all-time ones.
+// ARGV: top count, the version whose top entries the callers hold ('' for none), the number of
+// levels; then each read's player id.
+// Returns per read, per board: a flat list name, score, name, score ... (empty when current) and
+// the own entry {name, score, rank} or {}; last, {version, whether the callers' top entries are
+// still current}. A board several reads show has its top entries read once.
 inline constexpr const char* personal_boards = R"lua(
-local pid = ARGV[1]
-local top = tonumber(ARGV[2])
-local version = redis.call('GET', KEYS[2]) or '0'
-local current = version == ARGV[3]
-local out = {version, current and 1 or 0}
-local own_name
-for i = 3, #KEYS, 2 do
-  local z, m = KEYS[i], KEYS[i + 1]
-  local list, own = {}, {}
-  if not current then
-    local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
-    if #members > 0 then
-      local ids = {}
-      for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
-      local names = redis.call('HMGET', KEYS[1], unpack(ids))
-      for k = 1, #members / 2 do
-        list[#list + 1] = names[k] or ''
-        list[#list + 1] = members[2 * k]
+local call, match, unpack, KEYS, ARGV = redis.call, string.match, unpack, KEYS, ARGV
+local top, per = tonumber(ARGV[1]), 4 * tonumber(ARGV[3])
+local version = call('GET', KEYS[2]) or '0'
+local current = version == ARGV[2]
+local tops = {}
+local function top_of(z)
+  local list = tops[z]
+  if list then return list end
+  list = {}
+  local members = call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
+  if #members > 0 then
+    local ids = {}
+    for k = 1, #members, 2 do ids[#ids + 1] = match(members[k], ':(%d+)$') end
+    local names = call('HMGET', KEYS[1], unpack(ids))
+    for k = 1, #members / 2 do
+      list[#list + 1] = names[k] or ''
+      list[#list + 1] = members[2 * k]
+    end
+  end
+  tops[z] = list
+  return list
+end
+local out = {}
+for c = 1, #ARGV - 3 do
+  local pid = ARGV[3 + c]
+  local boards, own_name = {}, nil
+  local first = 2 + per * (c - 1)
+  for i = first + 1, first + per, 2 do
+    local z, m = KEYS[i], KEYS[i + 1]
+    local own = {}
+    local held = pid ~= '' and call('HGET', m, pid)
+    if held then
+      local score, member = match(held, '^(%d+)|(.*)$')
+      local rank = call('ZREVRANK', z, member)
+      if rank then
+        if not own_name then own_name = call('HGET', KEYS[1], pid) or '' end
+        own = {own_name, score, rank + 1}
       end
     end
+    boards[#boards + 1] = current and {} or top_of(z)
+    boards[#boards + 1] = own
   end
-  local held = pid ~= '' and redis.call('HGET', m, pid)
-  if held then
-    local score, member = string.match(held, '^(%d+)|(.*)$')
-    local rank = redis.call('ZREVRANK', z, member)
-    if rank then
-      if not own_name then own_name = redis.call('HGET', KEYS[1], pid) or '' end
-      own = {own_name, score, rank + 1}
-    end
-  end
-  out[#out + 1] = list
-  out[#out + 1] = own
+  out[c] = boards
 end
+out[#out + 1] = {version, current and 1 or 0}
 return out
 )lua";
 

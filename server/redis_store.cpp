@@ -155,8 +155,10 @@ const RedisScript& delete_entries_script() {
   static const RedisScript script(redis_scripts::delete_entries);
   return script;
 }
-const RedisScript& personal_boards_script() {
-  static const RedisScript script(redis_scripts::personal_boards);
+const redis::BatchScript& personal_boards_script() {
+  static const redis::BatchScript script(redis_scripts::personal_boards,
+                                         sha1_hex(redis_scripts::personal_boards),
+                                         {names_key, boards_version_key});
   return script;
 }
 const RedisScript& move_players_script() {
@@ -400,8 +402,8 @@ std::string team_totals_read(TeamBoard board) {
   return redis::format_command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
 }
 
-// A call's place in a run of the submissions script: its own reply, and the boards' totals
-// the run read for all its team calls.
+// A call's place in a run of a batched script: its own reply, and what the run's calls share
+// (for the submissions, the totals of the boards the run's team calls wrote).
 struct SubmissionReply {
   const redisReply& own;
   const redisReply& shared;
@@ -613,12 +615,12 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
 void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
                                        std::span<const int> levels, int top,
                                        Done<PersonalBoards> done) {
-  std::vector<std::string> keys{names_key, boards_version_key};
+  redis::BatchCall call;
   for (const int level : levels) {
-    keys.push_back(daily_board(day, level));
-    keys.push_back(daily_members(day, level));
-    keys.push_back(all_time_board(level));
-    keys.push_back(all_time_members(level));
+    call.key(daily_board(day, level));
+    call.key(daily_members(day, level));
+    call.key(all_time_board(level));
+    call.key(all_time_members(level));
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
   // the version: while it stands, Redis is asked only for the caller's own entries.
@@ -631,25 +633,29 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
       cached = top_cache_;
     }
   }
-  auto command = script_call(personal_boards_script(), std::move(keys),
-                             {player_id, std::to_string(top), cached ? cached->version : ""});
-  eval_async(personal_boards_script(), std::move(command),
-             decoded(std::move(done),
-                     [this, cached, day, wanted = std::move(wanted), top](const redisReply* reply) {
-                       return decode_boards(reply, cached, day, wanted, top);
-                     }));
+  // Reads that meet in one batch with the same top count, cached version and number of levels
+  // are one run of the script, which reads the version once for them all.
+  call.run_arg(std::to_string(top));
+  call.run_arg(cached ? cached->version : "");
+  call.run_arg(std::to_string(levels.size()));
+  call.arg(player_id);
+  auto completion = batch_decoded(std::move(done), [this, cached, day, wanted = std::move(wanted),
+                                                    top](const SubmissionReply& reply) {
+    return decode_boards(reply.own, reply.shared, cached, day, wanted, top);
+  });
+  pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
 
-PersonalBoards RedisStore::decode_boards(const redisReply* reply,
+PersonalBoards RedisStore::decode_boards(const redisReply& own, const redisReply& shared,
                                          const std::shared_ptr<const TopEntries>& cached,
                                          std::int64_t day, const std::vector<int>& levels,
                                          int top) {
-  const auto version = reply_text(&element(reply, 0));
-  const bool current = cached && reply_number(&element(reply, 1)) == 1;
+  const auto version = reply_text(&element(&shared, 0));
+  const bool current = cached && reply_number(&element(&shared, 1)) == 1;
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(decode_board(element(reply, 2 + 4 * i), element(reply, 3 + 4 * i)));
-    boards.all_time.push_back(decode_board(element(reply, 4 + 4 * i), element(reply, 5 + 4 * i)));
+    boards.daily.push_back(decode_board(element(&own, 4 * i), element(&own, 1 + 4 * i)));
+    boards.all_time.push_back(decode_board(element(&own, 2 + 4 * i), element(&own, 3 + 4 * i)));
     if (current) {
       boards.daily.back().top = cached->daily[i];
       boards.all_time.back().top = cached->all_time[i];
