@@ -182,17 +182,13 @@ std::int64_t pack(std::int64_t runs, std::int64_t balls) {
   return runs * 131072 + (131071 - balls);
 }
 
-PersonalBoard decode_board(const redisReply& list, const redisReply& own) {
-  PersonalBoard board;
+// A board's top entries: the flat list name, score, name, score ...
+std::vector<PersonalEntry> decode_top(const redisReply& list) {
+  std::vector<PersonalEntry> top;
   for (std::size_t k = 0; k + 1 < list.elements; k += 2) {
-    board.top.push_back(
-        decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
+    top.push_back(decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
   }
-  if (own.type == REDIS_REPLY_ARRAY && own.elements == 3) {
-    board.own = OwnEntry{decode_entry(reply_text(own.element[0]), reply_number(own.element[1])),
-                         reply_number(own.element[2])};
-  }
-  return board;
+  return top;
 }
 
 std::vector<TeamTotal> decode_totals(const redisReply* reply) {
@@ -617,10 +613,10 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
                                        Done<PersonalBoards> done) {
   redis::BatchCall call;
   for (const int level : levels) {
-    call.key(daily_board(day, level));
-    call.key(daily_members(day, level));
-    call.key(all_time_board(level));
-    call.key(all_time_members(level));
+    call.run_key(daily_board(day, level));
+    call.run_key(daily_members(day, level));
+    call.run_key(all_time_board(level));
+    call.run_key(all_time_members(level));
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
   // the version: while it stands, Redis is asked only for the caller's own entries.
@@ -633,11 +629,11 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
       cached = top_cache_;
     }
   }
-  // Reads that meet in one batch with the same top count, cached version and number of levels
-  // are one run of the script, which reads the version once for them all.
+  // Reads that meet in one batch with the same boards (day and levels), top count and cached
+  // version are one run of the script, which passes the boards and reads the version once for
+  // them all.
   call.run_arg(std::to_string(top));
   call.run_arg(cached ? cached->version : "");
-  call.run_arg(std::to_string(levels.size()));
   call.arg(player_id);
   auto completion = batch_decoded(std::move(done), [this, cached, day, wanted = std::move(wanted),
                                                     top](const SubmissionReply& reply) {
@@ -652,10 +648,21 @@ PersonalBoards RedisStore::decode_boards(const redisReply& own, const redisReply
                                          int top) {
   const auto version = reply_text(&element(&shared, 0));
   const bool current = cached && reply_number(&element(&shared, 1)) == 1;
+  // Board b: per level the daily board, then the all-time one.
+  const auto name = reply_text(&element(&own, 0));
+  auto board = [&](std::size_t b) {
+    PersonalBoard result;
+    const auto rank = reply_number(&element(&own, 2 + 2 * b));
+    if (rank > 0) {
+      result.own = OwnEntry{decode_entry(name, reply_number(&element(&own, 1 + 2 * b))), rank};
+    }
+    if (!current) result.top = decode_top(element(&shared, 2 + b));
+    return result;
+  };
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(decode_board(element(&own, 4 * i), element(&own, 1 + 4 * i)));
-    boards.all_time.push_back(decode_board(element(&own, 2 + 4 * i), element(&own, 3 + 4 * i)));
+    boards.daily.push_back(board(2 * i));
+    boards.all_time.push_back(board(2 * i + 1));
     if (current) {
       boards.daily.back().top = cached->daily[i];
       boards.all_time.back().top = cached->all_time[i];

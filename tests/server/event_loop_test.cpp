@@ -94,7 +94,7 @@ void set_clock(const std::filesystem::path& file, long long epoch_second) {
     std::filesystem::rename(temp, file);
 }
 
-// Board reads of different players, and of either side of midnight, that meet in one run each
+// Board reads of different players, and of either side of midnight, that meet in one batch each
 // show their own day's board and the caller's own entry on it.
 TEST(EventLoop, BoardReadsThatMeetInOneRunEachGetTheirOwnBoards) {
     constexpr long long midnight = 1798070400;  // 2026-12-24T00:00:00Z
@@ -110,7 +110,7 @@ TEST(EventLoop, BoardReadsThatMeetInOneRunEachGetTheirOwnBoards) {
     const auto late = client.register_player("device-late", "late");
     const auto idle = client.register_player("device-idle", "idle");
     // Redis learns the script, and the service caches the top entries of a day no read below is
-    // of, so the reads below all ask for the top entries too and all go in one run.
+    // of, so the reads below all ask for the top entries too.
     ASSERT_EQ(client.personal_boards(idle.id).status, 200);
     set_clock(clock, midnight - 10);
     ASSERT_TRUE(accepted(client.personal_score(early, 40, 20, 1)));
@@ -142,8 +142,8 @@ TEST(EventLoop, BoardReadsThatMeetInOneRunEachGetTheirOwnBoards) {
         std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 200 : 60));
     }
     for (auto& reader : readers) reader.join();
-    // The first alone, the five that came while it waited together: two runs.
-    EXPECT_EQ(script_runs(operator_connection) - runs_before, 2);
+    // The first alone, then the four that came while it waited as one run a day.
+    EXPECT_EQ(script_runs(operator_connection) - runs_before, 3);
 
     const std::vector<PersonalRow> before{{"early", "40", "20"}, {"second", "30", "20"}};
     const std::vector<PersonalRow> after{{"late", "50", "20"}, {"early", "10", "20"}};
