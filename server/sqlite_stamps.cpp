@@ -40,16 +40,12 @@ std::optional<StampFilter> filter_of(Connection& db, const char* sql, std::size_
 }  // namespace
 
 void SeenStamps::open(Connection& db) {
-  changes_ = seen_changes(db);
-  build_filters_ = true;  // at the first check: an operator's command never needs them
-}
-
-void SeenStamps::build_filters(Connection& db) {
+  // Before the first write: read while requests wait, a large table held them up (about 0.3 us a
+  // stamp).
   filters_[0] = filter_of(db, "SELECT player, path, unq FROM seen_requests LIMIT ?1", max_scanned);
   filters_[1] =
       filter_of(db, "SELECT player, path, unq FROM seen_requests_before LIMIT ?1", max_scanned);
   changes_ = seen_changes(db);
-  build_filters_ = false;
 }
 
 void SeenStamps::file_changed(Connection& db) {
@@ -108,7 +104,6 @@ std::optional<std::int64_t> SeenStamps::outcome(Connection& db, std::int64_t pla
   if (const auto it = waiting.find(key); it != waiting.end() && it->second.time >= since) {
     return it->second.outcome;
   }
-  if (build_filters_) build_filters(db);
   // A new stamp (most are) is looked up in neither keyed table when their filters say so.
   const bool in_current = !filters_[0] || filters_[0]->may_hold(key);
   const bool in_before = !filters_[1] || filters_[1]->may_hold(key);

@@ -15,7 +15,7 @@
 // the batch is written (write), or before a fold.
 // Each keyed table has a filter in memory (sqlite_stamp_filter.hpp), so a new stamp is looked
 // up in neither. A filter is known only while nothing but this writer changed its table: it is
-// built at the first check after the file is opened (from a table of up to max_scanned stamps),
+// built when the file is opened (from a table of up to max_scanned stamps),
 // empty when a turn empties a table, and filled as stamps are folded in; every fold and turn bumps
 // a count in the file (seen_changes), and a count another connection bumped drops both filters, as
 // does an undone batch. Until a table's filter is known again (at the turns), it is looked up as
@@ -72,7 +72,6 @@ class SeenStamps {
   std::unordered_map<std::string, Seen>& pending(Connection& db);
   void fold(Connection& db);
   void changed_tables(Connection& db);  // bumps seen_changes, as this writer's own
-  void build_filters(Connection& db);   // from the tables as they are
   static constexpr std::size_t max_scanned = 2'000'000;
 
   std::size_t pending_limit_;
@@ -87,8 +86,7 @@ class SeenStamps {
   std::vector<Unwritten> unwritten_;  // remembered, not yet in seen_pending
   // Of seen_requests and seen_requests_before; empty: not known, look the table up.
   std::optional<StampFilter> filters_[2];
-  std::int64_t changes_ = -1;   // seen_changes as this writer last left or saw it
-  bool build_filters_ = false;  // from the tables, at the next check
+  std::int64_t changes_ = -1;  // seen_changes as this writer last left or saw it
 };
 
 }  // namespace leaderboard::sqlite

@@ -53,11 +53,18 @@ void WriteQueue::loop() {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
+      // Under load (the last batch was not small), a short wait for more jobs: a commit costs
+      // its pages whatever the batch, so fewer, larger batches write less per job.
+      if (last_batch_ >= gather_from && jobs_.size() < last_batch_ && !stopping_) {
+        wake_.wait_for(lock, gather_wait,
+                       [this] { return stopping_ || jobs_.size() >= last_batch_; });
+      }
       while (!jobs_.empty() && batch.size() < max_batch_) {
         batch.push_back(std::move(jobs_.front()));
         jobs_.pop_front();
       }
     }
+    last_batch_ = batch.size();
     if (!write(batch, batch.size() == 1)) {
       for (auto& job : batch) write(std::span(&job, 1), true);
     }

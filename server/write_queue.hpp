@@ -13,7 +13,12 @@
 // close_batch has returned: completions run after the batch's close, in order, on a second
 // thread of the queue's, so that the next batch is written meanwhile (answering a caller, e.g.
 // building a reply and waking its connection, costs about as much as writing its job).
+// Under load (a batch of gather_from jobs or more), a batch that would be smaller than the last
+// waits up to gather_wait for more jobs first: a commit writes each page it touched whatever
+// the batch, so batches that shrink under a fast writer wrote more per job and filled the
+// SQLite log faster, and its rewinds then held the writes up (a long tail of latency).
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -74,6 +79,9 @@ class WriteQueue {
 
   BatchHooks hooks_;
   std::size_t max_batch_;
+  static constexpr std::size_t gather_from = 8;
+  static constexpr std::chrono::microseconds gather_wait{50};
+  std::size_t last_batch_ = 0;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
