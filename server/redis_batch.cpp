@@ -38,14 +38,15 @@ Batch::Batch(std::vector<Pending> batch)
     }
     if (!joined) groups.push_back(Group{batch_[i].command, i});
   }
-  // The calls of a batched script with the same run arguments go out as one run, where the
-  // first of them stood: every command queued behind any of them still comes after it.
+  // The calls of a batched script with the same run keys and arguments go out as one run, where
+  // the first of them stood: every command queued behind any of them still comes after it.
   for (std::size_t i = 0; i < batch_.size(); ++i) {
     if (!batch_[i].script) continue;
     bool joined = false;
     for (auto& run : runs_) {
-      if (run.script == batch_[i].script &&
-          batch_[run.members.front()].call.run_args == batch_[i].call.run_args) {
+      const auto& first = batch_[run.members.front()].call;
+      if (run.script == batch_[i].script && first.run_args == batch_[i].call.run_args &&
+          first.run_keys == batch_[i].call.run_keys) {
         run.members.push_back(i);
         skipped[i] = true;
         joined = true;
@@ -67,9 +68,9 @@ Batch::Batch(std::vector<Pending> batch)
 std::string Batch::run_command(const Run& run, bool with_text) const {
   const auto& script = *run.script;
   const auto& first = batch_[run.members.front()].call;
-  std::size_t keys = script.shared_key_count, args = first.run_arg_count;
-  std::size_t size =
-      96 + script.shared_keys.size() + first.run_args.size() + (with_text ? script.text.size() : 0);
+  std::size_t keys = script.shared_key_count + first.run_key_count, args = first.run_arg_count;
+  std::size_t size = 96 + script.shared_keys.size() + first.run_keys.size() +
+                     first.run_args.size() + (with_text ? script.text.size() : 0);
   for (const auto m : run.members) {
     const auto& call = batch_[m].call;
     keys += call.key_count;
@@ -85,6 +86,7 @@ std::string Batch::run_command(const Run& run, bool with_text) const {
   append_bulk(out, with_text ? script.text : script.digest);
   append_bulk(out, std::to_string(keys));
   out += script.shared_keys;
+  out += first.run_keys;
   for (const auto m : run.members) out += batch_[m].call.keys;
   out += first.run_args;
   for (const auto m : run.members) out += batch_[m].call.args;

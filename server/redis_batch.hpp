@@ -1,7 +1,7 @@
 #pragma once
 // One batch of a pipeline on the wire: which commands go out (identical shared reads once, the
-// calls of a batched script with the same run arguments as one run), and which callers each
-// reply answers. It does no I/O, so the pipeline's own thread and an event loop's connection
+// calls of a batched script with the same run keys and arguments as one run), and which callers
+// each reply answers. It does no I/O, so the pipeline's own thread and an event loop's connection
 // send batches the same way.
 
 #include <cstddef>

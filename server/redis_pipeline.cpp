@@ -43,6 +43,11 @@ void BatchCall::arg(std::string_view value) {
   ++arg_count;
 }
 
+void BatchCall::run_key(std::string_view value) {
+  append_bulk(run_keys, value);
+  ++run_key_count;
+}
+
 void BatchCall::run_arg(std::string_view value) {
   append_bulk(run_args, value);
   ++run_arg_count;

@@ -33,7 +33,7 @@ class LoopPipeline;
 using Completion = std::function<void(Reply reply, std::exception_ptr error)>;
 
 // A script that answers every call a batch holds of it in one run. It is sent as
-//   EVALSHA digest numkeys  shared keys, each call's keys in turn
+//   EVALSHA digest numkeys  shared keys, the run's keys, each call's keys in turn
 //           the run's arguments, each call's own arguments in turn
 // and replies with an array: element i answers the run's call i, and one last element holds
 // what the calls share (whatever the script puts there). When Redis does not know the digest
@@ -46,16 +46,17 @@ struct BatchScript {
   std::size_t shared_key_count = 0;
 };
 
-// One caller's part of a batched run: its keys and arguments, in wire form. Run arguments are
-// values many calls have in common (settings, the day): the calls of a batch with the same run
-// arguments are one run, which passes them once, ahead of the calls' own; calls whose run
-// arguments differ go out as runs of their own.
+// One caller's part of a batched run: its keys and arguments, in wire form. Run keys and run
+// arguments are what many calls have in common (settings, the day, the day's boards): the calls
+// of a batch with the same run keys and arguments are one run, which passes them once, ahead of
+// the calls' own; calls that differ in them go out as runs of their own.
 struct BatchCall {
   void key(std::string_view value);
   void arg(std::string_view value);
+  void run_key(std::string_view value);
   void run_arg(std::string_view value);
-  std::string keys, args, run_args;
-  std::size_t key_count = 0, arg_count = 0, run_arg_count = 0;
+  std::string keys, args, run_keys, run_args;
+  std::size_t key_count = 0, arg_count = 0, run_key_count = 0, run_arg_count = 0;
 };
 
 // The whole run's reply (error replies included) and the call's place in it, or the StoreError.

@@ -463,45 +463,62 @@ end
 return #fields / 2
 )lua";
 
-// KEYS[1] names, KEYS[2] the boards' version; then pairs (sorted set, member hash) per board.
-// ARGV: player id, top count, the version whose top entries the caller holds ('' for none).
-// Returns the version, whether the caller's top entries are still current, then per board:
-// a flat list name, score, name, score ... (empty when current) and the own entry
-// {name, score, rank} or {}.
+// The board reads of one day and levels that meet in one batch, as one run
+// (redis_pipeline.hpp's batched scripts).
+// KEYS: names, the boards' version; then the boards: per level the day's sorted set and member
+// hash, then the all-time ones.
+// ARGV: top count, the version whose top entries the callers hold ('' for none); then each
+// read's player id.
+// Returns per read one flat list: the caller's name ('' when on no board), then per board the
+// caller's score and rank ('' and 0 when not on it). Last: the version, whether the callers'
+// top entries are still current, then, unless they are, each board's top entries (flat name,
+// score, name, score ...). Flat lists, because Redis pays for every table a script returns.
 inline constexpr const char* personal_boards = R"lua(
-local pid = ARGV[1]
-local top = tonumber(ARGV[2])
-local version = redis.call('GET', KEYS[2]) or '0'
-local current = version == ARGV[3]
-local out = {version, current and 1 or 0}
-local own_name
-for i = 3, #KEYS, 2 do
-  local z, m = KEYS[i], KEYS[i + 1]
-  local list, own = {}, {}
-  if not current then
-    local members = redis.call('ZREVRANGE', z, 0, top - 1, 'WITHSCORES')
+local call, match, unpack, KEYS, ARGV = redis.call, string.match, unpack, KEYS, ARGV
+local top = tonumber(ARGV[1])
+local version = call('GET', KEYS[2]) or '0'
+local current = version == ARGV[2]
+local shared = {version, current and 1 or 0}
+if not current then
+  for i = 3, #KEYS, 2 do
+    local list = {}
+    local members = call('ZREVRANGE', KEYS[i], 0, top - 1, 'WITHSCORES')
     if #members > 0 then
       local ids = {}
-      for k = 1, #members, 2 do ids[#ids + 1] = string.match(members[k], ':(%d+)$') end
-      local names = redis.call('HMGET', KEYS[1], unpack(ids))
+      for k = 1, #members, 2 do ids[#ids + 1] = match(members[k], ':(%d+)$') end
+      local names = call('HMGET', KEYS[1], unpack(ids))
       for k = 1, #members / 2 do
         list[#list + 1] = names[k] or ''
         list[#list + 1] = members[2 * k]
       end
     end
+    shared[#shared + 1] = list
   end
-  local held = pid ~= '' and redis.call('HGET', m, pid)
-  if held then
-    local score, member = string.match(held, '^(%d+)|(.*)$')
-    local rank = redis.call('ZREVRANK', z, member)
-    if rank then
-      if not own_name then own_name = redis.call('HGET', KEYS[1], pid) or '' end
-      own = {own_name, score, rank + 1}
-    end
-  end
-  out[#out + 1] = list
-  out[#out + 1] = own
 end
+local out = {}
+for c = 3, #ARGV do
+  local pid = ARGV[c]
+  local read, found = {''}, false
+  for i = 3, #KEYS, 2 do
+    local score, rank = '', 0
+    local held = pid ~= '' and call('HGET', KEYS[i + 1], pid)
+    if held then
+      local member
+      score, member = match(held, '^(%d+)|(.*)$')
+      rank = call('ZREVRANK', KEYS[i], member)
+      if rank then
+        rank, found = rank + 1, true
+      else
+        score, rank = '', 0
+      end
+    end
+    read[#read + 1] = score
+    read[#read + 1] = rank
+  end
+  if found then read[1] = call('HGET', KEYS[1], pid) or '' end
+  out[#out + 1] = read
+end
+out[#out + 1] = shared
 return out
 )lua";
 

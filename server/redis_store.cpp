@@ -155,8 +155,10 @@ const RedisScript& delete_entries_script() {
   static const RedisScript script(redis_scripts::delete_entries);
   return script;
 }
-const RedisScript& personal_boards_script() {
-  static const RedisScript script(redis_scripts::personal_boards);
+const redis::BatchScript& personal_boards_script() {
+  static const redis::BatchScript script(redis_scripts::personal_boards,
+                                         sha1_hex(redis_scripts::personal_boards),
+                                         {names_key, boards_version_key});
   return script;
 }
 const RedisScript& move_players_script() {
@@ -180,17 +182,13 @@ std::int64_t pack(std::int64_t runs, std::int64_t balls) {
   return runs * 131072 + (131071 - balls);
 }
 
-PersonalBoard decode_board(const redisReply& list, const redisReply& own) {
-  PersonalBoard board;
+// A board's top entries: the flat list name, score, name, score ...
+std::vector<PersonalEntry> decode_top(const redisReply& list) {
+  std::vector<PersonalEntry> top;
   for (std::size_t k = 0; k + 1 < list.elements; k += 2) {
-    board.top.push_back(
-        decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
+    top.push_back(decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
   }
-  if (own.type == REDIS_REPLY_ARRAY && own.elements == 3) {
-    board.own = OwnEntry{decode_entry(reply_text(own.element[0]), reply_number(own.element[1])),
-                         reply_number(own.element[2])};
-  }
-  return board;
+  return top;
 }
 
 std::vector<TeamTotal> decode_totals(const redisReply* reply) {
@@ -400,8 +398,8 @@ std::string team_totals_read(TeamBoard board) {
   return redis::format_command({"ZRANGE", team_key(board), "0", "-1", "WITHSCORES"});
 }
 
-// A call's place in a run of the submissions script: its own reply, and the boards' totals
-// the run read for all its team calls.
+// A call's place in a run of a batched script: its own reply, and what the run's calls share
+// (for the submissions, the totals of the boards the run's team calls wrote).
 struct SubmissionReply {
   const redisReply& own;
   const redisReply& shared;
@@ -613,12 +611,12 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
 void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
                                        std::span<const int> levels, int top,
                                        Done<PersonalBoards> done) {
-  std::vector<std::string> keys{names_key, boards_version_key};
+  redis::BatchCall call;
   for (const int level : levels) {
-    keys.push_back(daily_board(day, level));
-    keys.push_back(daily_members(day, level));
-    keys.push_back(all_time_board(level));
-    keys.push_back(all_time_members(level));
+    call.run_key(daily_board(day, level));
+    call.run_key(daily_members(day, level));
+    call.run_key(all_time_board(level));
+    call.run_key(all_time_members(level));
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
   // the version: while it stands, Redis is asked only for the caller's own entries.
@@ -631,25 +629,40 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
       cached = top_cache_;
     }
   }
-  auto command = script_call(personal_boards_script(), std::move(keys),
-                             {player_id, std::to_string(top), cached ? cached->version : ""});
-  eval_async(personal_boards_script(), std::move(command),
-             decoded(std::move(done),
-                     [this, cached, day, wanted = std::move(wanted), top](const redisReply* reply) {
-                       return decode_boards(reply, cached, day, wanted, top);
-                     }));
+  // Reads that meet in one batch with the same boards (day and levels), top count and cached
+  // version are one run of the script, which passes the boards and reads the version once for
+  // them all.
+  call.run_arg(std::to_string(top));
+  call.run_arg(cached ? cached->version : "");
+  call.arg(player_id);
+  auto completion = batch_decoded(std::move(done), [this, cached, day, wanted = std::move(wanted),
+                                                    top](const SubmissionReply& reply) {
+    return decode_boards(reply.own, reply.shared, cached, day, wanted, top);
+  });
+  pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
 
-PersonalBoards RedisStore::decode_boards(const redisReply* reply,
+PersonalBoards RedisStore::decode_boards(const redisReply& own, const redisReply& shared,
                                          const std::shared_ptr<const TopEntries>& cached,
                                          std::int64_t day, const std::vector<int>& levels,
                                          int top) {
-  const auto version = reply_text(&element(reply, 0));
-  const bool current = cached && reply_number(&element(reply, 1)) == 1;
+  const auto version = reply_text(&element(&shared, 0));
+  const bool current = cached && reply_number(&element(&shared, 1)) == 1;
+  // Board b: per level the daily board, then the all-time one.
+  const auto name = reply_text(&element(&own, 0));
+  auto board = [&](std::size_t b) {
+    PersonalBoard result;
+    const auto rank = reply_number(&element(&own, 2 + 2 * b));
+    if (rank > 0) {
+      result.own = OwnEntry{decode_entry(name, reply_number(&element(&own, 1 + 2 * b))), rank};
+    }
+    if (!current) result.top = decode_top(element(&shared, 2 + b));
+    return result;
+  };
   PersonalBoards boards;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(decode_board(element(reply, 2 + 4 * i), element(reply, 3 + 4 * i)));
-    boards.all_time.push_back(decode_board(element(reply, 4 + 4 * i), element(reply, 5 + 4 * i)));
+    boards.daily.push_back(board(2 * i));
+    boards.all_time.push_back(board(2 * i + 1));
     if (current) {
       boards.daily.back().top = cached->daily[i];
       boards.all_time.back().top = cached->all_time[i];

@@ -94,7 +94,8 @@ class RedisStore final : public Store {
                                               const WriteCaps& caps);
   // Moves a store written by an older version into today's layout, once.
   void upgrade_layout(std::int64_t replay_window_seconds);
-  PersonalBoards decode_boards(const redisReply* reply,
+  // One read's part of a run of the board reads (own) and what the run shares (shared).
+  PersonalBoards decode_boards(const redisReply& own, const redisReply& shared,
                                const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
                                const std::vector<int>& levels, int top);
   std::optional<std::vector<std::string>> entry_keys(const std::string& player_id);

@@ -1,8 +1,11 @@
 // A request waiting for the store leaves its event loop free: with one loop, other requests are
 // answered while a submission waits for a Redis that has stopped answering for a while; and the
-// submissions a loop takes while one batch is with Redis go out together as the next.
+// submissions (or board reads) a loop takes while one batch is with Redis go out together as the
+// next, each still answered for itself.
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <string>
@@ -83,6 +86,89 @@ TEST(EventLoop, SubmissionsThatMeetWhileABatchIsWithRedisAreOneScriptRun) {
     // The first alone, the seven that came while it waited together: two runs.
     EXPECT_EQ(script_runs(operator_connection) - runs_before, 2);
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "17"}));
+}
+
+void set_clock(const std::filesystem::path& file, long long epoch_second) {
+    const auto temp = file.string() + ".tmp";
+    std::ofstream(temp) << epoch_second << "\n";
+    std::filesystem::rename(temp, file);
+}
+
+// Board reads of different players, and of either side of midnight, that meet in one batch each
+// show their own day's board and the caller's own entry on it.
+TEST(EventLoop, BoardReadsThatMeetInOneRunEachGetTheirOwnBoards) {
+    constexpr long long midnight = 1798070400;  // 2026-12-24T00:00:00Z
+    const RedisProcess redis;
+    const TempDir dir;
+    const auto clock = dir.path() / "clock";
+    set_clock(clock, midnight - 86400 - 10);
+    const ServiceProcess service(
+        without_limits({"--store", redis.store_spec(), "--threads", "1", "--clock-file", clock.string()}));
+    const Client client(service);
+    const auto early = client.register_player("device-early", "early");
+    const auto second = client.register_player("device-second", "second");
+    const auto late = client.register_player("device-late", "late");
+    const auto idle = client.register_player("device-idle", "idle");
+    // Redis learns the script, and the service caches the top entries of a day no read below is
+    // of, so the reads below all ask for the top entries too.
+    ASSERT_EQ(client.personal_boards(idle.id).status, 200);
+    set_clock(clock, midnight - 10);
+    ASSERT_TRUE(accepted(client.personal_score(early, 40, 20, 1)));
+    ASSERT_TRUE(accepted(client.personal_score(second, 30, 20, 1)));
+    set_clock(clock, midnight + 10);
+    ASSERT_TRUE(accepted(client.personal_score(late, 50, 20, 1)));
+    ASSERT_TRUE(accepted(client.personal_score(early, 10, 20, 1)));
+    set_clock(clock, midnight - 10);
+
+    // Each read: who, on which side of midnight, and the caller's own entries it must show
+    // (daily runs and rank, all-time rank; "" for none).
+    struct Read {
+        const Player* player;
+        bool after_midnight;
+        std::string daily_runs, daily_rank, all_time_rank;
+        HttpReply reply;
+    };
+    std::vector<Read> reads{{&second, false, "30", "2", "3", {}}, {&early, false, "40", "1", "2", {}},
+                            {&idle, false, "", "", "", {}},       {&early, true, "10", "2", "2", {}},
+                            {&late, true, "50", "1", "1", {}},    {&second, true, "", "", "3", {}}};
+    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    const auto runs_before = script_runs(operator_connection);
+    operator_connection.command({"CLIENT", "PAUSE", "800"});
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        if (i > 0 && reads[i].after_midnight != reads[i - 1].after_midnight) set_clock(clock, midnight + 10);
+        readers.emplace_back([&, i] { reads[i].reply = client.personal_boards(reads[i].player->id); });
+        // the first goes on the wire alone; each read takes the day of the clock when it came
+        std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 200 : 60));
+    }
+    for (auto& reader : readers) reader.join();
+    // The first alone, then the four that came while it waited as one run a day.
+    EXPECT_EQ(script_runs(operator_connection) - runs_before, 3);
+
+    const std::vector<PersonalRow> before{{"early", "40", "20"}, {"second", "30", "20"}};
+    const std::vector<PersonalRow> after{{"late", "50", "20"}, {"early", "10", "20"}};
+    const std::vector<PersonalRow> all_time{{"late", "50", "20"}, {"early", "40", "20"}, {"second", "30", "20"}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.player->id + (read.after_midnight ? " after midnight" : " before midnight"));
+        const auto& reply = read.reply;
+        ASSERT_EQ(reply.status, 200) << reply.body.dump();
+        EXPECT_EQ(personal_rows(reply, "leaderboardDaily", 1), read.after_midnight ? after : before);
+        EXPECT_EQ(personal_rows(reply, "leaderboard", 1), all_time);
+        const auto& daily = own_position(reply, "leaderboardDaily", 1);
+        if (read.daily_runs.empty()) {
+            EXPECT_TRUE(daily.is_null()) << daily.dump();
+        } else {
+            EXPECT_EQ(daily.value("name", ""), read.player->name);
+            EXPECT_EQ(daily.value("highscore", ""), read.daily_runs);
+            EXPECT_EQ(daily.value("rank", ""), read.daily_rank);
+        }
+        const auto& ever = own_position(reply, "leaderboard", 1);
+        if (read.all_time_rank.empty()) {
+            EXPECT_TRUE(ever.is_null()) << ever.dump();
+        } else {
+            EXPECT_EQ(ever.value("rank", ""), read.all_time_rank);
+        }
+    }
 }
 
 }  // namespace

@@ -133,14 +133,16 @@ TEST(RedisPipeline, BatchedCallsOfABatchAreOneRunAndEachGetsItsOwnPartOfTheReply
 }
 
 // The run's first argument multiplies what each call adds; the calls' own arguments follow it.
+// The run's key (after the shared one) counts the runs made with it.
 constexpr const char* scaled_script = R"lua(
 local out = {}
-for i = 2, #ARGV do out[i - 1] = redis.call('INCRBY', KEYS[i], ARGV[1] * ARGV[i]) end
-out[#out + 1] = ARGV[1]
+for i = 2, #ARGV do out[i - 1] = redis.call('INCRBY', KEYS[i + 1], ARGV[1] * ARGV[i]) end
+redis.call('INCR', KEYS[2])
+out[#out + 1] = ARGV[1] .. ' ' .. KEYS[2]
 return out
 )lua";
 
-TEST(RedisPipeline, BatchedCallsWithDifferentRunArgumentsAreRunsOfTheirOwn) {
+TEST(RedisPipeline, BatchedCallsWithDifferentRunKeysOrArgumentsAreRunsOfTheirOwn) {
     const RedisProcess redis;
     Connection operator_connection("127.0.0.1", redis.port());
     Pipeline pipeline("127.0.0.1", redis.port());
@@ -148,10 +150,11 @@ TEST(RedisPipeline, BatchedCallsWithDifferentRunArgumentsAreRunsOfTheirOwn) {
     operator_connection.command({"SCRIPT", "LOAD", scaled_script});
 
     std::counting_semaphore<8> answered{0};
-    std::vector<std::string> seen(4);
-    const auto add = [&](std::size_t slot, const std::string& counter, const std::string& scale,
-                         const std::string& amount) {
+    std::vector<std::string> seen(5);
+    const auto add = [&](std::size_t slot, const std::string& tally, const std::string& counter,
+                         const std::string& scale, const std::string& amount) {
         leaderboard::redis::BatchCall call;
+        call.run_key(tally);
         call.key(counter);
         call.run_arg(scale);
         call.arg(amount);
@@ -160,24 +163,29 @@ TEST(RedisPipeline, BatchedCallsWithDifferentRunArgumentsAreRunsOfTheirOwn) {
                                     if (error || whole->type != REDIS_REPLY_ARRAY) {
                                         seen[slot] = "error";
                                     } else {
-                                        const auto* scale_seen = whole->element[whole->elements - 1];
+                                        const auto* run_seen = whole->element[whole->elements - 1];
                                         seen[slot] = std::to_string(whole->element[index]->integer) + " x" +
-                                                     std::string(scale_seen->str, scale_seen->len);
+                                                     std::string(run_seen->str, run_seen->len);
                                     }
                                     answered.release();
                                 });
     };
-    // All four meet in one batch; the two scales make two runs, each call in its own run's reply.
+    // All five meet in one batch; two scales and two tallies make three runs, each call in its
+    // own run's reply, each run where its first call stood (so the last call counts before the
+    // third).
     operator_connection.command({"CLIENT", "PAUSE", "1000"});
     pipeline.submit({"PING"}, [&](Reply, std::exception_ptr) { answered.release(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the PING is on the wire
-    add(0, "a", "2", "1");
-    add(1, "b", "3", "1");
-    add(2, "a", "2", "10");
-    add(3, "b", "3", "10");
-    for (int i = 0; i < 5; ++i) answered.acquire();
-    EXPECT_EQ(seen, (std::vector<std::string>{"2 x2", "3 x3", "22 x2", "33 x3"}));
-    EXPECT_EQ(calls_of(operator_connection, "evalsha"), 2);
+    add(0, "t1", "a", "2", "1");
+    add(1, "t1", "b", "3", "1");
+    add(2, "t2", "a", "2", "10");
+    add(3, "t1", "b", "3", "10");
+    add(4, "t1", "a", "2", "100");
+    for (int i = 0; i < 6; ++i) answered.acquire();
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 x2 t1", "3 x3 t1", "222 x2 t2", "33 x3 t1", "202 x2 t1"}));
+    EXPECT_EQ(calls_of(operator_connection, "evalsha"), 3);
+    EXPECT_EQ(operator_connection.command({"GET", "t1"})->str, std::string("2"));
+    EXPECT_EQ(operator_connection.command({"GET", "t2"})->str, std::string("1"));
 }
 
 TEST(RedisPipeline, SharedReadsAndBatchedCallsFailWithTheirBatchWhenRedisIsGone) {
