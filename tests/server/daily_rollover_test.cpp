@@ -1,6 +1,5 @@
 // The daily boards start empty at UTC midnight of the service's clock; all-time boards carry on.
 
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "store_fixture.hpp"
@@ -9,13 +8,6 @@ namespace server_test {
 namespace {
 
 using DailyRollover = StoreTest;
-
-// Written whole and renamed into place, so the service never reads half a number.
-void set_clock(const std::filesystem::path& file, long long epoch_second) {
-    const auto temp = file.string() + ".tmp";
-    std::ofstream(temp) << epoch_second << "\n";
-    std::filesystem::rename(temp, file);
-}
 
 TEST_P(DailyRollover, TheDailyBoardRollsOverAtUtcMidnight) {
     constexpr long long midnight = 1798070400;  // 2026-12-24T00:00:00Z

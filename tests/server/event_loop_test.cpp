@@ -4,8 +4,6 @@
 // next, each still answered for itself.
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <string>
@@ -86,12 +84,6 @@ TEST(EventLoop, SubmissionsThatMeetWhileABatchIsWithRedisAreOneScriptRun) {
     // The first alone, the seven that came while it waited together: two runs.
     EXPECT_EQ(script_runs(operator_connection) - runs_before, 2);
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "17"}));
-}
-
-void set_clock(const std::filesystem::path& file, long long epoch_second) {
-    const auto temp = file.string() + ".tmp";
-    std::ofstream(temp) << epoch_second << "\n";
-    std::filesystem::rename(temp, file);
 }
 
 // Board reads of different players, and of either side of midnight, that meet in one batch each

@@ -1,20 +1,12 @@
 // Two services on one Redis whose clocks straddle midnight: each shows the caller's own daily
 // entry of its own day, though the other has meanwhile written the caller's best of another day.
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
 #include "store_fixture.hpp"
 
 namespace server_test {
 namespace {
-
-void set_clock(const std::filesystem::path& file, long long epoch_second) {
-    const auto temp = file.string() + ".tmp";
-    std::ofstream(temp) << epoch_second << "\n";
-    std::filesystem::rename(temp, file);
-}
 
 TEST(RedisBoards, AServiceWhoseClockIsBehindStillShowsTheCallersEntryOfItsDay) {
     constexpr long long midnight = 1798070400;  // 2026-12-24T00:00:00Z

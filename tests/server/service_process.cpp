@@ -148,6 +148,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+void set_clock(const std::filesystem::path& file, long long epoch_second) {
+    const auto temp = file.string() + ".tmp";
+    std::ofstream(temp) << epoch_second << "\n";
+    std::filesystem::rename(temp, file);
+}
+
 ServiceProcess::ServiceProcess(std::vector<std::string> args, std::string stderr_path, long file_size_limit) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");

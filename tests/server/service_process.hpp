@@ -26,6 +26,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Sets the clock a service started with --clock-file reads. Written whole and renamed into place,
+// so the service never reads half a number.
+void set_clock(const std::filesystem::path& file, long long epoch_second);
+
 struct HttpReply {
     int status = 0;  // 0: no reply at all
     nlohmann::json body;
