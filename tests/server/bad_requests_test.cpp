@@ -213,7 +213,7 @@ TEST_P(BadRequests, AreRefusedAndWriteNothing) {
     EXPECT_EQ(client.register_player("device-2", "next").id, std::to_string(std::stoll(player.id) + 1));
 }
 
-RUN_ON_BOTH_STORES(BadRequests);
+RUN_ON_EVERY_STORE(BadRequests);
 
 }  // namespace
 }  // namespace server_test
