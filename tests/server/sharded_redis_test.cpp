@@ -263,10 +263,19 @@ TEST(ShardedRedis, AShardRefusesToOpenInAnotherLayout) {
     };
     ASSERT_EQ(open("redis://" + a + "," + b).exit_code, 0);
     ASSERT_EQ(open("redis://" + a + "," + b).exit_code, 0);  // the same layout opens again
-    for (const auto& spec : {"redis://" + b + "," + a, "redis://" + a, "redis://" + a + "," + b + ",127.0.0.1:1"}) {
-        const auto refused = open(spec);
-        EXPECT_NE(refused.exit_code, 0) << spec;
-        EXPECT_NE(refused.stderr_text.find(a), std::string::npos) << spec << ": " << refused.stderr_text;
+    // Refused, naming the first Redis whose layout differs and the layout it holds.
+    const struct {
+        std::string spec, named, held;
+    } refusals[] = {
+        {"redis://" + b + "," + a, b, "1/2"},
+        {"redis://" + a, a, "0/2"},
+        {"redis://" + a + "," + b + ",127.0.0.1:1", a, "0/2"},
+    };
+    for (const auto& r : refusals) {
+        const auto refused = open(r.spec);
+        EXPECT_NE(refused.exit_code, 0) << r.spec;
+        EXPECT_NE(refused.stderr_text.find(r.named + " holds shard layout " + r.held), std::string::npos)
+            << r.spec << ": " << refused.stderr_text;
     }
     const auto twice = open("redis://" + a + "," + a);
     EXPECT_NE(twice.exit_code, 0);
