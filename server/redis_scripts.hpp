@@ -18,8 +18,11 @@
 //
 // Personal bests: one sorted set per board. The score packs runs and balls so that a plain
 // descending order is "more runs, then fewer balls": runs * 131072 + (131071 - balls).
-// The member is "<999999999999999 - seq>:<player id>", seq a counter bumped on every record,
-// so among equal scores (ordered by member, descending) the earlier record comes first.
+// The member is "<999999999999999 - seq>:<player id>", seq the record's place in time: the
+// microseconds since 2020-01-01 by Redis's clock, or one past the store's last seq when that is
+// larger (so it only grows on one Redis, and follows time across the shards of a split store).
+// Among equal scores (ordered by member, descending) the earlier record comes first. Stores of
+// older versions counted seq from 1; their records stay earlier than every newer one.
 // A hash per board maps player id -> "<score>|<member>" for the board reads' own entries.
 // A daily board's keys expire two days after they were first written.
 
@@ -33,7 +36,9 @@ namespace leaderboard::redis_scripts {
 
 // KEYS: devices, names, next_id, registrations of the day, audit, the boards' version (bumped
 // on a rename: names show on the boards).
-// ARGV: uid, name, key, address, now, keys kept, address cap, device cap, day ttl, retention.
+// ARGV: uid, name, key, address, now, keys kept, address cap, device cap, day ttl, retention,
+// shard count, shard index. A new player's id is n * count + index for the n-th new player of
+// this shard, so the id names its shard.
 inline constexpr const char* register_device = R"lua(
 local uid, name, key, address = ARGV[1], ARGV[2], ARGV[3], ARGV[4]
 local id = redis.call('HGET', KEYS[1], uid)
@@ -59,7 +64,7 @@ if id then
 else
   local cap = tonumber(ARGV[7])
   if cap > 0 and tonumber(redis.call('HGET', KEYS[4], 'a:' .. address) or '0') >= cap then return {'over_address_cap'} end
-  id = tostring(redis.call('INCR', KEYS[3]))
+  id = string.format('%d', redis.call('INCR', KEYS[3]) * tonumber(ARGV[11]) + tonumber(ARGV[12]))
   redis.call('HSET', KEYS[1], uid, id)
   redis.call('HSET', '{lb}:player:' .. id, 'key', key)
   redis.call('HINCRBY', KEYS[4], 'a:' .. address, 1)
@@ -125,7 +130,9 @@ local day, day_ttl, trim = ARGV[4], ARGV[5], ARGV[6]
 
 -- The run's stamps: what the span and the one before hold of them (by call), and what the
 -- run adds.
-local span = math.floor(tonumber(call('TIME')[1]) / window)
+local time = call('TIME')
+local span = math.floor(tonumber(time[1]) / window)
+local micros = (tonumber(time[1]) - 1577836800) * 1000000 + tonumber(time[2])
 local span_key = format('{lb}:stamps:%d:%d', window, span)
 local current, before
 do
@@ -193,9 +200,11 @@ local function team(c, k, a)
   return 'accepted'
 end
 
+-- The run's records take seqs seq + 1, seq + 2 ...: from now (microseconds since 2020), or
+-- past the last one taken on this Redis when its clock is behind that.
 local seq, used = nil, 0
 local function next_member(id)
-  if not seq then seq = tonumber(call('GET', KEYS[1]) or '0') end
+  if not seq then seq = math.max(tonumber(call('GET', KEYS[1]) or '0') + 1, micros) - 1 end
   used = used + 1
   return format('%015d:%s', 999999999999999 - (seq + used), id)
 end
@@ -281,7 +290,7 @@ end
 for z, teams in pairs(increments) do
   for name, score in pairs(teams) do call('ZINCRBY', z, format('%d', score), name) end
 end
-if used > 0 then call('INCRBY', KEYS[1], used) end
+if used > 0 then call('SET', KEYS[1], format('%d', seq + used)) end
 for key, ttl in pairs(expiring) do call('EXPIRE', key, ttl) end
 if changed then call('INCR', KEYS[3]) end
 if #added > 0 then
@@ -464,17 +473,21 @@ return #fields / 2
 )lua";
 
 // The board reads of one day and levels that meet in one batch, as one run
-// (redis_pipeline.hpp's batched scripts).
+// (redis_pipeline.hpp's batched scripts). A read is the caller's own shard's (its entries and
+// ranks here) or another shard's of a split store (how many entries here rank above the
+// caller's entries on its own shard).
 // KEYS: names, the boards' version; then the boards: per level the day's sorted set and member
 // hash, then the all-time ones.
 // ARGV: top count, the version whose top entries the callers hold ('' for none); then each
-// read's player id.
-// Returns per read one flat list: the caller's name ('' when on no board), then per board the
-// caller's score and rank ('' and 0 when not on it). Last: the version, whether the callers'
-// top entries are still current, then, unless they are, each board's top entries (flat name,
-// score, name, score ...). Flat lists, because Redis pays for every table a script returns.
+// read: 'r', player id; or 'a', then per board the caller's packed score ('' for none) and
+// record order (the 15 digits of its member).
+// Returns per read one flat list: for 'r' the caller's name ('' when on no board), then per
+// board the caller's score, rank and member ('', 0, '' when not on it); for 'a' per board the
+// count above (-1 for none). Last: the version, whether the callers' top entries are still
+// current, then, unless they are, each board's top entries (flat name, score, member, name ...).
+// Flat lists, because Redis pays for every table a script returns.
 inline constexpr const char* personal_boards = R"lua(
-local call, match, unpack, KEYS, ARGV = redis.call, string.match, unpack, KEYS, ARGV
+local call, match, unpack, tonumber, KEYS, ARGV = redis.call, string.match, unpack, tonumber, KEYS, ARGV
 local top = tonumber(ARGV[1])
 local version = call('GET', KEYS[2]) or '0'
 local current = version == ARGV[2]
@@ -485,41 +498,104 @@ if not current then
     local members = call('ZREVRANGE', KEYS[i], 0, top - 1, 'WITHSCORES')
     if #members > 0 then
       local ids = {}
-      for k = 1, #members, 2 do ids[#ids + 1] = match(members[k], ':(%d+)$') end
+      for k = 1, #members / 2 do ids[k] = match(members[2 * k - 1], ':(%d+)$') or '' end
       local names = call('HMGET', KEYS[1], unpack(ids))
       for k = 1, #members / 2 do
         list[#list + 1] = names[k] or ''
         list[#list + 1] = members[2 * k]
+        list[#list + 1] = members[2 * k - 1]
       end
     end
     shared[#shared + 1] = list
   end
 end
-local out = {}
-for c = 3, #ARGV do
-  local pid = ARGV[c]
+
+local function own(pid)
   local read, found = {''}, false
   for i = 3, #KEYS, 2 do
-    local score, rank = '', 0
+    local score, rank, member = '', 0, ''
     local held = pid ~= '' and call('HGET', KEYS[i + 1], pid)
     if held then
-      local member
       score, member = match(held, '^(%d+)|(.*)$')
       rank = call('ZREVRANK', KEYS[i], member)
       if rank then
         rank, found = rank + 1, true
       else
-        score, rank = '', 0
+        score, rank, member = '', 0, ''
       end
     end
     read[#read + 1] = score
     read[#read + 1] = rank
+    read[#read + 1] = member
   end
   if found then read[1] = call('HGET', KEYS[1], pid) or '' end
-  out[#out + 1] = read
+  return read
+end
+
+-- Entries above the caller's: higher scores, and among equal scores the earlier records (a
+-- larger order). Equal scores stand in member order, so ascending they hold the ranks
+-- [high - ties, high); the first of them whose order is larger is found by halving that range,
+-- a member at a time, never a walk over every tie.
+local function above(a)
+  local counts = {}
+  for i = 3, #KEYS, 2 do
+    local score = ARGV[a]
+    local n = -1
+    if score ~= '' then
+      local z = KEYS[i]
+      n = call('ZCOUNT', z, '(' .. score, '+inf')
+      local ties = call('ZCOUNT', z, score, score)
+      if ties > 0 then
+        local order = tonumber(ARGV[a + 1]) or 0
+        local high = call('ZCARD', z) - n
+        local first, last = high - ties, high
+        while first < last do
+          local mid = math.floor((first + last) / 2)
+          local member = call('ZRANGE', z, mid, mid)[1]
+          if (tonumber(match(member, '^(%d+)') or '0') or 0) > order then last = mid else first = mid + 1 end
+        end
+        n = n + high - first
+      end
+    end
+    counts[#counts + 1] = n
+    a = a + 2
+  end
+  return counts
+end
+
+local out = {}
+local a, per_above = 3, #KEYS - 2
+while a <= #ARGV do
+  if ARGV[a] == 'a' then
+    out[#out + 1] = above(a + 1)
+    a = a + 1 + per_above
+  else
+    out[#out + 1] = own(ARGV[a + 1])
+    a = a + 2
+  end
 end
 out[#out + 1] = shared
 return out
+)lua";
+
+// Takes one of an address's registrations of a day. KEYS: the day's registrations. ARGV:
+// address, cap (0: none), day ttl. Returns 1 when taken, 0 at the cap.
+inline constexpr const char* take_address_slot = R"lua(
+local field, cap = 'a:' .. ARGV[1], tonumber(ARGV[2])
+if cap > 0 and tonumber(redis.call('HGET', KEYS[1], field) or '0') >= cap then return 0 end
+redis.call('HINCRBY', KEYS[1], field, 1)
+redis.call('EXPIRE', KEYS[1], ARGV[3])
+return 1
+)lua";
+
+// Takes count record seqs at once (bulk seeding), as the submissions script takes them one by
+// one. KEYS: seq. ARGV: count. Returns the first.
+inline constexpr const char* take_seqs = R"lua(
+local t = redis.call('TIME')
+local micros = (tonumber(t[1]) - 1577836800) * 1000000 + tonumber(t[2])
+local first = math.max(tonumber(redis.call('GET', KEYS[1]) or '0') + 1, micros)
+redis.call('SET', KEYS[1], string.format('%d', first + tonumber(ARGV[1]) - 1))
+return first
 )lua";
 
 }  // namespace leaderboard::redis_scripts

@@ -34,6 +34,8 @@ constexpr const char* banned_key = "{lb}:banned";
 // "2": player data in per-player hashes; "3": and replay stamps in the stamp hashes
 constexpr const char* layout_key = "{lb}:layout";
 constexpr const char* current_layout = "3";
+// "<index>/<count>": the store's place in a split store (redis_store.hpp)
+constexpr const char* shard_layout_key = "{lb}:shard";
 // Where the older layout kept players' keys; moved into the player hashes at start.
 constexpr const char* old_layout_keys = "{lb}:keys";
 constexpr const char* old_layout_kept_keys = "{lb}:oldkeys";
@@ -161,6 +163,14 @@ const redis::BatchScript& personal_boards_script() {
                                          {names_key, boards_version_key});
   return script;
 }
+const RedisScript& take_address_slot_script() {
+  static const RedisScript script(redis_scripts::take_address_slot);
+  return script;
+}
+const RedisScript& take_seqs_script() {
+  static const RedisScript script(redis_scripts::take_seqs);
+  return script;
+}
 const RedisScript& move_players_script() {
   static const RedisScript script(redis_scripts::move_players);
   return script;
@@ -174,19 +184,22 @@ const RedisScript& move_day_counts_script() {
   return script;
 }
 
-PersonalEntry decode_entry(std::string name, std::int64_t packed) {
-  return PersonalEntry{std::move(name), packed / 131072, 131071 - packed % 131072};
+// An entry from its board's score and member ("<order>:<player id>").
+PersonalEntry decode_entry(std::string name, std::int64_t packed, std::string_view member) {
+  return PersonalEntry{std::move(name), packed / 131072, 131071 - packed % 131072,
+                       std::string(member.substr(0, member.find(':')))};
 }
 
 std::int64_t pack(std::int64_t runs, std::int64_t balls) {
   return runs * 131072 + (131071 - balls);
 }
 
-// A board's top entries: the flat list name, score, name, score ...
+// A board's top entries: the flat list name, score, member, name, score, member ...
 std::vector<PersonalEntry> decode_top(const redisReply& list) {
   std::vector<PersonalEntry> top;
-  for (std::size_t k = 0; k + 1 < list.elements; k += 2) {
-    top.push_back(decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1])));
+  for (std::size_t k = 0; k + 2 < list.elements; k += 3) {
+    top.push_back(decode_entry(reply_text(list.element[k]), reply_number(list.element[k + 1]),
+                               reply_text(list.element[k + 2])));
   }
   return top;
 }
@@ -203,12 +216,16 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 }  // namespace
 
 RedisStore::RedisStore(std::string host, int port, int connections,
-                       std::int64_t replay_window_seconds)
-    : host_(std::move(host)), port_(port) {
+                       std::int64_t replay_window_seconds, RedisShard shard)
+    : host_(std::move(host)), port_(port), shard_(shard) {
+  if (shard_.count < 1 || shard_.index < 0 || shard_.index >= shard_.count)
+    throw StoreError("shard " + std::to_string(shard_.index) + " of " +
+                     std::to_string(shard_.count) + " does not exist");
   const int count = std::clamp(connections, 1, 8);
   for (int i = 0; i < count; ++i)
     pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
+  check_shard_layout();
   upgrade_layout(std::max<std::int64_t>(replay_window_seconds, 1));
 }
 
@@ -254,6 +271,29 @@ Reply eval_text(redis::Connection& redis, const RedisScript& script,
 }
 
 }  // namespace
+
+void RedisStore::check_shard_layout() {
+  const auto wanted = std::to_string(shard_.index) + "/" + std::to_string(shard_.count);
+  const auto where = "Redis at " + host_ + ":" + std::to_string(port_);
+  redis::Connection redis(host_, port_);
+  auto held = redis::checked(redis.command({"GET", shard_layout_key}));
+  if (held->type != REDIS_REPLY_STRING) {
+    // A store with players was never split: its players' ids and entries would be on the wrong
+    // shards. (Older layouts kept the players in {lb}:keys.)
+    const auto players = redis::checked(
+        redis.command({"EXISTS", next_id_key, devices_key, old_layout_keys, names_key}));
+    if (shard_.count > 1 && players->integer > 0)
+      throw StoreError(where + " holds players but no shard layout, so it cannot be shard " +
+                       wanted + " of a split store: resharding a store is not supported");
+    // Whoever sets it first wins; the others compare with it.
+    held = redis::checked(redis.command({"SET", shard_layout_key, wanted, "NX", "GET"}));
+    if (held->type != REDIS_REPLY_STRING) return;
+  }
+  const auto layout = reply_text(held.get());
+  if (layout != wanted)
+    throw StoreError(where + " holds shard layout " + layout + " but was given as shard " + wanted +
+                     ": resharding a store is not supported, and one Redis is one shard only");
+}
 
 void RedisStore::upgrade_layout(std::int64_t replay_window_seconds) {
   redis::Connection redis(host_, port_);
@@ -460,7 +500,8 @@ std::vector<std::string> RedisStore::registration_call(const std::string& uid,
       {uid, name, key, address, std::to_string(now), std::to_string(std::max(caps.keys_kept, 1)),
        std::to_string(caps.registrations_per_address),
        std::to_string(caps.reregistrations_per_device), std::to_string(daily_ttl_seconds),
-       std::to_string(caps.audit_retention_seconds)});
+       std::to_string(caps.audit_retention_seconds), std::to_string(shard_.count),
+       std::to_string(shard_.index)});
 }
 
 Registration RedisStore::register_device(const std::string& uid, const std::string& name,
@@ -608,9 +649,8 @@ PersonalBoards RedisStore::personal_boards(const std::string& player_id, std::in
   });
 }
 
-void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
-                                       std::span<const int> levels, int top,
-                                       Done<PersonalBoards> done) {
+redis::BatchCall RedisStore::boards_call(std::int64_t day, std::span<const int> levels, int top,
+                                         std::shared_ptr<const TopEntries>& cached) {
   redis::BatchCall call;
   for (const int level : levels) {
     call.run_key(daily_board(day, level));
@@ -619,12 +659,10 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
     call.run_key(all_time_members(level));
   }
   // The top entries change only when a best, a name or a ban does, and every such write bumps
-  // the version: while it stands, Redis is asked only for the caller's own entries.
-  std::vector<int> wanted(levels.begin(), levels.end());
-  std::shared_ptr<const TopEntries> cached;
+  // the version: while it stands, Redis is asked only for the callers' own entries.
   {
     std::lock_guard lock(top_cache_mutex_);
-    if (top_cache_ && top_cache_->day == day && top_cache_->levels == wanted &&
+    if (top_cache_ && top_cache_->day == day && std::ranges::equal(top_cache_->levels, levels) &&
         top_cache_->top == top) {
       cached = top_cache_;
     }
@@ -634,38 +672,91 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
   // them all.
   call.run_arg(std::to_string(top));
   call.run_arg(cached ? cached->version : "");
+  return call;
+}
+
+void RedisStore::async_personal_boards(const std::string& player_id, std::int64_t day,
+                                       std::span<const int> levels, int top,
+                                       Done<PersonalBoards> done) {
+  std::shared_ptr<const TopEntries> cached;
+  auto call = boards_call(day, levels, top, cached);
+  call.arg("r");
   call.arg(player_id);
-  auto completion = batch_decoded(std::move(done), [this, cached, day, wanted = std::move(wanted),
-                                                    top](const SubmissionReply& reply) {
-    return decode_boards(reply.own, reply.shared, cached, day, wanted, top);
-  });
+  auto completion = batch_decoded(
+      std::move(done), [this, cached, day, wanted = std::vector<int>(levels.begin(), levels.end()),
+                        top](const SubmissionReply& reply) {
+        auto tops = decode_tops(reply.shared, cached, day, wanted, top);
+        // Per board the caller's score, rank and member, after the caller's name.
+        const auto name = reply_text(&element(&reply.own, 0));
+        PersonalBoards boards;
+        for (std::size_t b = 0; b < tops.size(); ++b) {
+          PersonalBoard board{std::move(tops[b]), std::nullopt};
+          const auto rank = reply_number(&element(&reply.own, 2 + 3 * b));
+          if (rank > 0) {
+            board.own = OwnEntry{decode_entry(name, reply_number(&element(&reply.own, 1 + 3 * b)),
+                                              reply_text(&element(&reply.own, 3 + 3 * b))),
+                                 rank};
+          }
+          (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
+        }
+        return boards;
+      });
   pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
 
-PersonalBoards RedisStore::decode_boards(const redisReply& own, const redisReply& shared,
-                                         const std::shared_ptr<const TopEntries>& cached,
-                                         std::int64_t day, const std::vector<int>& levels,
-                                         int top) {
+PersonalBoards RedisStore::boards_above(std::int64_t day, std::span<const int> levels, int top,
+                                        const PersonalBoards& home) {
+  return wait_for<PersonalBoards>([&](Done<PersonalBoards> done) {
+    async_boards_above(day, levels, top, home, std::move(done));
+  });
+}
+
+void RedisStore::async_boards_above(std::int64_t day, std::span<const int> levels, int top,
+                                    const PersonalBoards& home, Done<PersonalBoards> done) {
+  std::shared_ptr<const TopEntries> cached;
+  auto call = boards_call(day, levels, top, cached);
+  call.arg("a");
+  // Per board, in the script's order (each level's daily board, then its all-time one), the
+  // caller's entry on its own shard.
+  std::vector<std::optional<PersonalEntry>> entries;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    for (const auto* period : {&home.daily, &home.all_time}) {
+      const auto& own = i < period->size() ? (*period)[i].own : std::nullopt;
+      entries.push_back(own ? std::optional(own->entry) : std::nullopt);
+      call.arg(own ? std::to_string(pack(own->entry.runs, own->entry.balls)) : "");
+      call.arg(own ? own->entry.order : "");
+    }
+  }
+  auto completion = batch_decoded(
+      std::move(done), [this, cached, day, wanted = std::vector<int>(levels.begin(), levels.end()),
+                        top, entries = std::move(entries)](const SubmissionReply& reply) {
+        auto tops = decode_tops(reply.shared, cached, day, wanted, top);
+        PersonalBoards boards;
+        for (std::size_t b = 0; b < tops.size(); ++b) {
+          PersonalBoard board{std::move(tops[b]), std::nullopt};
+          const auto above = reply_number(&element(&reply.own, b));
+          if (entries[b] && above >= 0) board.own = OwnEntry{*entries[b], above};
+          (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
+        }
+        return boards;
+      });
+  pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
+}
+
+std::vector<std::vector<PersonalEntry>> RedisStore::decode_tops(
+    const redisReply& shared, const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
+    const std::vector<int>& levels, int top) {
   const auto version = reply_text(&element(&shared, 0));
   const bool current = cached && reply_number(&element(&shared, 1)) == 1;
   // Board b: per level the daily board, then the all-time one.
-  const auto name = reply_text(&element(&own, 0));
-  auto board = [&](std::size_t b) {
-    PersonalBoard result;
-    const auto rank = reply_number(&element(&own, 2 + 2 * b));
-    if (rank > 0) {
-      result.own = OwnEntry{decode_entry(name, reply_number(&element(&own, 1 + 2 * b))), rank};
-    }
-    if (!current) result.top = decode_top(element(&shared, 2 + b));
-    return result;
-  };
-  PersonalBoards boards;
+  std::vector<std::vector<PersonalEntry>> tops;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    boards.daily.push_back(board(2 * i));
-    boards.all_time.push_back(board(2 * i + 1));
     if (current) {
-      boards.daily.back().top = cached->daily[i];
-      boards.all_time.back().top = cached->all_time[i];
+      tops.push_back(cached->daily[i]);
+      tops.push_back(cached->all_time[i]);
+    } else {
+      tops.push_back(decode_top(element(&shared, 2 + 2 * i)));
+      tops.push_back(decode_top(element(&shared, 3 + 2 * i)));
     }
   }
   if (!current) {
@@ -675,22 +766,39 @@ PersonalBoards RedisStore::decode_boards(const redisReply& own, const redisReply
     fresh->levels = levels;
     fresh->top = top;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-      fresh->daily.push_back(boards.daily[i].top);
-      fresh->all_time.push_back(boards.all_time[i].top);
+      fresh->daily.push_back(tops[2 * i]);
+      fresh->all_time.push_back(tops[2 * i + 1]);
     }
     std::lock_guard lock(top_cache_mutex_);
     top_cache_ = std::move(fresh);
   }
-  return boards;
+  return tops;
+}
+
+void RedisStore::async_device_known(const std::string& uid, Done<bool> done) {
+  pipeline().submit(
+      {"HEXISTS", devices_key, uid},
+      decoded(std::move(done), [](const redisReply* reply) { return reply_number(reply) == 1; }));
+}
+
+void RedisStore::async_take_address_slot(const std::string& address, std::int64_t now,
+                                         std::int64_t cap, Done<bool> done) {
+  eval_async(
+      take_address_slot_script(),
+      script_call(take_address_slot_script(), {registrations_key(utc_day(now))},
+                  {address, std::to_string(std::max<std::int64_t>(cap, 0)),
+                   std::to_string(daily_ttl_seconds)}),
+      decoded(std::move(done), [](const redisReply* reply) { return reply_number(reply) == 1; }));
 }
 
 void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   // Bulk writes go on a connection of their own, a batch of commands at a time.
   auto redis = std::make_unique<redis::Connection>(host_, port_);
-  const auto last_id =
-      reply_number(redis->command({"INCRBY", next_id_key, std::to_string(count)}).get());
-  const auto last_seq =
-      reply_number(redis->command({"INCRBY", seq_key, std::to_string(count)}).get());
+  const auto last_id = reply_number(
+      redis::checked(redis->command({"INCRBY", next_id_key, std::to_string(count)})).get());
+  const auto first_seq = reply_number(
+      redis::checked(eval_text(*redis, take_seqs_script(), {seq_key}, {std::to_string(count)}))
+          .get());
   std::mt19937_64 random(20261223);
   std::uniform_int_distribution<std::int64_t> runs(0, 400);
   std::uniform_int_distribution<std::int64_t> balls(6, 300);
@@ -703,8 +811,8 @@ void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
     std::vector<std::string> day_z{"ZADD", daily_board(day, level)},
         day_m{"HSET", daily_members(day, level)};
     for (std::int64_t i = start; i < std::min(count, start + batch); ++i) {
-      const auto id = std::to_string(last_id - count + 1 + i);
-      const auto seq = last_seq - count + 1 + i;
+      const auto id = std::to_string((last_id - count + 1 + i) * shard_.count + shard_.index);
+      const auto seq = first_seq + i;
       char member[64];
       std::snprintf(member, sizeof member, "%015lld:%s",
                     static_cast<long long>(999999999999999 - seq), id.c_str());

@@ -4,6 +4,10 @@
 // Each request is one command or script call. A request taken on an event loop goes out on that
 // loop's own connection; other callers (start-up, the audit writer, admin tools) share a few
 // pipelined connections. The submissions that meet in one batch are one script run.
+//
+// A store may be split over several Redis processes (shards) that each hold some players whole;
+// a RedisStore is one shard of it, and the shards' answers are put together above it. A shard
+// holds its place in the split ("<index>/<count>") and refuses to open as another one.
 
 #include <atomic>
 #include <memory>
@@ -18,12 +22,35 @@ namespace leaderboard {
 
 struct RedisScript;
 
+// This store's place in a split store: shard index of count. The default is a store of its own.
+struct RedisShard {
+  int index = 0;
+  int count = 1;
+};
+
 class RedisStore final : public Store {
  public:
   // replay_window_seconds: the service's replay window, which names the stamp hashes that
-  // stamps of older versions are moved into at start.
-  RedisStore(std::string host, int port, int connections, std::int64_t replay_window_seconds);
+  // stamps of older versions are moved into at start. Throws StoreError when Redis holds
+  // another place in a split (or, for a split store, players but no place at all); new player
+  // ids satisfy id % shard.count == shard.index.
+  RedisStore(std::string host, int port, int connections, std::int64_t replay_window_seconds,
+             RedisShard shard = {});
   ~RedisStore() override;
+
+  // The other shards' part of a board read: per board (in the order of personal_boards) this
+  // shard's top entries and, where home (the caller's own shard's answer) holds the caller's
+  // entry, own = that entry with rank = how many of this shard's entries rank above it.
+  void async_boards_above(std::int64_t day, std::span<const int> levels, int top,
+                          const PersonalBoards& home, Done<PersonalBoards> done);
+  PersonalBoards boards_above(std::int64_t day, std::span<const int> levels, int top,
+                              const PersonalBoards& home);
+  // Whether this shard knows the device.
+  void async_device_known(const std::string& uid, Done<bool> done);
+  // Takes one of the address's registrations of the UTC day of now if fewer than cap are taken
+  // (0: no cap), counted where the registrations of this shard count them; false when at the cap.
+  void async_take_address_slot(const std::string& address, std::int64_t now, std::int64_t cap,
+                               Done<bool> done);
 
   Registration register_device(const std::string& uid, const std::string& name,
                                const std::string& key, const std::string& address, std::int64_t now,
@@ -82,10 +109,9 @@ class RedisStore final : public Store {
                   redis::Completion done);
 
   // The script calls of the request path, each built in one place for both ways of sending.
-  static std::vector<std::string> registration_call(const std::string& uid, const std::string& name,
-                                                    const std::string& key,
-                                                    const std::string& address, std::int64_t now,
-                                                    const WriteCaps& caps);
+  std::vector<std::string> registration_call(const std::string& uid, const std::string& name,
+                                             const std::string& key, const std::string& address,
+                                             std::int64_t now, const WriteCaps& caps);
   static redis::BatchCall team_score_call(TeamBoard board, const std::string& team,
                                           std::int64_t score, const WriteOrigin& origin,
                                           const WriteCaps& caps);
@@ -94,10 +120,16 @@ class RedisStore final : public Store {
                                               const WriteCaps& caps);
   // Moves a store written by an older version into today's layout, once.
   void upgrade_layout(std::int64_t replay_window_seconds);
-  // One read's part of a run of the board reads (own) and what the run shares (shared).
-  PersonalBoards decode_boards(const redisReply& own, const redisReply& shared,
-                               const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
-                               const std::vector<int>& levels, int top);
+  // Records this store's place in a split, or refuses one that differs from what Redis holds.
+  void check_shard_layout();
+  // A board read's call: the run's keys and arguments, for the cached top entries if current.
+  redis::BatchCall boards_call(std::int64_t day, std::span<const int> levels, int top,
+                               std::shared_ptr<const TopEntries>& cached);
+  // The top entries of each board (daily, all-time per level) from what a run of the board
+  // reads shares, or the cached ones while current; refreshes the cache.
+  std::vector<std::vector<PersonalEntry>> decode_tops(
+      const redisReply& shared, const std::shared_ptr<const TopEntries>& cached, std::int64_t day,
+      const std::vector<int>& levels, int top);
   std::optional<std::vector<std::string>> entry_keys(const std::string& player_id);
 
   std::mutex top_cache_mutex_;
@@ -105,6 +137,7 @@ class RedisStore final : public Store {
 
   std::string host_;
   int port_;
+  RedisShard shard_;
   std::vector<std::unique_ptr<redis::Pipeline>> pipelines_;
   std::atomic<std::size_t> next_pipeline_{0};
 };

@@ -41,6 +41,9 @@ struct PersonalEntry {
   std::string name;
   std::int64_t runs = 0;
   std::int64_t balls = 0;
+  // Where the record stands among equal scores, comparable across the shards of one store:
+  // larger is earlier. Redis: the 15 digits ahead of the board member's player id; SQLite: empty.
+  std::string order{};
 };
 
 struct OwnEntry {
