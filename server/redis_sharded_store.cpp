@@ -38,15 +38,22 @@ class Countdown {
   std::exception_ptr error_;
 };
 
-// Each team's total over the shards' partial totals.
-std::vector<TeamTotal> summed(const std::vector<std::vector<TeamTotal>>& partials) {
-  std::map<std::string, std::int64_t> sums;
-  for (const auto& part : partials) {
-    for (const auto& total : part) sums[total.team] += total.score;
-  }
+using Partials = std::shared_ptr<const std::vector<TeamTotal>>;
+
+// Each team's total over the shards' partial totals, by team name.
+std::vector<TeamTotal> summed(const std::vector<Partials>& partials) {
+  std::vector<TeamTotal> all;
+  for (const auto& part : partials) all.insert(all.end(), part->begin(), part->end());
+  std::sort(all.begin(), all.end(),
+            [](const TeamTotal& a, const TeamTotal& b) { return a.team < b.team; });
   std::vector<TeamTotal> totals;
-  totals.reserve(sums.size());
-  for (auto& [team, score] : sums) totals.push_back(TeamTotal{team, score});
+  for (auto& total : all) {
+    if (!totals.empty() && totals.back().team == total.team) {
+      totals.back().score += total.score;
+    } else {
+      totals.push_back(std::move(total));
+    }
+  }
   return totals;
 }
 
@@ -96,8 +103,7 @@ RedisStore& ShardedRedisStore::player_shard(const std::string& player_id) {
   return *shards_[static_cast<std::size_t>(shard_of_player(player_id, count()))];
 }
 
-void ShardedRedisStore::read_partials(int shard, TeamBoard board,
-                                      Done<std::vector<TeamTotal>> done) {
+void ShardedRedisStore::read_partials(int shard, TeamBoard board, TotalsRead::Reader done) {
   totals_reads_[static_cast<std::size_t>(shard)][board == TeamBoard::league ? 0 : 1]->read(
       std::move(done));
 }
@@ -150,7 +156,7 @@ struct PendingTeamWrite {
   Countdown parts;
   TeamWrite write;
   std::exception_ptr write_error;
-  std::vector<std::vector<TeamTotal>> partials;  // per shard; the player's from the write
+  std::vector<Partials> partials;  // per shard; the player's from the write
   Done<TeamWrite> done;
 
   void finish() {
@@ -174,17 +180,17 @@ void ShardedRedisStore::async_add_team_score(TeamBoard board, const std::string&
   shards_[static_cast<std::size_t>(home)]->async_add_team_score(
       board, team, score, origin, caps, [pending, home](TeamWrite write, std::exception_ptr error) {
         pending->write_error = error;
-        pending->partials[static_cast<std::size_t>(home)] = std::move(write.totals);
+        pending->partials[static_cast<std::size_t>(home)] =
+            std::make_shared<const std::vector<TeamTotal>>(std::move(write.totals));
         pending->write = std::move(write);
         if (pending->parts.arrived(nullptr)) pending->finish();
       });
   for (int shard = 0; shard < count(); ++shard) {
     if (shard == home) continue;
-    read_partials(shard, board,
-                  [pending, shard](std::vector<TeamTotal> totals, std::exception_ptr error) {
-                    pending->partials[static_cast<std::size_t>(shard)] = std::move(totals);
-                    if (pending->parts.arrived(error)) pending->finish();
-                  });
+    read_partials(shard, board, [pending, shard](Partials totals, std::exception_ptr error) {
+      pending->partials[static_cast<std::size_t>(shard)] = std::move(totals);
+      if (pending->parts.arrived(error)) pending->finish();
+    });
   }
 }
 
@@ -193,19 +199,17 @@ void ShardedRedisStore::async_team_board(TeamBoard board, Done<std::vector<TeamT
     Pending(int shards, Done<std::vector<TeamTotal>> done)
         : parts(shards), partials(static_cast<std::size_t>(shards)), done(std::move(done)) {}
     Countdown parts;
-    std::vector<std::vector<TeamTotal>> partials;
+    std::vector<Partials> partials;
     Done<std::vector<TeamTotal>> done;
   };
   auto pending = std::make_shared<Pending>(count(), std::move(done));
   for (int shard = 0; shard < count(); ++shard) {
-    read_partials(shard, board,
-                  [pending, shard](std::vector<TeamTotal> totals, std::exception_ptr error) {
-                    pending->partials[static_cast<std::size_t>(shard)] = std::move(totals);
-                    if (!pending->parts.arrived(error)) return;
-                    if (const auto failed = pending->parts.error())
-                      return pending->done({}, failed);
-                    pending->done(summed(pending->partials), nullptr);
-                  });
+    read_partials(shard, board, [pending, shard](Partials totals, std::exception_ptr error) {
+      pending->partials[static_cast<std::size_t>(shard)] = std::move(totals);
+      if (!pending->parts.arrived(error)) return;
+      if (const auto failed = pending->parts.error()) return pending->done({}, failed);
+      pending->done(summed(pending->partials), nullptr);
+    });
   }
 }
 

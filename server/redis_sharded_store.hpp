@@ -71,7 +71,7 @@ class ShardedRedisStore final : public Store {
   int count() const { return static_cast<int>(shards_.size()); }
   RedisStore& player_shard(const std::string& player_id);
   // The shard's partial totals of the board, by a read that starts after this call.
-  void read_partials(int shard, TeamBoard board, Done<std::vector<TeamTotal>> done);
+  void read_partials(int shard, TeamBoard board, TotalsRead::Reader done);
 
   // Declared first so the shards, whose completions may still start reads, go before them.
   std::vector<std::array<std::unique_ptr<TotalsRead>, 2>> totals_reads_;  // per shard, board

@@ -2,9 +2,10 @@
 // A read that many requests need at once, sent at most once at a time: a request joins the next
 // read that starts after it arrived (so everything written before it arrived is in its answer),
 // never one already on the wire. While a read is out, the requests that arrive wait together for
-// the one that starts when it is answered.
+// the one that starts when it is answered. They share the one answer, not a copy each.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -15,10 +16,13 @@ namespace leaderboard {
 template <class T>
 class SingleFlightRead {
  public:
+  using Answer = std::shared_ptr<const T>;  // null with an error
+  using Reader = std::function<void(Answer answer, std::exception_ptr error)>;
+
   // start sends the read; its Done may run on any thread, or at once.
   explicit SingleFlightRead(std::function<void(Done<T>)> start) : start_(std::move(start)) {}
 
-  void read(Done<T> done) {
+  void read(Reader done) {
     {
       std::lock_guard lock(mutex_);
       waiting_.push_back(std::move(done));
@@ -32,12 +36,14 @@ class SingleFlightRead {
   // Sends one read for everyone waiting now; its answer goes to them, then the next read starts
   // if others arrived meanwhile.
   void send() {
-    std::vector<Done<T>> readers;
+    std::vector<Reader> readers;
     {
       std::lock_guard lock(mutex_);
       readers.swap(waiting_);
     }
     start_([this, readers = std::move(readers)](T result, std::exception_ptr error) {
+      Answer answer;
+      if (!error) answer = std::make_shared<const T>(std::move(result));
       bool again = false;
       {
         std::lock_guard lock(mutex_);
@@ -45,14 +51,14 @@ class SingleFlightRead {
         on_wire_ = again;
       }
       if (again) send();
-      for (const auto& done : readers) done(result, error);
+      for (const auto& done : readers) done(answer, error);
     });
   }
 
   std::function<void(Done<T>)> start_;
   std::mutex mutex_;
   bool on_wire_ = false;
-  std::vector<Done<T>> waiting_;
+  std::vector<Reader> waiting_;
 };
 
 }  // namespace leaderboard

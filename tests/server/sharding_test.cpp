@@ -50,7 +50,9 @@ struct ManualRead {
     SingleFlightRead<int> read{[this](Done<int> done) { sent.push_back(std::move(done)); }};
     std::vector<int> answers;  // what each request got, in the order they were answered
     void request() {
-        read.read([this](int value, std::exception_ptr error) { answers.push_back(error ? -1 : value); });
+        read.read([this](std::shared_ptr<const int> value, std::exception_ptr error) {
+            answers.push_back(error ? -1 : *value);
+        });
     }
 };
 
@@ -90,7 +92,8 @@ TEST(SingleFlightRead, AReadAnsweredAtOnceServesEachRequest) {
     int reads = 0;
     SingleFlightRead<int> read([&](Done<int> done) { done(++reads, nullptr); });
     std::vector<int> answers;
-    for (int i = 0; i < 3; ++i) read.read([&](int value, std::exception_ptr) { answers.push_back(value); });
+    for (int i = 0; i < 3; ++i)
+        read.read([&](std::shared_ptr<const int> value, std::exception_ptr) { answers.push_back(*value); });
     EXPECT_EQ(answers, (std::vector<int>{1, 2, 3}));
 }
 
