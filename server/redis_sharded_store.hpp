@@ -26,6 +26,8 @@ class ShardedRedisStore final : public Store {
   // One shard per address, in this order (the order is part of the store's layout).
   ShardedRedisStore(const std::vector<ListenAddress>& shards, int connections,
                     std::int64_t replay_window_seconds);
+  // Only once no request is in flight (the service waits for its answers before it closes the
+  // store): a shard's answer may go on to a call on another shard.
   ~ShardedRedisStore() override;
 
   void async_register_device(const std::string& uid, const std::string& name,
