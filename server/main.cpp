@@ -256,10 +256,13 @@ int main(int argc, char** argv) {
   CLI::App app{"The cricket game's leaderboard and settings-feed service"};
   // A flag given twice takes its last value, so a wrapper's defaults can be overridden.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  const char* store_help =
+      "sqlite:PATH, redis://HOST:PORT, or redis://HOST:PORT[,HOST:PORT...] for a store split "
+      "over several Redis processes (always the same list in the same order: the shard count "
+      "is fixed for the store's life)";
   app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")
       ->capture_default_str();
-  app.add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")
-      ->capture_default_str();
+  app.add_option("--store", options.store, store_help)->capture_default_str();
   app.add_option("--feed", options.feed, "JSON file served at /feed")->capture_default_str();
   app.add_option("--teams", options.teams, "JSON file with the league and world-cup team lists")
       ->capture_default_str();
@@ -361,8 +364,7 @@ int main(int argc, char** argv) {
   AdminOptions admin_args;
   auto* admin =
       app.add_subcommand("admin", "operator tools on the store (see docs/leaderboard-service.md)");
-  admin->add_option("--store", options.store, "sqlite:PATH or redis://HOST:PORT")
-      ->capture_default_str();
+  admin->add_option("--store", options.store, store_help)->capture_default_str();
   admin->require_subcommand(1);
   auto* suspicious =
       admin->add_subcommand("suspicious", "players with the most team runs and refusals on a day");

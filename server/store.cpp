@@ -1,10 +1,39 @@
 #include "store.hpp"
 
+#include <algorithm>
+
 #include "listen_address.hpp"
+#include "redis_sharded_store.hpp"
 #include "redis_store.hpp"
 #include "sqlite_store.hpp"
 
 namespace leaderboard {
+
+namespace {
+
+// "HOST:PORT[,HOST:PORT...]": one Redis, or the shards of a store in their order.
+std::vector<ListenAddress> redis_addresses(std::string list) {
+  if (!list.empty() && list.back() == '/') list.pop_back();
+  std::vector<ListenAddress> addresses;
+  for (std::size_t at = 0; at <= list.size();) {
+    const auto comma = std::min(list.find(',', at), list.size());
+    const auto text = std::string_view(list).substr(at, comma - at);
+    const auto address = parse_listen_address(text);
+    if (!address || address->host.empty() || address->port == 0)
+      throw std::invalid_argument(
+          "--store redis://HOST:PORT[,HOST:PORT...] needs a host and a port for each Redis");
+    for (const auto& earlier : addresses) {
+      if (earlier.host == address->host && earlier.port == address->port)
+        throw std::invalid_argument("--store names the Redis at " + std::string(text) +
+                                    " twice; each shard needs a Redis of its own");
+    }
+    addresses.push_back(*address);
+    at = comma + 1;
+  }
+  return addresses;
+}
+
+}  // namespace
 
 std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& options) {
   if (spec.starts_with("sqlite:")) {
@@ -13,16 +42,16 @@ std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& o
     return std::make_unique<SqliteStore>(path, SqliteOptions{options.wal_limit_bytes});
   }
   if (spec.starts_with("redis://")) {
-    std::string rest = spec.substr(8);
-    if (!rest.empty() && rest.back() == '/') rest.pop_back();
-    const auto address = parse_listen_address(rest);
-    if (!address || address->port == 0)
-      throw std::invalid_argument("--store redis://HOST:PORT needs a host and a port");
-    return std::make_unique<RedisStore>(address->host, address->port, options.connections,
-                                        options.replay_window_seconds);
+    const auto addresses = redis_addresses(spec.substr(8));
+    if (addresses.size() == 1) {
+      return std::make_unique<RedisStore>(addresses[0].host, addresses[0].port, options.connections,
+                                          options.replay_window_seconds);
+    }
+    return std::make_unique<ShardedRedisStore>(addresses, options.connections,
+                                               options.replay_window_seconds);
   }
-  throw std::invalid_argument("--store must be sqlite:PATH or redis://HOST:PORT, not \"" + spec +
-                              "\"");
+  throw std::invalid_argument(
+      "--store must be sqlite:PATH or redis://HOST:PORT[,HOST:PORT...], not \"" + spec + "\"");
 }
 
 }  // namespace leaderboard

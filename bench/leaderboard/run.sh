@@ -20,6 +20,10 @@
 # Rate limits are switched off: every request comes from one address and a few hundred players.
 # On a shared machine pin the pieces apart (taskset CPU lists; empty: not pinned), e.g.
 #   SERVICE_CPUS=0-5 WRK_CPUS=6-9 REDIS_CPUS=10 bench/leaderboard/run.sh build/release
+# REDIS_SHARDS=N (default 1): each Redis store is split over N redis-server processes, the
+# service given their list; with REDIS_CPUS each shard is pinned to one CPU of the list in turn
+# (REDIS_SHARDS=3 REDIS_CPUS=10-12). A build whose --store takes one address only runs on one
+# Redis. The Redis lines also give each shard's Redis CPU during the figure (% of one core).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
@@ -60,6 +64,13 @@ for b in "${!SERVICES[@]}"; do
   IS_OLD[b]=""
   if [ -n "${OLD:-}" ] && [ "$b" -eq $((${#SERVICES[@]} - 1)) ]; then IS_OLD[b]=1; fi
   if ! "${SERVICES[b]}" --help 2>/dev/null | grep -q -- --team-daily-count; then IS_OLD[b]=1; fi
+done
+# Builds whose --store takes a list of Redis addresses; the others run on one Redis.
+SHARDS="${REDIS_SHARDS:-1}"
+SHARDS_OF=()
+for b in "${!SERVICES[@]}"; do
+  SHARDS_OF[b]=1
+  if "${SERVICES[b]}" --help 2>/dev/null | grep -q -- 'HOST:PORT\[,'; then SHARDS_OF[b]="$SHARDS"; fi
 done
 LABELS=("${1%/}")
 if [ -n "${COMPARE:-}" ]; then LABELS+=("${COMPARE%/}"); fi
@@ -103,6 +114,7 @@ start_service() {
     exit 1
   fi
   BASE="http://127.0.0.1:$(head -1 "$out")"
+  STORE_OF["$BASE"]="$store"
 }
 
 # Registers players and writes signed submissions: PATH<TAB>BODY lines.
@@ -186,11 +198,33 @@ p99_ratio() {
 # Rounds of each figure, per build: ROUNDS_OF["FIGURE,BUILD"] holds wrk_once lines.
 declare -A ROUNDS_OF
 
-# measure FIGURE BUILD WRK_ARGS...: one more round of a figure for a build.
+# The store each service URL runs on (start_service), for the Redis CPU of its shards.
+declare -A STORE_OF
+# Rounds' Redis CPU per shard: CPU_OF["FIGURE,BUILD"] holds a line of percentages per round.
+declare -A CPU_OF
+
+# redis_cpu STORE: each shard's Redis CPU seconds so far (user + system), space-separated.
+redis_cpu() {
+  local port
+  for port in $(grep -oE ':[0-9]+' <<<"${1#redis://}" | tr -d :); do
+    redis-cli -p "$port" INFO cpu | awk -F: '/^used_cpu_(sys|user):/ {s += $2} END {printf "%s ", s}'
+  done
+}
+
+# measure FIGURE BUILD BASE WRK_ARGS...: one more round of a figure for a build's service at
+# BASE, with its Redis shards' CPU when it runs on Redis.
 measure() {
-  local figure="$1" build="$2"
-  shift 2
+  local figure="$1" build="$2" store="${STORE_OF[$3]:-}" before after t0 t1
+  shift 3
+  if [[ "$store" != redis://* ]]; then
+    ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
+    return
+  fi
+  before="$(redis_cpu "$store")" t0="$(date +%s.%N)"
   ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
+  after="$(redis_cpu "$store")" t1="$(date +%s.%N)"
+  CPU_OF["$figure,$build"]+="$(paste -d' ' <(tr ' ' '\n' <<<"$before") <(tr ' ' '\n' <<<"$after") |
+    awk -v t0="$t0" -v t1="$t1" 'NF == 2 {printf "%s%.0f%%", (NR > 1 ? " " : ""), 100 * ($2 - $1) / (t1 - t0)}')"$'\n'
 }
 
 # measure_builds FIGURE BASES REQUESTS: one more round of a scripted figure for every build that
@@ -202,7 +236,8 @@ measure_builds() {
   for build in "${!SERVICES[@]}"; do
     if [ -z "${service_bases[build]}" ]; then continue; fi
     # shellcheck disable=SC2059  # the pattern is ours
-    measure "$figure" "$build" -s "$LUA" "${service_bases[build]}" -- "$(printf "$requests" "$build")"
+    measure "$figure" "$build" "${service_bases[build]}" -s "$LUA" "${service_bases[build]}" -- \
+      "$(printf "$requests" "$build")"
   done
 }
 
@@ -218,6 +253,10 @@ report_figure() {
       printf "%-${LABEL_WIDTH}s %s\n" "$name: $label$tag" "not measured (build without the cap flags)"
     else
       report "$name: $label$tag" "${rounds%$'\n'}"
+      if [ -n "${CPU_OF["$figure,$build"]:-}" ]; then
+        printf "%-${LABEL_WIDTH}s Redis CPU per shard, each round: %s\n" "" \
+          "$(paste -sd'|' <<<"${CPU_OF["$figure,$build"]%$'\n'}" | sed 's/|/; /g')"
+      fi
     fi
   done
   if [ "${#SERVICES[@]}" -gt 1 ] && [ -n "${ROUNDS_OF["$figure,0"]:-}" ] && [ -n "${ROUNDS_OF["$figure,1"]:-}" ]; then
@@ -270,7 +309,7 @@ bench_store() {
   local write_rounds="$ROUNDS"
   if [ -n "${READS_ONLY:-}" ]; then write_rounds=0; fi
   for _ in $(seq "$write_rounds"); do
-    for build in "${!SERVICES[@]}"; do measure health "$build" "${main_base[build]}/health"; done
+    for build in "${!SERVICES[@]}"; do measure health "$build" "${main_base[build]}" "${main_base[build]}/health"; done
     measure_builds team main_base "$WORK/team-%s.txt"
     measure_builds team_off off_base "$WORK/team-%s.txt"
     measure_builds personal main_base "$WORK/personal-%s.txt"
@@ -335,18 +374,34 @@ bench_store() {
   done
 }
 
-# Starts a private redis-server; sets the variable named by $1 to its store address.
+# REDIS_CPUS as one CPU number per line ("10-12,14" -> 10 11 12 14).
+redis_cpu_list() {
+  local part
+  tr ',' '\n' <<<"${REDIS_CPUS:-}" | while read -r part; do
+    if [ -z "$part" ]; then continue; fi
+    if [[ "$part" == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+
+# start_redis VAR COUNT: starts COUNT private redis-servers, shard k pinned to the k-th CPU of
+# REDIS_CPUS (in turn when there are fewer CPUs); sets the variable named VAR to the store
+# address, "redis://127.0.0.1:P1,127.0.0.1:P2,...".
 start_redis() {
   local -n address="$1"
-  local port
-  port="$(free_port)"
-  mkdir -p "$WORK/redis-$port"
-  pin "${REDIS_CPUS:-}"
-  "${PIN[@]}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
-    --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
-  address="redis://127.0.0.1:$port"
+  local count="$2" port k cpus=()
+  mapfile -t cpus < <(redis_cpu_list)
+  address="redis://"
+  for k in $(seq 0 $((count - 1))); do
+    port="$(free_port)"
+    mkdir -p "$WORK/redis-$port"
+    if [ "${#cpus[@]}" -gt 0 ]; then pin "${cpus[k % ${#cpus[@]}]}"; else pin ""; fi
+    "${PIN[@]}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
+      --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
+    if [ "$k" -gt 0 ]; then address+=","; fi
+    address+="127.0.0.1:$port"
+  done
 }
 
 TAGS=()
@@ -354,6 +409,11 @@ LABEL_WIDTH=44
 if [ "${#SERVICES[@]}" -gt 1 ]; then TAGS=(A B) LABEL_WIDTH=50; fi
 STORES="${STORES:-sqlite redis}"
 echo "cricket-leaderboard, $CONNECTIONS connections, $ROUNDS x ${SECONDS_PER_RUN}s per figure, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+if [[ " $STORES " == *" redis "* ]]; then
+  for b in "${!SERVICES[@]}"; do
+    echo "Redis shards${TAGS[b]:+ (${TAGS[b]})}: ${SHARDS_OF[b]}$([ "${SHARDS_OF[b]}" != "$SHARDS" ] && echo " (this build takes one Redis address only)")${REDIS_CPUS:+, Redis on CPUs $REDIS_CPUS}"
+  done
+fi
 if [ "${#SERVICES[@]}" -gt 1 ]; then
   echo "A: ${LABELS[0]}${IS_OLD[0]:+ (without the cap flags)}; B: ${LABELS[1]}${IS_OLD[1]:+ (without the cap flags)}; A / B: A's figure over B's"
 fi
@@ -365,8 +425,8 @@ fi
 if [[ " $STORES " == *" redis "* ]]; then
   redis_stores=()
   for build in "${!SERVICES[@]}"; do
-    start_redis main_redis
-    start_redis big_redis
+    start_redis main_redis "${SHARDS_OF[build]}"
+    start_redis big_redis "${SHARDS_OF[build]}"
     redis_stores+=("$main_redis" "$big_redis")
   done
   bench_store redis "${redis_stores[@]}"

@@ -41,7 +41,7 @@ TEST_P(AuditFields, TheDaysFirstSubmissionOverTheRunsCapCountsNothing) {
     EXPECT_EQ(team_rows(client.team_board(false)).at(0), (TeamRow{"Delhi", "100"}));
 }
 
-RUN_ON_BOTH_STORES(AuditFields);
+RUN_ON_EVERY_STORE(AuditFields);
 
 }  // namespace
 }  // namespace server_test

@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "shard_routing.hpp"
 #include "store_fixture.hpp"
 
 namespace server_test {
@@ -209,11 +210,16 @@ TEST_P(BadRequests, AreRefusedAndWriteNothing) {
         EXPECT_EQ(message.find(player.key), std::string::npos);
         EXPECT_EQ(snapshot(client, player), before);
     }
-    // No refused registration created a player: the next one gets the next id.
-    EXPECT_EQ(client.register_player("device-2", "next").id, std::to_string(std::stoll(player.id) + 1));
+    // No refused registration created a player: the next one gets the next id (on a split
+    // store, the next one of the first player's shard, whose ids step by the shard count).
+    const int shards = shards_ ? shards_->count() : 1;
+    std::string next_uid = "device-2";
+    for (int n = 3; leaderboard::shard_of_text(next_uid, shards) != leaderboard::shard_of_text("device-1", shards); ++n)
+        next_uid = "device-" + std::to_string(n);
+    EXPECT_EQ(client.register_player(next_uid, "next").id, std::to_string(std::stoll(player.id) + shards));
 }
 
-RUN_ON_BOTH_STORES(BadRequests);
+RUN_ON_EVERY_STORE(BadRequests);
 
 }  // namespace
 }  // namespace server_test

@@ -42,7 +42,7 @@ TEST_P(DailyRollover, TheDailyBoardRollsOverAtUtcMidnight) {
     EXPECT_EQ(own_position(boards, "leaderboard", 1).at("rank"), "1");
 }
 
-RUN_ON_BOTH_STORES(DailyRollover);
+RUN_ON_EVERY_STORE(DailyRollover);
 
 }  // namespace
 }  // namespace server_test

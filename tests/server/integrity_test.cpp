@@ -172,7 +172,7 @@ TEST_P(Integrity, AnOperatorCanFindBanAndUndoAVandal) {
     EXPECT_NE(admin({"ban", "424242"}).exit_code, 0);
 }
 
-RUN_ON_BOTH_STORES(Integrity);
+RUN_ON_EVERY_STORE(Integrity);
 
 }  // namespace
 }  // namespace server_test

@@ -170,7 +170,7 @@ TEST_P(Protocol, BoardReadsAtOnceEachSeeTheirOwnPlayersRank) {
     read_all_at_once([](int i) { return i == 0 ? 1 : count - i + 1; }, "pp0", 5);
 }
 
-RUN_ON_BOTH_STORES(Protocol);
+RUN_ON_EVERY_STORE(Protocol);
 
 }  // namespace
 }  // namespace server_test

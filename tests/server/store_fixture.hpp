@@ -19,14 +19,41 @@ inline std::vector<std::string> without_limits(std::vector<std::string> args) {
     return args;
 }
 
+// Private Redis processes that are the shards of one store, in their order.
+class RedisShards {
+public:
+    explicit RedisShards(int count) {
+        for (int i = 0; i < count; ++i) shards_.push_back(std::make_unique<RedisProcess>());
+    }
+    // "redis://127.0.0.1:P1,127.0.0.1:P2,..."
+    std::string store_spec() const {
+        std::string spec = "redis://";
+        for (std::size_t i = 0; i < shards_.size(); ++i) {
+            if (i > 0) spec += ',';
+            spec += "127.0.0.1:" + std::to_string(shards_[i]->port());
+        }
+        return spec;
+    }
+    int count() const { return static_cast<int>(shards_.size()); }
+    int port(int shard) const { return shards_.at(static_cast<std::size_t>(shard))->port(); }
+    void stop(int shard) { shards_.at(static_cast<std::size_t>(shard)).reset(); }
+
+private:
+    std::vector<std::unique_ptr<RedisProcess>> shards_;
+};
+
+// Runs each test on SQLite, on one Redis, or on a store split over three ("redis3").
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
         if (GetParam() == "redis") redis_ = std::make_unique<RedisProcess>();
+        if (GetParam() == "redis3") shards_ = std::make_unique<RedisShards>(3);
     }
 
     std::string store_spec() const {
-        return redis_ ? redis_->store_spec() : "sqlite:" + (dir_.path() / "leaderboard.db").string();
+        if (redis_) return redis_->store_spec();
+        if (shards_) return shards_->store_spec();
+        return "sqlite:" + (dir_.path() / "leaderboard.db").string();
     }
 
     // The service on this test's store, without rate limits or daily caps unless extra sets them.
@@ -38,12 +65,16 @@ protected:
 
     TempDir dir_;
     std::unique_ptr<RedisProcess> redis_;
+    std::unique_ptr<RedisShards> shards_;
 };
 
 inline std::string store_name(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 #define RUN_ON_BOTH_STORES(Suite) \
     INSTANTIATE_TEST_SUITE_P(Stores, Suite, ::testing::Values("sqlite", "redis"), store_name)
+// Both stores, and Redis split over three shards.
+#define RUN_ON_EVERY_STORE(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Stores, Suite, ::testing::Values("sqlite", "redis", "redis3"), store_name)
 
 struct TeamRow {
     std::string team;
