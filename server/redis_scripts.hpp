@@ -479,13 +479,13 @@ return #fields / 2
 // KEYS: names, the boards' version; then the boards: per level the day's sorted set and member
 // hash, then the all-time ones.
 // ARGV: top count, the version whose top entries the callers hold ('' for none); then each
-// read: 'r', player id; or 'a', then per board the caller's packed score ('' for none) and
-// record order (the 15 digits of its member).
-// Returns per read one flat list: for 'r' the caller's name ('' when on no board), then per
-// board the caller's score, rank and member ('', 0, '' when not on it); for 'a' per board the
-// count above (-1 for none). Last: the version, whether the callers' top entries are still
-// current, then, unless they are, each board's top entries (flat name, score, member, name ...).
-// Flat lists, because Redis pays for every table a script returns.
+// read: its player id (digits or ''); or for another shard's 'a', then per board the caller's
+// packed score ('' for none) and record order (the 15 digits of its member).
+// Returns per read one flat list: for a player id the caller's name ('' when on no board), then
+// per board the caller's entry ("<score>|<member>") and rank ('' and 0 when not on it); for 'a'
+// per board the count above (-1 for none). Last: the version, whether the callers' top entries are
+// still current, then, unless they are, each board's top entries (flat name, score, member, name
+// ...). Flat lists, because Redis pays for every table a script returns.
 inline constexpr const char* personal_boards = R"lua(
 local call, match, unpack, tonumber, KEYS, ARGV = redis.call, string.match, unpack, tonumber, KEYS, ARGV
 local top = tonumber(ARGV[1])
@@ -508,28 +508,6 @@ if not current then
     end
     shared[#shared + 1] = list
   end
-end
-
-local function own(pid)
-  local read, found = {''}, false
-  for i = 3, #KEYS, 2 do
-    local score, rank, member = '', 0, ''
-    local held = pid ~= '' and call('HGET', KEYS[i + 1], pid)
-    if held then
-      score, member = match(held, '^(%d+)|(.*)$')
-      rank = call('ZREVRANK', KEYS[i], member)
-      if rank then
-        rank, found = rank + 1, true
-      else
-        score, rank, member = '', 0, ''
-      end
-    end
-    read[#read + 1] = score
-    read[#read + 1] = rank
-    read[#read + 1] = member
-  end
-  if found then read[1] = call('HGET', KEYS[1], pid) or '' end
-  return read
 end
 
 -- Entries above the caller's: higher scores, and among equal scores the earlier records (a
@@ -566,12 +544,29 @@ end
 local out = {}
 local a, per_above = 3, #KEYS - 2
 while a <= #ARGV do
-  if ARGV[a] == 'a' then
+  local pid = ARGV[a]
+  if pid == 'a' then
     out[#out + 1] = above(a + 1)
     a = a + 1 + per_above
   else
-    out[#out + 1] = own(ARGV[a + 1])
-    a = a + 2
+    local read, found = {''}, false
+    for i = 3, #KEYS, 2 do
+      local entry, rank = '', 0
+      local held = pid ~= '' and call('HGET', KEYS[i + 1], pid)
+      if held then
+        rank = call('ZREVRANK', KEYS[i], match(held, '^%d+|(.*)$'))
+        if rank then
+          entry, rank, found = held, rank + 1, true
+        else
+          rank = 0
+        end
+      end
+      read[#read + 1] = entry
+      read[#read + 1] = rank
+    end
+    if found then read[1] = call('HGET', KEYS[1], pid) or '' end
+    out[#out + 1] = read
+    a = a + 1
   end
 end
 out[#out + 1] = shared

@@ -1,6 +1,7 @@
 #include "redis_store.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <random>
@@ -192,6 +193,17 @@ PersonalEntry decode_entry(std::string name, std::int64_t packed, std::string_vi
 
 std::int64_t pack(std::int64_t runs, std::int64_t balls) {
   return runs * 131072 + (131071 - balls);
+}
+
+// An entry as a player's member hash holds it: "<score>|<member>".
+PersonalEntry decode_held(std::string name, std::string_view held) {
+  const auto bar = held.find('|');
+  std::int64_t packed = 0;
+  const auto digits = held.substr(0, bar);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), packed);
+  if (bar == std::string_view::npos || error != std::errc() || end != digits.data() + digits.size())
+    throw StoreError("unexpected board entry from Redis");
+  return decode_entry(std::move(name), packed, held.substr(bar + 1));
 }
 
 // A board's top entries: the flat list name, score, member, name, score, member ...
@@ -680,27 +692,29 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
                                        Done<PersonalBoards> done) {
   std::shared_ptr<const TopEntries> cached;
   auto call = boards_call(day, levels, top, cached);
-  call.arg("r");
-  call.arg(player_id);
-  auto completion = batch_decoded(
-      std::move(done), [this, cached, day, wanted = std::vector<int>(levels.begin(), levels.end()),
-                        top](const SubmissionReply& reply) {
-        auto tops = decode_tops(reply.shared, cached, day, wanted, top);
-        // Per board the caller's score, rank and member, after the caller's name.
-        const auto name = reply_text(&element(&reply.own, 0));
-        PersonalBoards boards;
-        for (std::size_t b = 0; b < tops.size(); ++b) {
-          PersonalBoard board{std::move(tops[b]), std::nullopt};
-          const auto rank = reply_number(&element(&reply.own, 2 + 3 * b));
-          if (rank > 0) {
-            board.own = OwnEntry{decode_entry(name, reply_number(&element(&reply.own, 1 + 3 * b)),
-                                              reply_text(&element(&reply.own, 3 + 3 * b))),
-                                 rank};
-          }
-          (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
-        }
-        return boards;
-      });
+  // Player ids are digits; anything else names nobody (and could not pass for another shard's
+  // read, 'a', in the script's arguments).
+  const bool digits = std::ranges::all_of(player_id, [](char c) { return c >= '0' && c <= '9'; });
+  call.arg(digits ? player_id : std::string());
+  auto completion = batch_decoded(std::move(done), [this, cached, day,
+                                                    wanted = std::vector<int>(levels.begin(),
+                                                                              levels.end()),
+                                                    top](const SubmissionReply& reply) {
+    auto tops = decode_tops(reply.shared, cached, day, wanted, top);
+    // Per board the caller's entry as held ("<score>|<member>") and rank, after the
+    // caller's name.
+    const auto name = reply_text(&element(&reply.own, 0));
+    PersonalBoards boards;
+    for (std::size_t b = 0; b < tops.size(); ++b) {
+      PersonalBoard board{std::move(tops[b]), std::nullopt};
+      const auto rank = reply_number(&element(&reply.own, 2 + 2 * b));
+      if (rank > 0) {
+        board.own = OwnEntry{decode_held(name, reply_text(&element(&reply.own, 1 + 2 * b))), rank};
+      }
+      (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
+    }
+    return boards;
+  });
   pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
 

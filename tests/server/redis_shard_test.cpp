@@ -49,8 +49,8 @@ public:
 
     void best(const leaderboard::PlayerRecord& p, int level, long long runs, long long balls,
               std::int64_t day = today()) {
-        const leaderboard::WriteOrigin origin{p.id, p.key, "127.0.0.1", "/update_personal_score",
-                                              std::to_string(++stamp_), now()};
+        const leaderboard::WriteOrigin origin{
+            p.id, p.key, "127.0.0.1", "/update_personal_score", std::to_string(++stamp_), now()};
         EXPECT_EQ(store_.add_personal_score(level, runs, balls, day, origin, caps_).verdict, Verdict::accepted);
     }
 
@@ -103,10 +103,34 @@ TEST(RedisShard, ARedisRefusesToOpenAsAnotherShardThanItHolds) {
     };
     const std::vector<Case> cases{
         {"an empty Redis takes the layout", [] {}, {1, 3}, {}, "1/3"},
-        {"the same shard again", [&] { open({1, 3}); }, {1, 3}, {}, "1/3"},
-        {"the same Redis given twice", [&] { open({0, 2}); }, {1, 2}, {"0/2", "1/2"}, "0/2"},
-        {"a store of its own split", [&] { open({0, 1}); }, {0, 2}, {"0/1", "0/2"}, "0/1"},
-        {"a shard opened as a store of its own", [&] { open({1, 2}); }, {0, 1}, {"1/2", "0/1"}, "1/2"},
+        {"the same shard again",
+         [&] {
+             open({1, 3});
+         },
+         {1, 3},
+         {},
+         "1/3"},
+        {"the same Redis given twice",
+         [&] {
+             open({0, 2});
+         },
+         {1, 2},
+         {"0/2", "1/2"},
+         "0/2"},
+        {"a store of its own split",
+         [&] {
+             open({0, 1});
+         },
+         {0, 2},
+         {"0/1", "0/2"},
+         "0/1"},
+        {"a shard opened as a store of its own",
+         [&] {
+             open({1, 2});
+         },
+         {0, 1},
+         {"1/2", "0/1"},
+         "1/2"},
         {"players of a version without shards, split", with_players, {0, 2}, {"holds players", "0/2"}, ""},
         {"players of a version without shards, whole", with_players, {0, 1}, {}, "0/1"},
     };
@@ -197,8 +221,8 @@ TEST(RedisShard, AnotherShardCountsTheHigherScoresAndTheEarlierRecordsOfEqualSco
     };
     // Odd and even tie counts, ties only on one side, and long runs of them, so every step of the
     // search over the ties is taken.
-    for (const auto c : {Case{0, 0, 0}, Case{0, 5, 0}, Case{5, 0, 0}, Case{3, 4, 0}, Case{1, 1, 1}, Case{17, 12, 2},
-                         Case{64, 1, 0}}) {
+    for (const auto c :
+         {Case{0, 0, 0}, Case{0, 5, 0}, Case{5, 0, 0}, Case{3, 4, 0}, Case{1, 1, 1}, Case{17, 12, 2}, Case{64, 1, 0}}) {
         SCOPED_TRACE(std::to_string(c.earlier) + " earlier, " + std::to_string(c.later) + " later, " +
                      std::to_string(c.same) + " same");
         raw.command({"DEL", "{lb}:best:all:1"});
@@ -208,8 +232,8 @@ TEST(RedisShard, AnotherShardCountsTheHigherScoresAndTheEarlierRecordsOfEqualSco
             std::snprintf(member, sizeof member, "%015lld:%d", order, 2 * id++ + 1);
             raw.command({"ZADD", "{lb}:best:all:1", score, member});
         };
-        for (int i = 0; i < 2; ++i) entry(packed(51, 40), 100 + i);  // more runs, recorded later
-        entry(packed(50, 19), 200);                                   // fewer balls
+        for (int i = 0; i < 2; ++i) entry(packed(51, 40), 100 + i);              // more runs, recorded later
+        entry(packed(50, 19), 200);                                              // fewer balls
         for (int i = 0; i < 3; ++i) entry(packed(50, 21), 900000000000000 + i);  // more balls, earlier
         entry(packed(49, 1), 999999999999999);
         for (int i = 0; i < c.earlier; ++i) entry(packed(50, 20), caller_order + 1 + i * 1000);
@@ -289,7 +313,7 @@ TEST(RedisShard, OwnReadsAndReadsForOtherShardsThatMeetInOneBatchAreOneScriptRun
     // Redis holds this one, so the reads below queue up as the next batch.
     store.async_player_keys(first.id, [&](std::vector<std::string>, std::exception_ptr) { answered.release(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    PersonalBoards own, above;
+    PersonalBoards own, above, odd;
     const auto keep = [&](PersonalBoards& into) {
         return [&](PersonalBoards boards, std::exception_ptr error) {
             if (!error) into = std::move(boards);
@@ -298,7 +322,8 @@ TEST(RedisShard, OwnReadsAndReadsForOtherShardsThatMeetInOneBatchAreOneScriptRun
     };
     store.async_personal_boards(second.id, today(), level_one, 5, keep(own));
     store.async_boards_above(today(), level_one, 5, home_with(50, 10, "500000000000000"), keep(above));
-    for (int i = 0; i < 3; ++i) answered.acquire();
+    store.async_personal_boards("a", today(), level_one, 5, keep(odd));  // names nobody, disturbs nobody
+    for (int i = 0; i < 4; ++i) answered.acquire();
 
     EXPECT_EQ(evalsha_calls(raw) - before, 1);
     ASSERT_TRUE(own.all_time.size() == 1 && own.all_time[0].own);
@@ -306,15 +331,17 @@ TEST(RedisShard, OwnReadsAndReadsForOtherShardsThatMeetInOneBatchAreOneScriptRun
     ASSERT_TRUE(above.all_time.size() == 1 && above.all_time[0].own);
     EXPECT_EQ(above.all_time[0].own->rank, 1);
     EXPECT_EQ(above.all_time[0].top.size(), 2u);
+    ASSERT_EQ(odd.all_time.size(), 1u);
+    EXPECT_FALSE(odd.all_time[0].own.has_value());
+    EXPECT_EQ(odd.all_time[0].top.size(), 2u);
 }
 
 TEST(RedisShard, AddressSlotsAreTakenUpToTheCapAndCountWithTheShardsRegistrations) {
     const RedisProcess redis;
     RedisStore store("127.0.0.1", redis.port(), 1, 86400, {0, 3});
     const auto take = [&](const std::string& address, std::int64_t at, std::int64_t cap) {
-        return leaderboard::wait_for<bool>([&](leaderboard::Done<bool> done) {
-            store.async_take_address_slot(address, at, cap, std::move(done));
-        });
+        return leaderboard::wait_for<bool>(
+            [&](leaderboard::Done<bool> done) { store.async_take_address_slot(address, at, cap, std::move(done)); });
     };
     const auto known = [&](const std::string& uid) {
         return leaderboard::wait_for<bool>(
@@ -324,7 +351,7 @@ TEST(RedisShard, AddressSlotsAreTakenUpToTheCapAndCountWithTheShardsRegistration
     EXPECT_TRUE(take("10.0.0.1", t, 2));
     EXPECT_TRUE(take("10.0.0.1", t, 2));
     EXPECT_FALSE(take("10.0.0.1", t, 2));
-    EXPECT_TRUE(take("10.0.0.2", t, 2));           // another address
+    EXPECT_TRUE(take("10.0.0.2", t, 2));          // another address
     EXPECT_TRUE(take("10.0.0.1", t + 86400, 2));  // the next UTC day
     EXPECT_FALSE(take("10.0.0.1", t, 2));
 
@@ -332,8 +359,7 @@ TEST(RedisShard, AddressSlotsAreTakenUpToTheCapAndCountWithTheShardsRegistration
     leaderboard::WriteCaps caps;
     caps.registrations_per_address = 2;
     EXPECT_FALSE(known("device-1"));
-    EXPECT_EQ(store.register_device("device-1", "first", "k1", "10.0.0.1", t, caps).verdict,
-              Verdict::over_address_cap);
+    EXPECT_EQ(store.register_device("device-1", "first", "k1", "10.0.0.1", t, caps).verdict, Verdict::over_address_cap);
     EXPECT_FALSE(known("device-1"));
     caps.registrations_per_address = 3;
     EXPECT_EQ(store.register_device("device-1", "first", "k1", "10.0.0.1", t, caps).verdict, Verdict::accepted);
