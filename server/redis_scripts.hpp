@@ -511,9 +511,11 @@ if not current then
 end
 
 -- Entries above the caller's: higher scores, and among equal scores the earlier records (a
--- larger order). Equal scores stand in member order, so ascending they hold the ranks
--- [high - ties, high); the first of them whose order is larger is found by halving that range,
--- a member at a time, never a walk over every tie.
+-- larger order). Equal scores stand in member order, so the earliest of them come first in
+-- descending order: the first few are read and counted while earlier than the caller's. Only
+-- when all of those are earlier is the first later one found by halving the range of the ties
+-- (ascending, the ranks [high - ties, high)), a member at a time, never a walk over every tie.
+local few = 16
 local function above(a)
   local counts = {}
   for i = 3, #KEYS, 2 do
@@ -522,9 +524,16 @@ local function above(a)
     if score ~= '' then
       local z = KEYS[i]
       n = call('ZCOUNT', z, '(' .. score, '+inf')
-      local ties = call('ZCOUNT', z, score, score)
-      if ties > 0 then
-        local order = tonumber(ARGV[a + 1]) or 0
+      local order = tonumber(ARGV[a + 1]) or 0
+      local first_ties = call('ZRANGE', z, score, score, 'BYSCORE', 'REV', 'LIMIT', 0, few)
+      local earlier = 0
+      while earlier < #first_ties and (tonumber(match(first_ties[earlier + 1], '^(%d+)') or '0') or 0) > order do
+        earlier = earlier + 1
+      end
+      local ties = earlier == few and call('ZCOUNT', z, score, score) or 0
+      if ties <= few then
+        n = n + earlier
+      else
         local high = call('ZCARD', z) - n
         local first, last = high - ties, high
         while first < last do

@@ -202,14 +202,18 @@ void ShardedRedisStore::async_team_board(TeamBoard board, Done<std::vector<TeamT
     std::vector<Partials> partials;
     Done<std::vector<TeamTotal>> done;
   };
+  // Each shard's own read, shared only by the reads that go out in one batch with it: a read
+  // of a board waits for no read already on the wire, as it would to join the shared one.
   auto pending = std::make_shared<Pending>(count(), std::move(done));
   for (int shard = 0; shard < count(); ++shard) {
-    read_partials(shard, board, [pending, shard](Partials totals, std::exception_ptr error) {
-      pending->partials[static_cast<std::size_t>(shard)] = std::move(totals);
-      if (!pending->parts.arrived(error)) return;
-      if (const auto failed = pending->parts.error()) return pending->done({}, failed);
-      pending->done(summed(pending->partials), nullptr);
-    });
+    shards_[static_cast<std::size_t>(shard)]->async_team_board(
+        board, [pending, shard](std::vector<TeamTotal> totals, std::exception_ptr error) {
+          pending->partials[static_cast<std::size_t>(shard)] =
+              std::make_shared<const std::vector<TeamTotal>>(std::move(totals));
+          if (!pending->parts.arrived(error)) return;
+          if (const auto failed = pending->parts.error()) return pending->done({}, failed);
+          pending->done(summed(pending->partials), nullptr);
+        });
   }
 }
 

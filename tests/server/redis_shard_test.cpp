@@ -219,10 +219,11 @@ TEST(RedisShard, AnotherShardCountsTheHigherScoresAndTheEarlierRecordsOfEqualSco
         int earlier, later;  // ties on the caller's score recorded before and after it
         int same;            // ties with the caller's very order (another shard's same microsecond)
     };
-    // Odd and even tie counts, ties only on one side, and long runs of them, so every step of the
-    // search over the ties is taken.
-    for (const auto c :
-         {Case{0, 0, 0}, Case{0, 5, 0}, Case{5, 0, 0}, Case{3, 4, 0}, Case{1, 1, 1}, Case{17, 12, 2}, Case{64, 1, 0}}) {
+    // Odd and even tie counts, ties only on one side, and long runs of them: a few earlier ties
+    // are counted as read (also when many later ones follow), and runs of earlier ties longer
+    // than what is read at once (16) are searched, so every step of the search is taken.
+    for (const auto c : {Case{0, 0, 0}, Case{0, 5, 0}, Case{5, 0, 0}, Case{3, 4, 0}, Case{1, 1, 1}, Case{2, 40, 0},
+                         Case{15, 20, 1}, Case{16, 0, 0}, Case{16, 1, 0}, Case{17, 12, 2}, Case{64, 1, 0}}) {
         SCOPED_TRACE(std::to_string(c.earlier) + " earlier, " + std::to_string(c.later) + " later, " +
                      std::to_string(c.same) + " same");
         raw.command({"DEL", "{lb}:best:all:1"});
