@@ -346,12 +346,7 @@ std::vector<PlayerActivity> ShardedRedisStore::activity(std::int64_t from, std::
   for (const auto& shard : shards_) {
     for (auto& player : shard->activity(from, to, top)) list.push_back(std::move(player));
   }
-  std::stable_sort(list.begin(), list.end(), [](const PlayerActivity& a, const PlayerActivity& b) {
-    return std::tie(b.team_runs, b.refused, b.team_submissions) <
-           std::tie(a.team_runs, a.refused, a.team_submissions);
-  });
-  if (list.size() > static_cast<std::size_t>(std::max(top, 0)))
-    list.resize(static_cast<std::size_t>(std::max(top, 0)));
+  keep_most_active(list, top);
   return list;
 }
 

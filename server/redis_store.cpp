@@ -216,6 +216,18 @@ std::vector<PersonalEntry> decode_top(const redisReply& list) {
   return top;
 }
 
+// The boards of a read from their top entries (per level the daily board, then the all-time
+// one) and own_of(b), the caller's entry on board b if any.
+template <class OwnOf>
+PersonalBoards boards_of(std::vector<std::vector<PersonalEntry>> tops, OwnOf own_of) {
+  PersonalBoards boards;
+  for (std::size_t b = 0; b < tops.size(); ++b) {
+    (b % 2 == 0 ? boards.daily : boards.all_time)
+        .push_back(PersonalBoard{std::move(tops[b]), own_of(b)});
+  }
+  return boards;
+}
+
 std::vector<TeamTotal> decode_totals(const redisReply* reply) {
   std::vector<TeamTotal> totals;
   if (reply->type != REDIS_REPLY_ARRAY) throw StoreError("unexpected team board reply from Redis");
@@ -452,12 +464,12 @@ std::string team_totals_read(TeamBoard board) {
 
 // A call's place in a run of a batched script: its own reply, and what the run's calls share
 // (for the submissions, the totals of the boards the run's team calls wrote).
-struct SubmissionReply {
+struct RunReply {
   const redisReply& own;
   const redisReply& shared;
 };
 
-SubmissionReply submission_reply(const Reply& whole, std::size_t index) {
+RunReply run_reply(const Reply& whole, std::size_t index) {
   const auto* reply = redis::checked(whole).get();
   if (reply->type != REDIS_REPLY_ARRAY || reply->elements < 2 || index + 1 >= reply->elements)
     throw StoreError("short reply from Redis");
@@ -471,12 +483,12 @@ redis::BatchCompletion batch_decoded(Done<T> done, Decode decode) {
                                                               std::exception_ptr error) {
     complete_now(done, [&] {
       if (error) std::rethrow_exception(error);
-      return decode(submission_reply(whole, index));
+      return decode(run_reply(whole, index));
     });
   };
 }
 
-TeamWrite decode_team_write(const SubmissionReply& reply, const std::string& board_key) {
+TeamWrite decode_team_write(const RunReply& reply, const std::string& board_key) {
   TeamWrite result;
   result.verdict = verdict_named(reply_text(&reply.own));
   if (result.verdict != Verdict::accepted && result.verdict != Verdict::repeated) return result;
@@ -487,7 +499,7 @@ TeamWrite decode_team_write(const SubmissionReply& reply, const std::string& boa
   throw StoreError("Redis left out a board's totals");
 }
 
-PersonalWrite decode_personal_write(const SubmissionReply& submission) {
+PersonalWrite decode_personal_write(const RunReply& submission) {
   const auto* reply = &submission.own;
   PersonalWrite result;
   result.verdict = verdict_named(reply_text(&element(reply, 0)));
@@ -596,7 +608,7 @@ void RedisStore::async_add_team_score(TeamBoard board, const std::string& team, 
                                       Done<TeamWrite> done) {
   auto call = team_score_call(board, team, score, origin, caps);
   auto completion =
-      batch_decoded(std::move(done), [board_key = team_key(board)](const SubmissionReply& reply) {
+      batch_decoded(std::move(done), [board_key = team_key(board)](const RunReply& reply) {
         return decode_team_write(reply, board_key);
       });
   pipeline().submit_batched(submissions_script(), std::move(call), std::move(completion));
@@ -696,25 +708,19 @@ void RedisStore::async_personal_boards(const std::string& player_id, std::int64_
   // read, 'a', in the script's arguments).
   const bool digits = std::ranges::all_of(player_id, [](char c) { return c >= '0' && c <= '9'; });
   call.arg(digits ? player_id : std::string());
-  auto completion = batch_decoded(std::move(done), [this, cached, day,
-                                                    wanted = std::vector<int>(levels.begin(),
-                                                                              levels.end()),
-                                                    top](const SubmissionReply& reply) {
-    auto tops = decode_tops(reply.shared, cached, day, wanted, top);
-    // Per board the caller's entry as held ("<score>|<member>") and rank, after the
-    // caller's name.
-    const auto name = reply_text(&element(&reply.own, 0));
-    PersonalBoards boards;
-    for (std::size_t b = 0; b < tops.size(); ++b) {
-      PersonalBoard board{std::move(tops[b]), std::nullopt};
-      const auto rank = reply_number(&element(&reply.own, 2 + 2 * b));
-      if (rank > 0) {
-        board.own = OwnEntry{decode_held(name, reply_text(&element(&reply.own, 1 + 2 * b))), rank};
-      }
-      (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
-    }
-    return boards;
-  });
+  auto completion = batch_decoded(
+      std::move(done), [this, cached, day, wanted = std::vector<int>(levels.begin(), levels.end()),
+                        top](const RunReply& reply) {
+        auto tops = decode_tops(reply.shared, cached, day, wanted, top);
+        // Per board the caller's entry as held ("<score>|<member>") and rank, after the
+        // caller's name.
+        const auto name = reply_text(&element(&reply.own, 0));
+        return boards_of(std::move(tops), [&](std::size_t b) -> std::optional<OwnEntry> {
+          const auto rank = reply_number(&element(&reply.own, 2 + 2 * b));
+          if (rank <= 0) return std::nullopt;
+          return OwnEntry{decode_held(name, reply_text(&element(&reply.own, 1 + 2 * b))), rank};
+        });
+      });
   pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
 
@@ -743,16 +749,13 @@ void RedisStore::async_boards_above(std::int64_t day, std::span<const int> level
   }
   auto completion = batch_decoded(
       std::move(done), [this, cached, day, wanted = std::vector<int>(levels.begin(), levels.end()),
-                        top, entries = std::move(entries)](const SubmissionReply& reply) {
+                        top, entries = std::move(entries)](const RunReply& reply) {
         auto tops = decode_tops(reply.shared, cached, day, wanted, top);
-        PersonalBoards boards;
-        for (std::size_t b = 0; b < tops.size(); ++b) {
-          PersonalBoard board{std::move(tops[b]), std::nullopt};
+        return boards_of(std::move(tops), [&](std::size_t b) -> std::optional<OwnEntry> {
           const auto above = reply_number(&element(&reply.own, b));
-          if (entries[b] && above >= 0) board.own = OwnEntry{*entries[b], above};
-          (b % 2 == 0 ? boards.daily : boards.all_time).push_back(std::move(board));
-        }
-        return boards;
+          if (!entries[b] || above < 0) return std::nullopt;
+          return OwnEntry{*entries[b], above};
+        });
       });
   pipeline().submit_batched(personal_boards_script(), std::move(call), std::move(completion));
 }
@@ -955,12 +958,7 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
   });
   std::vector<PlayerActivity> list;
   for (auto& [id, p] : players) list.push_back(std::move(p));
-  std::sort(list.begin(), list.end(), [](const PlayerActivity& a, const PlayerActivity& b) {
-    return std::tie(b.team_runs, b.refused, b.team_submissions) <
-           std::tie(a.team_runs, a.refused, a.team_submissions);
-  });
-  if (list.size() > static_cast<std::size_t>(std::max(top, 0)))
-    list.resize(static_cast<std::size_t>(std::max(top, 0)));
+  keep_most_active(list, top);
   for (auto& p : list) {
     const auto name = redis::checked(redis.command({"HGET", names_key, p.player}));
     if (name->type == REDIS_REPLY_STRING) p.name = reply_text(name.get());

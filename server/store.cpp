@@ -1,6 +1,7 @@
 #include "store.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 #include "listen_address.hpp"
 #include "redis_sharded_store.hpp"
@@ -34,6 +35,16 @@ std::vector<ListenAddress> redis_addresses(std::string list) {
 }
 
 }  // namespace
+
+void keep_most_active(std::vector<PlayerActivity>& players, int top) {
+  std::stable_sort(players.begin(), players.end(),
+                   [](const PlayerActivity& a, const PlayerActivity& b) {
+                     return std::tie(b.team_runs, b.refused, b.team_submissions) <
+                            std::tie(a.team_runs, a.refused, a.team_submissions);
+                   });
+  const auto keep = static_cast<std::size_t>(std::max(top, 0));
+  if (players.size() > keep) players.resize(keep);
+}
 
 std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& options) {
   if (spec.starts_with("sqlite:")) {

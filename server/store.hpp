@@ -137,6 +137,10 @@ struct PlayerActivity {
   bool banned = false;
 };
 
+// Orders players by team runs, then refusals, then team submissions, most first (ties keep
+// their order), and keeps the first top of them.
+void keep_most_active(std::vector<PlayerActivity>& players, int top);
+
 // Limits on what a personal score may carry; checked by the service before it reaches a store.
 inline constexpr std::int64_t max_runs = 100000;
 inline constexpr std::int64_t max_balls = 100000;
