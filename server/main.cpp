@@ -257,9 +257,10 @@ int main(int argc, char** argv) {
   // A flag given twice takes its last value, so a wrapper's defaults can be overridden.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   const char* store_help =
-      "sqlite:PATH, redis://HOST:PORT, or redis://HOST:PORT[,HOST:PORT...] for a store split "
-      "over several Redis processes (always the same list in the same order: the shard count "
-      "is fixed for the store's life)";
+      "sqlite:PATH, redis://ADDRESS for one Redis, or redis://ADDRESS[,ADDRESS...] for a store "
+      "split over several Redis processes (always the same list in the same order: the shard "
+      "count is fixed for the store's life); each ADDRESS is HOST:PORT, or unix:/PATH for the "
+      "Unix socket of a Redis on this host (an absolute path of at most 107 bytes)";
   app.add_option("--listen", options.listen, "HOST:PORT to listen on; port 0 picks a free one")
       ->capture_default_str();
   app.add_option("--store", options.store, store_help)->capture_default_str();

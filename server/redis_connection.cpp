@@ -4,15 +4,16 @@
 
 namespace leaderboard::redis {
 
-Connection::Connection(const std::string& host, int port) {
+Connection::Connection(const RedisAddress& address) {
   const timeval connect_timeout{2, 0};
-  ctx_ = redisConnectWithTimeout(host.c_str(), port, connect_timeout);
+  ctx_ = address.is_unix_socket()
+             ? redisConnectUnixWithTimeout(address.socket_path.c_str(), connect_timeout)
+             : redisConnectWithTimeout(address.host.c_str(), address.port, connect_timeout);
   if (!ctx_ || ctx_->err) {
     const std::string why = ctx_ ? ctx_->errstr : "out of memory";
     redisFree(ctx_);
     ctx_ = nullptr;
-    throw StoreError("cannot connect to Redis at " + host + ":" + std::to_string(port) + ": " +
-                     why);
+    throw StoreError("cannot connect to Redis at " + address.text() + ": " + why);
   }
   const timeval command_timeout{5, 0};
   redisSetTimeout(ctx_, command_timeout);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "redis_address.hpp"
+
 namespace leaderboard::redis {
 
 // Shared, so one reply can answer several identical reads of a batch.
@@ -18,7 +20,7 @@ std::string format_command(const std::vector<std::string>& args);
 class Connection {
  public:
   // Throws StoreError when Redis cannot be reached.
-  Connection(const std::string& host, int port);
+  explicit Connection(const RedisAddress& address);
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection();

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "store.hpp"
@@ -29,8 +30,8 @@ std::int64_t now_ms() {
 
 }  // namespace
 
-LoopPipeline::LoopPipeline(EventLoop& loop, std::string host, int port)
-    : loop_(loop), host_(std::move(host)), port_(port), scratch_(read_size) {}
+LoopPipeline::LoopPipeline(EventLoop& loop, RedisAddress address)
+    : loop_(loop), redis_(std::move(address)), scratch_(read_size) {}
 
 LoopPipeline::~LoopPipeline() {
   const auto error = std::make_exception_ptr(StoreError("Redis pipeline stopped"));
@@ -75,13 +76,23 @@ void LoopPipeline::start_batch() {
 }
 
 void LoopPipeline::connect() {
-  const auto where = host_ + ":" + std::to_string(port_);
-  if (address_length_ == 0) {
+  const auto where = redis_.text();
+  if (address_length_ == 0 && redis_.is_unix_socket()) {
+    // The path's length was checked when the store was opened; the path is only ever connected to.
+    sockaddr_un local{};
+    if (redis_.socket_path.size() >= sizeof local.sun_path)
+      throw StoreError("cannot connect to Redis at " + where + ": socket path too long");
+    local.sun_family = AF_UNIX;
+    std::memcpy(local.sun_path, redis_.socket_path.data(), redis_.socket_path.size());
+    std::memcpy(&address_, &local, sizeof local);
+    address_length_ = sizeof local;
+  } else if (address_length_ == 0) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0 ||
+    if (getaddrinfo(redis_.host.c_str(), std::to_string(redis_.port).c_str(), &hints, &found) !=
+            0 ||
         found == nullptr) {
       throw StoreError("cannot connect to Redis at " + where + ": unknown address");
     }
@@ -92,8 +103,10 @@ void LoopPipeline::connect() {
   fd_ = socket(address_.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd_ < 0)
     throw StoreError("cannot connect to Redis at " + where + ": " + std::strerror(errno));
-  const int on = 1;
-  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  if (address_.ss_family != AF_UNIX) {
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
   reader_ = redisReaderCreate();
   if (reader_ == nullptr) {
     close();
@@ -124,8 +137,7 @@ void LoopPipeline::on_ready(std::uint32_t events) {
     socklen_t length = sizeof error;
     getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length);
     if (error != 0) {
-      fail("cannot connect to Redis at " + host_ + ":" + std::to_string(port_) + ": " +
-           std::strerror(error));
+      fail("cannot connect to Redis at " + redis_.text() + ": " + std::strerror(error));
       return;
     }
     connecting_ = false;
@@ -198,7 +210,7 @@ void LoopPipeline::read_in() {
 void LoopPipeline::on_tick(std::int64_t now) {
   if (!on_wire_) return;
   if (connecting_ && now - sent_ms_ >= connect_timeout_ms) {
-    fail("cannot connect to Redis at " + host_ + ":" + std::to_string(port_) + ": timed out");
+    fail("cannot connect to Redis at " + redis_.text() + ": timed out");
   } else if (now - sent_ms_ >= command_timeout_ms) {
     fail("Redis: timed out");
   }

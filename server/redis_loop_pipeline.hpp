@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "event_loop.hpp"
+#include "redis_address.hpp"
 #include "redis_batch.hpp"
 
 struct redisReader;
@@ -21,7 +22,7 @@ namespace leaderboard::redis {
 
 class LoopPipeline final : public LoopClient {
  public:
-  LoopPipeline(EventLoop& loop, std::string host, int port);
+  LoopPipeline(EventLoop& loop, RedisAddress address);
   LoopPipeline(const LoopPipeline&) = delete;
   LoopPipeline& operator=(const LoopPipeline&) = delete;
   ~LoopPipeline() override;  // answers what is queued or on the wire with a StoreError
@@ -44,9 +45,8 @@ class LoopPipeline final : public LoopClient {
   void close();
 
   EventLoop& loop_;
-  std::string host_;
-  int port_;
-  sockaddr_storage address_{};
+  RedisAddress redis_;
+  sockaddr_storage address_{};  // redis_ resolved (a TCP host) or spelled out (a Unix socket)
   socklen_t address_length_ = 0;
 
   int fd_ = -1;

@@ -59,10 +59,8 @@ BatchScript::BatchScript(std::string text, std::string digest,
   for (const auto& key : shared_keys) append_bulk(this->shared_keys, key);
 }
 
-Pipeline::Pipeline(std::string host, int port)
-    : host_(std::move(host)),
-      port_(port),
-      loop_key_("redis " + host_ + ":" + std::to_string(port)) {
+Pipeline::Pipeline(RedisAddress address)
+    : address_(std::move(address)), loop_key_("redis " + address_.text()) {
   thread_ = std::thread([this] { loop(); });
 }
 
@@ -93,7 +91,7 @@ LoopPipeline* Pipeline::on_loop() {
   auto* loop = EventLoop::current();
   if (loop == nullptr) return nullptr;
   return static_cast<LoopPipeline*>(
-      loop->client(loop_key_, [&] { return std::make_unique<LoopPipeline>(*loop, host_, port_); }));
+      loop->client(loop_key_, [&] { return std::make_unique<LoopPipeline>(*loop, address_); }));
 }
 
 void Pipeline::submit_formatted(std::string command, Completion done) {
@@ -161,8 +159,7 @@ void Pipeline::send(std::vector<Pending>& pending) {
   Batch batch(std::move(pending));
   pending.clear();
   try {
-    if (!connection_ || connection_->broken())
-      connection_ = std::make_unique<Connection>(host_, port_);
+    if (!connection_ || connection_->broken()) connection_ = std::make_unique<Connection>(address_);
     std::string commands;
     batch.append_commands(commands);
     connection_->append_formatted(commands);

@@ -78,7 +78,7 @@ struct Pending {
 
 class Pipeline {
  public:
-  Pipeline(std::string host, int port);
+  explicit Pipeline(RedisAddress address);
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
   ~Pipeline();  // sends what is queued, then stops
@@ -112,8 +112,7 @@ class Pipeline {
   void loop();
   void send(std::vector<Pending>& batch);
 
-  std::string host_;
-  int port_;
+  RedisAddress address_;
   std::string loop_key_;                    // names this Redis among an event loop's clients
   std::unique_ptr<Connection> connection_;  // only the loop's thread touches it
   std::mutex mutex_;

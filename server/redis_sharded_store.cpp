@@ -78,7 +78,7 @@ struct PendingRegistration {
 
 }  // namespace
 
-ShardedRedisStore::ShardedRedisStore(const std::vector<ListenAddress>& shards, int connections,
+ShardedRedisStore::ShardedRedisStore(const std::vector<RedisAddress>& shards, int connections,
                                      std::int64_t replay_window_seconds) {
   const int count = static_cast<int>(shards.size());
   for (int i = 0; i < count; ++i) {
@@ -92,8 +92,8 @@ ShardedRedisStore::ShardedRedisStore(const std::vector<ListenAddress>& shards, i
   }
   for (int i = 0; i < count; ++i) {
     const auto& address = shards[static_cast<std::size_t>(i)];
-    shards_.push_back(std::make_unique<RedisStore>(address.host, address.port, connections,
-                                                   replay_window_seconds, RedisShard{i, count}));
+    shards_.push_back(std::make_unique<RedisStore>(address, connections, replay_window_seconds,
+                                                   RedisShard{i, count}));
   }
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "listen_address.hpp"
+#include "redis_address.hpp"
 #include "single_flight_read.hpp"
 #include "store.hpp"
 
@@ -24,7 +24,7 @@ class RedisStore;
 class ShardedRedisStore final : public Store {
  public:
   // One shard per address, in this order (the order is part of the store's layout).
-  ShardedRedisStore(const std::vector<ListenAddress>& shards, int connections,
+  ShardedRedisStore(const std::vector<RedisAddress>& shards, int connections,
                     std::int64_t replay_window_seconds);
   // Only once no request is in flight (the service waits for its answers before it closes the
   // store): a shard's answer may go on to a call on another shard.

@@ -239,15 +239,14 @@ std::vector<TeamTotal> decode_totals(const redisReply* reply) {
 
 }  // namespace
 
-RedisStore::RedisStore(std::string host, int port, int connections,
-                       std::int64_t replay_window_seconds, RedisShard shard)
-    : host_(std::move(host)), port_(port), shard_(shard) {
+RedisStore::RedisStore(RedisAddress address, int connections, std::int64_t replay_window_seconds,
+                       RedisShard shard)
+    : address_(std::move(address)), shard_(shard) {
   if (shard_.count < 1 || shard_.index < 0 || shard_.index >= shard_.count)
     throw StoreError("shard " + std::to_string(shard_.index) + " of " +
                      std::to_string(shard_.count) + " does not exist");
   const int count = std::clamp(connections, 1, 8);
-  for (int i = 0; i < count; ++i)
-    pipelines_.push_back(std::make_unique<redis::Pipeline>(host_, port_));
+  for (int i = 0; i < count; ++i) pipelines_.push_back(std::make_unique<redis::Pipeline>(address_));
   call({"PING"});  // fail at start, not at the first request, when Redis is not there
   check_shard_layout();
   upgrade_layout(std::max<std::int64_t>(replay_window_seconds, 1));
@@ -298,8 +297,8 @@ Reply eval_text(redis::Connection& redis, const RedisScript& script,
 
 void RedisStore::check_shard_layout() {
   const auto wanted = std::to_string(shard_.index) + "/" + std::to_string(shard_.count);
-  const auto where = "Redis at " + host_ + ":" + std::to_string(port_);
-  redis::Connection redis(host_, port_);
+  const auto where = "Redis at " + address_.text();
+  redis::Connection redis(address_);
   auto held = redis::checked(redis.command({"GET", shard_layout_key}));
   if (held->type != REDIS_REPLY_STRING) {
     // A store with players was never split: its players' ids and entries would be on the wrong
@@ -320,7 +319,7 @@ void RedisStore::check_shard_layout() {
 }
 
 void RedisStore::upgrade_layout(std::int64_t replay_window_seconds) {
-  redis::Connection redis(host_, port_);
+  redis::Connection redis(address_);
   const auto layout = redis.command({"GET", layout_key});
   const auto held = layout->type == REDIS_REPLY_STRING ? reply_text(layout.get()) : std::string();
   if (held == current_layout) return;
@@ -810,7 +809,7 @@ void RedisStore::async_take_address_slot(const std::string& address, std::int64_
 
 void RedisStore::seed_players(std::int64_t count, int level, std::int64_t day) {
   // Bulk writes go on a connection of their own, a batch of commands at a time.
-  auto redis = std::make_unique<redis::Connection>(host_, port_);
+  auto redis = std::make_unique<redis::Connection>(address_);
   const auto last_id = reply_number(
       redis::checked(redis->command({"INCRBY", next_id_key, std::to_string(count)})).get());
   const auto first_seq = reply_number(
@@ -932,7 +931,7 @@ void each_audit_record(redis::Connection& redis, F&& fn) {
 
 std::vector<AuditRecord> RedisStore::audit_of(const std::string& player_id, std::int64_t from,
                                               std::int64_t to) {
-  redis::Connection redis(host_, port_);
+  redis::Connection redis(address_);
   std::vector<AuditRecord> records;
   each_audit_record(redis, [&](AuditRecord r) {
     if (r.player == player_id && r.time >= from && r.time < to) records.push_back(std::move(r));
@@ -941,7 +940,7 @@ std::vector<AuditRecord> RedisStore::audit_of(const std::string& player_id, std:
 }
 
 std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t to, int top) {
-  redis::Connection redis(host_, port_);
+  redis::Connection redis(address_);
   std::map<std::string, PlayerActivity> players;
   each_audit_record(redis, [&](const AuditRecord& r) {
     if (r.player.empty() || r.time < from || r.time >= to) return;
@@ -971,7 +970,7 @@ std::vector<PlayerActivity> RedisStore::activity(std::int64_t from, std::int64_t
 // The keys the ban and delete scripts touch: the player's own, both team boards, and the member
 // hash of every personal board (found by SCAN); nothing when the player is unknown.
 std::optional<std::vector<std::string>> RedisStore::entry_keys(const std::string& player_id) {
-  redis::Connection redis(host_, port_);
+  redis::Connection redis(address_);
   if (redis::checked(redis.command({"HEXISTS", player_key(player_id), "key"}))->integer != 1)
     return std::nullopt;
   std::vector<std::string> keys{banned_key, player_key(player_id), team_key(TeamBoard::league),
@@ -997,7 +996,7 @@ bool RedisStore::delete_entries(const std::string& player_id) {
 }
 
 void RedisStore::recompute_team_totals() {
-  redis::Connection redis(host_, port_);
+  redis::Connection redis(address_);
   std::map<std::string, std::map<std::string, std::int64_t>> totals;  // board key -> team -> runs
   // Every player hash, a thousand read per round trip; contributions are its "c:" fields.
   const auto players = scan_keys(redis, "{lb}:player:*");

@@ -34,7 +34,7 @@ class RedisStore final : public Store {
   // stamps of older versions are moved into at start. Throws StoreError when Redis holds
   // another place in a split (or, for a split store, players but no place at all); new player
   // ids satisfy id % shard.count == shard.index.
-  RedisStore(std::string host, int port, int connections, std::int64_t replay_window_seconds,
+  RedisStore(RedisAddress address, int connections, std::int64_t replay_window_seconds,
              RedisShard shard = {});
   ~RedisStore() override;
 
@@ -135,8 +135,7 @@ class RedisStore final : public Store {
   std::mutex top_cache_mutex_;
   std::shared_ptr<const TopEntries> top_cache_;
 
-  std::string host_;
-  int port_;
+  RedisAddress address_;
   RedisShard shard_;
   std::vector<std::unique_ptr<redis::Pipeline>> pipelines_;
   std::atomic<std::size_t> next_pipeline_{0};

@@ -272,7 +272,8 @@ struct StoreOptions {
   std::int64_t replay_window_seconds = 86400;  // Redis: names where older stamps are moved
 };
 
-// "sqlite:PATH" or "redis://HOST:PORT".
+// "sqlite:PATH", or "redis://ADDRESS[,ADDRESS...]" with each ADDRESS "HOST:PORT" or
+// "unix:/PATH" (a Unix socket): one Redis, or the shards of a split store in their order.
 // Throws StoreError or std::invalid_argument with a message naming what is wrong.
 std::unique_ptr<Store> open_store(const std::string& spec, const StoreOptions& options);
 

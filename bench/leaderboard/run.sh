@@ -24,6 +24,10 @@
 # service given their list; with REDIS_CPUS each shard is pinned to one CPU of the list in turn
 # (REDIS_SHARDS=3 REDIS_CPUS=10-12). A build whose --store takes one address only runs on one
 # Redis. The Redis lines also give each shard's Redis CPU during the figure (% of one core).
+# REDIS_UNIX=1: each redis-server listens on a Unix socket too and the service is given the
+# sockets instead of the ports (a build whose --store takes no socket keeps the ports);
+# REDIS_UNIX=A: only BUILD_DIR's stores, so COMPARE=BUILD_DIR (the same build) measures the
+# socket (A) against loopback TCP (B) in alternate rounds.
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
@@ -71,6 +75,17 @@ SHARDS_OF=()
 for b in "${!SERVICES[@]}"; do
   SHARDS_OF[b]=1
   if "${SERVICES[b]}" --help 2>/dev/null | grep -q -- 'HOST:PORT\[,'; then SHARDS_OF[b]="$SHARDS"; fi
+done
+# Builds whose service reaches its Redis by Unix socket.
+UNIX_OF=()
+for b in "${!SERVICES[@]}"; do
+  UNIX_OF[b]=""
+  case "${REDIS_UNIX:-}" in
+    "" | 0) ;;
+    A) if [ "$b" -eq 0 ]; then UNIX_OF[b]=1; fi ;;
+    *) UNIX_OF[b]=1 ;;
+  esac
+  if [ -n "${UNIX_OF[b]}" ] && ! "${SERVICES[b]}" --help 2>/dev/null | grep -q -- 'unix:/PATH'; then UNIX_OF[b]=old; fi
 done
 LABELS=("${1%/}")
 if [ -n "${COMPARE:-}" ]; then LABELS+=("${COMPARE%/}"); fi
@@ -203,10 +218,14 @@ declare -A STORE_OF
 # Rounds' Redis CPU per shard: CPU_OF["FIGURE,BUILD"] holds a line of percentages per round.
 declare -A CPU_OF
 
+# Each Redis store's shards' TCP ports, space-separated (start_redis): redis-cli asks there
+# whichever way the service reaches them.
+declare -A PORTS_OF
+
 # redis_cpu STORE: each shard's Redis CPU seconds so far (user + system), space-separated.
 redis_cpu() {
   local port
-  for port in $(grep -oE ':[0-9]+' <<<"${1#redis://}" | tr -d :); do
+  for port in ${PORTS_OF["$1"]}; do
     redis-cli -p "$port" INFO cpu | awk -F: '/^used_cpu_(sys|user):/ {s += $2} END {printf "%s ", s}'
   done
 }
@@ -383,25 +402,34 @@ redis_cpu_list() {
   done
 }
 
-# start_redis VAR COUNT: starts COUNT private redis-servers, shard k pinned to the k-th CPU of
-# REDIS_CPUS (in turn when there are fewer CPUs); sets the variable named VAR to the store
-# address, "redis://127.0.0.1:P1,127.0.0.1:P2,...".
+# start_redis VAR COUNT [unix]: starts COUNT private redis-servers, shard k pinned to the k-th
+# CPU of REDIS_CPUS (in turn when there are fewer CPUs); sets the variable named VAR to the store
+# address, "redis://127.0.0.1:P1,127.0.0.1:P2,...", or with unix (each Redis listening on a
+# socket in its folder as well as on its port) "redis://unix:/.../redis.sock,...".
 start_redis() {
   local -n address="$1"
-  local count="$2" port k cpus=()
+  local count="$2" unix="${3:-}" port k cpus=() socket ports="" socket_args
   mapfile -t cpus < <(redis_cpu_list)
   address="redis://"
   for k in $(seq 0 $((count - 1))); do
     port="$(free_port)"
     mkdir -p "$WORK/redis-$port"
+    socket="$WORK/redis-$port/redis.sock"
+    socket_args=()
+    if [ -n "$unix" ]; then socket_args=(--unixsocket "$socket" --unixsocketperm 700); fi
     if [ "${#cpus[@]}" -gt 0 ]; then pin "${cpus[k % ${#cpus[@]}]}"; else pin ""; fi
     "${PIN[@]}" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --daemonize no \
-      --dir "$WORK/redis-$port" >"$WORK/redis-$port.log" 2>&1 &
+      --dir "$WORK/redis-$port" "${socket_args[@]}" >"$WORK/redis-$port.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do redis-cli -p "$port" ping >/dev/null 2>&1 && break; sleep 0.05; done
+    if [ -n "$unix" ]; then
+      for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.05; done
+    fi
     if [ "$k" -gt 0 ]; then address+=","; fi
-    address+="127.0.0.1:$port"
+    if [ -n "$unix" ]; then address+="unix:$socket"; else address+="127.0.0.1:$port"; fi
+    ports+="${ports:+ }$port"
   done
+  PORTS_OF["$address"]="$ports"
 }
 
 TAGS=()
@@ -411,7 +439,12 @@ STORES="${STORES:-sqlite redis}"
 echo "cricket-leaderboard, $CONNECTIONS connections, $ROUNDS x ${SECONDS_PER_RUN}s per figure, $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 if [[ " $STORES " == *" redis "* ]]; then
   for b in "${!SERVICES[@]}"; do
-    echo "Redis shards${TAGS[b]:+ (${TAGS[b]})}: ${SHARDS_OF[b]}$([ "${SHARDS_OF[b]}" != "$SHARDS" ] && echo " (this build takes one Redis address only)")${REDIS_CPUS:+, Redis on CPUs $REDIS_CPUS}"
+    case "${UNIX_OF[b]}" in
+      1) reached="reached by Unix socket" ;;
+      old) reached="reached by loopback TCP (this build takes no socket)" ;;
+      *) reached="reached by loopback TCP" ;;
+    esac
+    echo "Redis shards${TAGS[b]:+ (${TAGS[b]})}: ${SHARDS_OF[b]}$([ "${SHARDS_OF[b]}" != "$SHARDS" ] && echo " (this build takes one Redis address only)")${REDIS_CPUS:+, Redis on CPUs $REDIS_CPUS}, $reached"
   done
 fi
 if [ "${#SERVICES[@]}" -gt 1 ]; then
@@ -425,8 +458,10 @@ fi
 if [[ " $STORES " == *" redis "* ]]; then
   redis_stores=()
   for build in "${!SERVICES[@]}"; do
-    start_redis main_redis "${SHARDS_OF[build]}"
-    start_redis big_redis "${SHARDS_OF[build]}"
+    unix=""
+    if [ "${UNIX_OF[build]}" = 1 ]; then unix=unix; fi
+    start_redis main_redis "${SHARDS_OF[build]}" "$unix"
+    start_redis big_redis "${SHARDS_OF[build]}" "$unix"
     redis_stores+=("$main_redis" "$big_redis")
   done
   bench_store redis "${redis_stores[@]}"

@@ -25,7 +25,7 @@ TEST(EventLoop, ASubmissionWaitingForTheStoreHoldsUpNoOtherRequest) {
     const auto player = client.register_player("device-waiting", "waiter");
 
     // Redis holds every command for two seconds: the submission's script waits in Redis.
-    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    leaderboard::redis::Connection operator_connection(redis.address());
     operator_connection.command({"CLIENT", "PAUSE", "2000"});
     Clock::time_point submitted_at;
     HttpReply submission;
@@ -69,7 +69,7 @@ TEST(EventLoop, SubmissionsThatMeetWhileABatchIsWithRedisAreOneScriptRun) {
         players.push_back(client.register_player("device-batch-" + std::to_string(i), "batcher"));
     ASSERT_TRUE(accepted(client.team_score(false, players[0], "1", "Delhi")));  // Redis knows the script
 
-    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    leaderboard::redis::Connection operator_connection(redis.address());
     const auto runs_before = script_runs(operator_connection);
     operator_connection.command({"CLIENT", "PAUSE", "800"});
     std::vector<HttpReply> replies(players.size());
@@ -123,7 +123,7 @@ TEST(EventLoop, BoardReadsThatMeetInOneRunEachGetTheirOwnBoards) {
     std::vector<Read> reads{{&second, false, "30", "2", "3", {}}, {&early, false, "40", "1", "2", {}},
                             {&idle, false, "", "", "", {}},       {&early, true, "10", "2", "2", {}},
                             {&late, true, "50", "1", "1", {}},    {&second, true, "", "", "3", {}}};
-    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    leaderboard::redis::Connection operator_connection(redis.address());
     const auto runs_before = script_runs(operator_connection);
     operator_connection.command({"CLIENT", "PAUSE", "800"});
     std::vector<std::thread> readers;

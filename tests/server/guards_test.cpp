@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "store.hpp"
 #include "store_fixture.hpp"
 
 namespace server_test {
@@ -105,11 +106,22 @@ TEST(Guards, KeysAndSignaturesNeverReachTheLog) {
 
 TEST(Guards, BadStartOptionsStopWithAMessage) {
     const TempDir dir;
+    // A socket path fills sun_path with its NUL: 107 bytes fit, 108 do not.
+    const auto path_of = [](std::size_t bytes) { return "/" + std::string(bytes - 1, 's'); };
+    const auto nowhere = (dir.path() / "none.sock").string();
     const struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"--store", "postgres://db"}, "--store must be"},
+        {{"--store", "redis://unix:"}, "a Redis socket needs an absolute path"},
+        {{"--store", "redis://unix:run/redis.sock"}, "a Redis socket needs an absolute path"},
+        {{"--store", "redis://127.0.0.1:6379,unix:"}, "a Redis socket needs an absolute path"},
+        {{"--store", "redis://unix:" + path_of(108)}, "107 bytes at most, this one is 108"},
+        {{"--store", "redis://unix:" + path_of(107)}, "cannot connect to Redis at unix:/sss"},
+        {{"--store", "redis://unix:/run/r.sock,127.0.0.1:6379,unix:/run//./r.sock"}, "unix:/run//./r.sock twice"},
+        {{"--store", "redis://unix:" + nowhere}, "cannot connect to Redis at unix:" + nowhere},
+        {{"--store", "redis://127.0.0.1:6379,unix/r.sock"}, "needs HOST:PORT or unix:/PATH for each Redis"},
         {{"--store", "sqlite:" + (dir.path() / "no-such-folder" / "x.db").string()}, "cannot open"},
         {{"--listen", "localhost"}, "--listen must be"},
         {{"--store", sqlite_spec(dir), "--teams", (dir.path() / "missing.json").string()}, "cannot open teams file"},
@@ -121,6 +133,9 @@ TEST(Guards, BadStartOptionsStopWithAMessage) {
         EXPECT_NE(result.exit_code, 0);
         EXPECT_NE(result.stderr_text.find(c.message), std::string::npos) << result.stderr_text;
     }
+    // No command line carries a NUL, but a store address given any other way might.
+    using namespace std::string_literals;
+    EXPECT_THROW(leaderboard::open_store("redis://unix:/run/r.sock\0.txt"s, {}), std::invalid_argument);
 }
 
 }  // namespace

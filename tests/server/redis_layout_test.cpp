@@ -73,7 +73,7 @@ std::string team_body(const Player& p, const std::string& score, const std::stri
 
 TEST(RedisLayout, AStoreOfTheOlderLayoutKeepsItsPlayersEntriesAndCountsAfterTheUpgrade) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
+    Connection raw(redis.address());
     const auto today = static_cast<long long>(std::time(nullptr) / 86400);
     const auto seen_stamp = stamp_of_now();
     write_old_layout(raw, today, seen_stamp);
@@ -159,7 +159,7 @@ TEST(RedisLayout, AStoreOfTheOlderLayoutKeepsItsPlayersEntriesAndCountsAfterTheU
 // answered as the first was after the upgrade, and none is left behind as a key.
 TEST(RedisLayout, StampsKeptAsKeysStillAnswerTheirRetriesAfterTheUpgrade) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
+    Connection raw(redis.address());
     const auto team_stamp = stamp_of_now();
     const std::string personal_stamp = "20000000000000001";
     for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{

@@ -33,8 +33,8 @@ long long get_calls(Connection& redis) { return calls_of(redis, "get"); }
 
 TEST(RedisPipeline, IdenticalSharedReadsOfABatchGoOutOnceAndSeeTheWritesBeforeEach) {
     const RedisProcess redis;
-    Connection operator_connection("127.0.0.1", redis.port());
-    Pipeline pipeline("127.0.0.1", redis.port());
+    Connection operator_connection(redis.address());
+    Pipeline pipeline(redis.address());
 
     // Redis holds the first batch, so everything below queues up as the next one.
     operator_connection.command({"CLIENT", "PAUSE", "1000"});
@@ -78,8 +78,8 @@ return out
 
 TEST(RedisPipeline, BatchedCallsOfABatchAreOneRunAndEachGetsItsOwnPartOfTheReply) {
     const RedisProcess redis;
-    Connection operator_connection("127.0.0.1", redis.port());
-    Pipeline pipeline("127.0.0.1", redis.port());
+    Connection operator_connection(redis.address());
+    Pipeline pipeline(redis.address());
     const leaderboard::redis::BatchScript script(counting_script, sha1_hex(counting_script), {"total"});
 
     std::counting_semaphore<16> answered{0};
@@ -144,8 +144,8 @@ return out
 
 TEST(RedisPipeline, BatchedCallsWithDifferentRunKeysOrArgumentsAreRunsOfTheirOwn) {
     const RedisProcess redis;
-    Connection operator_connection("127.0.0.1", redis.port());
-    Pipeline pipeline("127.0.0.1", redis.port());
+    Connection operator_connection(redis.address());
+    Pipeline pipeline(redis.address());
     const leaderboard::redis::BatchScript script(scaled_script, sha1_hex(scaled_script), {"unused"});
     operator_connection.command({"SCRIPT", "LOAD", scaled_script});
 
@@ -190,7 +190,7 @@ TEST(RedisPipeline, BatchedCallsWithDifferentRunKeysOrArgumentsAreRunsOfTheirOwn
 
 TEST(RedisPipeline, SharedReadsAndBatchedCallsFailWithTheirBatchWhenRedisIsGone) {
     auto redis = std::make_unique<RedisProcess>();
-    Pipeline pipeline("127.0.0.1", redis->port());
+    Pipeline pipeline(redis->address());
     ASSERT_TRUE(pipeline.call({"PING"}));
     redis.reset();
     std::counting_semaphore<4> answered{0};
@@ -219,7 +219,7 @@ TEST(RedisPipeline, ATeamSubmissionAfterRedisForgotItsScriptsCountsOnceWithItsTo
     const Client client(service);
     const auto player = client.register_player("device-flushed", "flushed");
     ASSERT_TRUE(accepted(client.team_score(false, player, "5", "Delhi")));
-    Connection operator_connection("127.0.0.1", redis.port());
+    Connection operator_connection(redis.address());
     operator_connection.command({"SCRIPT", "FLUSH"});
 
     const auto again = client.team_score(false, player, "7", "Delhi");

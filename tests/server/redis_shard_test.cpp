@@ -62,11 +62,11 @@ private:
 
 TEST(RedisShard, NewPlayersAndSeededOnesGetIdsThatNameTheirShard) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
+    Connection raw(redis.address());
     for (const auto shard : {RedisShard{0, 1}, RedisShard{1, 3}, RedisShard{0, 3}, RedisShard{2, 3}}) {
         SCOPED_TRACE(std::to_string(shard.index) + "/" + std::to_string(shard.count));
         raw.command({"FLUSHALL"});
-        RedisStore store("127.0.0.1", redis.port(), 1, 86400, shard);
+        RedisStore store(redis.address(), 1, 86400, shard);
         Writer writer(store);
         std::vector<std::string> ids;
         for (const auto* uid : {"a", "b", "c"}) ids.push_back(writer.add(uid).id);
@@ -86,8 +86,8 @@ TEST(RedisShard, NewPlayersAndSeededOnesGetIdsThatNameTheirShard) {
 
 TEST(RedisShard, ARedisRefusesToOpenAsAnotherShardThanItHolds) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
-    const auto open = [&](RedisShard shard) { return RedisStore("127.0.0.1", redis.port(), 1, 86400, shard); };
+    Connection raw(redis.address());
+    const auto open = [&](RedisShard shard) { return RedisStore(redis.address(), 1, 86400, shard); };
     const auto with_players = [&] {
         // Players as a version without shards left them.
         raw.command({"HSET", "{lb}:devices", "device-1", "1"});
@@ -173,8 +173,8 @@ std::vector<std::pair<std::string, long long>> all_time_orders(RedisStore& store
 
 TEST(RedisShard, RecordOrdersFollowRecordTimeAcrossRedisProcessesAndNeverGoBack) {
     const RedisProcess first_redis, second_redis;
-    RedisStore first("127.0.0.1", first_redis.port(), 1, 86400, {0, 2});
-    RedisStore second("127.0.0.1", second_redis.port(), 1, 86400, {1, 2});
+    RedisStore first(first_redis.address(), 1, 86400, {0, 2});
+    RedisStore second(second_redis.address(), 1, 86400, {1, 2});
     Writer on_first(first), on_second(second);
     const auto early = on_second.add("early"), middle = on_first.add("middle"), late = on_second.add("late");
     on_second.best(early, 1, 50, 20);
@@ -191,7 +191,7 @@ TEST(RedisShard, RecordOrdersFollowRecordTimeAcrossRedisProcessesAndNeverGoBack)
 
     // A Redis whose last seq is ahead of its clock (it was moved, or the clock was set back)
     // carries on from that seq.
-    Connection raw("127.0.0.1", first_redis.port());
+    Connection raw(first_redis.address());
     raw.command({"SET", "{lb}:seq", "900000000000000"});
     on_first.best(on_first.add("ahead"), 1, 40, 20);
     on_first.best(on_first.add("after"), 1, 30, 20);
@@ -212,8 +212,8 @@ PersonalBoards home_with(long long runs, long long balls, const std::string& ord
 
 TEST(RedisShard, AnotherShardCountsTheHigherScoresAndTheEarlierRecordsOfEqualScoreAboveTheCaller) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
-    RedisStore store("127.0.0.1", redis.port(), 1, 86400, {1, 2});
+    Connection raw(redis.address());
+    RedisStore store(redis.address(), 1, 86400, {1, 2});
     constexpr long long caller_order = 500000000000000;
     struct Case {
         int earlier, later;  // ties on the caller's score recorded before and after it
@@ -256,8 +256,8 @@ TEST(RedisShard, AnotherShardCountsTheHigherScoresAndTheEarlierRecordsOfEqualSco
 
 TEST(RedisShard, APlayersRankOverTwoShardsCountsEachDailyBoardOfItsOwnDayOnly) {
     const RedisProcess home_redis, other_redis;
-    RedisStore home("127.0.0.1", home_redis.port(), 1, 86400, {0, 2});
-    RedisStore other("127.0.0.1", other_redis.port(), 1, 86400, {1, 2});
+    RedisStore home(home_redis.address(), 1, 86400, {0, 2});
+    RedisStore other(other_redis.address(), 1, 86400, {1, 2});
     Writer on_home(home), on_other(other);
     const auto rival = on_other.add("rival"), yesterday_star = on_other.add("yesterday"),
                caller = on_home.add("caller"), slower = on_home.add("slower");
@@ -300,8 +300,8 @@ long long evalsha_calls(Connection& redis) {
 
 TEST(RedisShard, OwnReadsAndReadsForOtherShardsThatMeetInOneBatchAreOneScriptRun) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
-    RedisStore store("127.0.0.1", redis.port(), 1, 86400, {1, 2});
+    Connection raw(redis.address());
+    RedisStore store(redis.address(), 1, 86400, {1, 2});
     Writer writer(store);
     const auto first = writer.add("first"), second = writer.add("second");
     writer.best(first, 1, 60, 10);
@@ -339,7 +339,7 @@ TEST(RedisShard, OwnReadsAndReadsForOtherShardsThatMeetInOneBatchAreOneScriptRun
 
 TEST(RedisShard, AddressSlotsAreTakenUpToTheCapAndCountWithTheShardsRegistrations) {
     const RedisProcess redis;
-    RedisStore store("127.0.0.1", redis.port(), 1, 86400, {0, 3});
+    RedisStore store(redis.address(), 1, 86400, {0, 3});
     const auto take = [&](const std::string& address, std::int64_t at, std::int64_t cap) {
         return leaderboard::wait_for<bool>(
             [&](leaderboard::Done<bool> done) { store.async_take_address_slot(address, at, cap, std::move(done)); });
@@ -368,7 +368,7 @@ TEST(RedisShard, AddressSlotsAreTakenUpToTheCapAndCountWithTheShardsRegistration
     EXPECT_FALSE(take("10.0.0.1", t, 3));
     EXPECT_TRUE(take("10.0.0.1", t, 0));  // no cap
 
-    Connection raw("127.0.0.1", redis.port());
+    Connection raw(redis.address());
     const auto key = "{lb}:registrations:" + std::to_string(t / 86400);
     EXPECT_EQ(text(raw.command({"HGET", key, "a:10.0.0.1"})), "4");
     const auto ttl = raw.command({"TTL", key})->integer;

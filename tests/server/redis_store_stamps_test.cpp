@@ -37,8 +37,8 @@ long long at_offset_in_span(Connection& redis, long long offset) {
 
 TEST(RedisStamps, ARetryIsKnownInTheNextSpanAndItsSpanIsDroppedTwoSpansLater) {
     const RedisProcess redis;
-    Connection raw("127.0.0.1", redis.port());
-    leaderboard::RedisStore store("127.0.0.1", redis.port(), 1, 2);
+    Connection raw(redis.address());
+    leaderboard::RedisStore store(redis.address(), 1, 2);
     leaderboard::WriteCaps caps;
     caps.replay_window_seconds = 2;
     const auto now = static_cast<std::int64_t>(std::time(nullptr));

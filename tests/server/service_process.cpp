@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -327,10 +328,43 @@ void ReplyDroppingProxy::serve() {
     }
 }
 
-RedisProcess::RedisProcess() {
+bool can_connect_unix(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+RedisProcess::RedisProcess(RedisListens listens) {
     const auto program = find_on_path("redis-server");
     if (program.empty()) {
         throw std::runtime_error("redis-server is not installed (scripts/setup installs it); the Redis tests need it");
+    }
+    if (listens == RedisListens::on_unix_socket) {
+        // The folder is this fixture's own, so nobody else can take the socket.
+        socket_path_ = (dir_.path() / "redis.sock").string();
+        const auto log = (dir_.path() / "redis.log").string();
+        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_ = spawn(program,
+                     {"--port", "0", "--unixsocket", socket_path_, "--unixsocketperm", "700", "--save", "",
+                      "--appendonly", "no", "--daemonize", "no", "--dir", dir_.path().string(), "--logfile", ""},
+                     err, err);
+        close(err);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (can_connect_unix(socket_path_)) return;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;  // it gave up; nothing left to stop
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        stop(pid_);
+        pid_ = -1;
+        throw std::runtime_error("redis-server did not start on its socket; see its log in a temporary folder");
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = free_loopback_port();
@@ -354,6 +388,11 @@ RedisProcess::RedisProcess() {
 }
 
 RedisProcess::~RedisProcess() { stop(pid_); }
+
+leaderboard::RedisAddress RedisProcess::address() const {
+    if (!socket_path_.empty()) return leaderboard::RedisAddress::unix_socket(socket_path_);
+    return leaderboard::RedisAddress::tcp("127.0.0.1", port_);
+}
 
 std::string sha1_hex(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];

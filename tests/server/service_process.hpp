@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "redis_address.hpp"
+
 namespace server_test {
 
 class TempDir {
@@ -92,19 +94,25 @@ private:
     std::thread thread_;
 };
 
+enum class RedisListens { on_tcp, on_unix_socket };
+
 class RedisProcess {
 public:
-    RedisProcess();  // throws with a clear message when redis-server is missing or does not start
+    // On a free loopback port, or on a Unix socket in its own folder and no TCP port at all.
+    // Throws with a clear message when redis-server is missing or does not start.
+    explicit RedisProcess(RedisListens listens = RedisListens::on_tcp);
     ~RedisProcess();
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
-    std::string store_spec() const { return "redis://127.0.0.1:" + std::to_string(port_); }
-    int port() const { return port_; }
+    std::string store_spec() const { return "redis://" + address().text(); }
+    leaderboard::RedisAddress address() const;
+    int port() const { return port_; }  // 0 on a socket
 
 private:
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string socket_path_;
 };
 
 // A registered player as the game keeps one.

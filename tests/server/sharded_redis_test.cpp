@@ -20,7 +20,7 @@ using leaderboard::shard_of_text;
 
 // A command's reply on one shard as text: a string or a number; "" for nil.
 std::string shard_reply(const RedisShards& shards, int shard, const std::vector<std::string>& command) {
-    leaderboard::redis::Connection redis("127.0.0.1", shards.port(shard));
+    leaderboard::redis::Connection redis(leaderboard::RedisAddress::tcp("127.0.0.1", shards.port(shard)));
     const auto reply = redis.command(command);
     if (reply->type == REDIS_REPLY_INTEGER) return std::to_string(reply->integer);
     if (reply->type == REDIS_REPLY_STRING) return std::string(reply->str, reply->len);
@@ -292,6 +292,46 @@ TEST(ShardedRedis, AShardRefusesToOpenInAnotherLayout) {
     const auto split = open("redis://" + whole_address + ",127.0.0.1:" + std::to_string(fresh.port()));
     EXPECT_NE(split.exit_code, 0);
     EXPECT_NE(split.stderr_text.find(whole_address), std::string::npos) << split.stderr_text;
+}
+
+}  // namespace
+}  // namespace server_test
+
+namespace server_test {
+namespace {
+
+TEST(ShardedRedis, AShardOnTcpAndOneOnAUnixSocketAnswerAsOneStore) {
+    const RedisProcess on_tcp;
+    const RedisProcess on_socket(RedisListens::on_unix_socket);
+    const auto spec = "redis://" + on_tcp.address().text() + "," + on_socket.address().text();
+    {
+        const ServiceProcess service(without_limits({"--store", spec}));
+        const Client client(service);
+        const auto players = players_on_every_shard(client, 2, 1);
+        ASSERT_TRUE(accepted(client.team_score(false, players[0][0], "10", "Pune")));
+        const auto both = client.team_score(false, players[1][0], "5", "Pune");
+        ASSERT_TRUE(accepted(both));
+        EXPECT_EQ(score_of(team_rows(both), "Pune"), "15");
+        ASSERT_TRUE(accepted(client.personal_score(players[0][0], 30, 10, 1)));
+        ASSERT_TRUE(accepted(client.personal_score(players[1][0], 50, 10, 1)));
+        const auto boards = client.personal_boards(players[0][0].id);
+        EXPECT_EQ(personal_rows(boards, "leaderboard", 1).at(0).name, players[1][0].name);
+        EXPECT_EQ(own_position(boards, "leaderboard", 1).at("rank"), "2");
+        // Each shard holds its own player's part.
+        for (const auto* redis : {&on_tcp, &on_socket}) {
+            leaderboard::redis::Connection raw(redis->address());
+            const auto part = raw.command({"ZSCORE", "{lb}:team:league", "Pune"});
+            EXPECT_EQ(std::string(part->str, part->len), redis == &on_tcp ? "10" : "5");
+        }
+    }
+    // The layout check names the socket by its path.
+    const auto swapped = run_service_to_exit({"admin", "--store",
+                                              "redis://" + on_socket.address().text() + "," + on_tcp.address().text(),
+                                              "recompute-teams"});
+    EXPECT_NE(swapped.exit_code, 0);
+    EXPECT_NE(swapped.stderr_text.find("Redis at " + on_socket.address().text() + " holds shard layout 1/2"),
+              std::string::npos)
+        << swapped.stderr_text;
 }
 
 }  // namespace

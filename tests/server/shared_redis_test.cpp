@@ -71,7 +71,7 @@ TEST(SharedRedis, RequestsAfterRedisDroppedTheConnectionsConnectAgain) {
     const Client client(service);
     const auto player = client.register_player("device-dropped", "dropped");
     ASSERT_TRUE(accepted(client.team_score(false, player, "5", "Delhi")));
-    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    leaderboard::redis::Connection operator_connection(redis.address());
     operator_connection.command({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
@@ -90,7 +90,7 @@ TEST(SharedRedis, ARedisThatStopsAnsweringFailsTheWaitingRequestsAfterTheTimeOut
     const ServiceProcess service(without_limits({"--store", redis.store_spec(), "--threads", "1"}));
     const Client client(service);
     const auto player = client.register_player("device-paused", "paused");
-    leaderboard::redis::Connection operator_connection("127.0.0.1", redis.port());
+    leaderboard::redis::Connection operator_connection(redis.address());
     operator_connection.command({"CLIENT", "PAUSE", "6500"});
 
     const auto started = std::chrono::steady_clock::now();
