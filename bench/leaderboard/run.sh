@@ -24,6 +24,8 @@
 # service given their list; with REDIS_CPUS each shard is pinned to one CPU of the list in turn
 # (REDIS_SHARDS=3 REDIS_CPUS=10-12). A build whose --store takes one address only runs on one
 # Redis. The Redis lines also give each shard's Redis CPU during the figure (% of one core).
+# Every figure gives the service's own CPU per request (all its threads, from /proc), and the
+# summary sets health's against the submissions': the ratio the service's CPU alone allows.
 # REDIS_UNIX=1: each redis-server listens on a Unix socket too and the service is given the
 # sockets instead of the ports (a build whose --store takes no socket keeps the ports);
 # REDIS_UNIX=A: only BUILD_DIR's stores, so COMPARE=BUILD_DIR (the same build) measures the
@@ -130,6 +132,7 @@ start_service() {
   fi
   BASE="http://127.0.0.1:$(head -1 "$out")"
   STORE_OF["$BASE"]="$store"
+  PID_OF["$BASE"]="$SERVICE_PID"
 }
 
 # Registers players and writes signed submissions: PATH<TAB>BODY lines.
@@ -217,6 +220,10 @@ declare -A ROUNDS_OF
 declare -A STORE_OF
 # Rounds' Redis CPU per shard: CPU_OF["FIGURE,BUILD"] holds a line of percentages per round.
 declare -A CPU_OF
+# The service of each URL (start_service), and each round's service CPU per request in
+# microseconds: SERVICE_US_OF["FIGURE,BUILD"] holds a line per round.
+declare -A PID_OF
+declare -A SERVICE_US_OF
 
 # Each Redis store's shards' TCP ports, space-separated (start_redis): redis-cli asks there
 # whichever way the service reaches them.
@@ -230,18 +237,27 @@ redis_cpu() {
   done
 }
 
+# service_cpu PID: the service's CPU seconds so far (user + system, all its threads).
+service_cpu() {
+  awk -v hz="$(getconf CLK_TCK)" '{printf "%.2f", ($14 + $15) / hz}' "/proc/$1/stat"
+}
+
 # measure FIGURE BUILD BASE WRK_ARGS...: one more round of a figure for a build's service at
-# BASE, with its Redis shards' CPU when it runs on Redis.
+# BASE, with the service's own CPU per request, and its Redis shards' CPU when it runs on Redis.
 measure() {
-  local figure="$1" build="$2" store="${STORE_OF[$3]:-}" before after t0 t1
+  local figure="$1" build="$2" store="${STORE_OF[$3]:-}" pid="${PID_OF[$3]}" before="" after=""
+  local t0 t1 cpu0 cpu1 line
   shift 3
-  if [[ "$store" != redis://* ]]; then
-    ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
-    return
-  fi
-  before="$(redis_cpu "$store")" t0="$(date +%s.%N)"
-  ROUNDS_OF["$figure,$build"]+="$(wrk_once "$@")"$'\n'
-  after="$(redis_cpu "$store")" t1="$(date +%s.%N)"
+  if [[ "$store" == redis://* ]]; then before="$(redis_cpu "$store")"; fi
+  cpu0="$(service_cpu "$pid")" t0="$(date +%s.%N)"
+  line="$(wrk_once "$@")"
+  cpu1="$(service_cpu "$pid")" t1="$(date +%s.%N)"
+  ROUNDS_OF["$figure,$build"]+="$line"$'\n'
+  # Microseconds of the service's CPU per request answered: its CPU over the run by the rate.
+  SERVICE_US_OF["$figure,$build"]+="$(awk -v c0="$cpu0" -v c1="$cpu1" -v t0="$t0" -v t1="$t1" -v rps="${line%% *}" \
+    'BEGIN {printf "%.1f", (rps > 0 ? 1e6 * (c1 - c0) / (t1 - t0) / rps : 0)}')"$'\n'
+  if [ -z "$before" ]; then return; fi
+  after="$(redis_cpu "$store")"
   CPU_OF["$figure,$build"]+="$(paste -d' ' <(tr ' ' '\n' <<<"$before") <(tr ' ' '\n' <<<"$after") |
     awk -v t0="$t0" -v t1="$t1" 'NF == 2 {printf "%s%.0f%%", (NR > 1 ? " " : ""), 100 * ($2 - $1) / (t1 - t0)}')"$'\n'
 }
@@ -272,6 +288,8 @@ report_figure() {
       printf "%-${LABEL_WIDTH}s %s\n" "$name: $label$tag" "not measured (build without the cap flags)"
     else
       report "$name: $label$tag" "${rounds%$'\n'}"
+      printf "%-${LABEL_WIDTH}s service CPU per request, each round: %s\n" "" \
+        "$(paste -sd' ' <<<"${SERVICE_US_OF["$figure,$build"]%$'\n'}" | sed 's/ / µs; /g') µs"
       if [ -n "${CPU_OF["$figure,$build"]:-}" ]; then
         printf "%-${LABEL_WIDTH}s Redis CPU per shard, each round: %s\n" "" \
           "$(paste -sd'|' <<<"${CPU_OF["$figure,$build"]%$'\n'}" | sed 's/|/; /g')"
@@ -288,6 +306,11 @@ report_figure() {
 # figure_ratio FIGURE OTHER BUILD: the middle per-round rate ratio of two figures of one build.
 figure_ratio() {
   ratio "${ROUNDS_OF["$1,$3"]%$'\n'}" "${ROUNDS_OF["$2,$3"]%$'\n'}"
+}
+
+# middle_us FIGURE BUILD: the middle round's service CPU per request, in microseconds.
+middle_us() {
+  sort -n <<<"${SERVICE_US_OF["$1,$2"]%$'\n'}" | sed -n "$(( (ROUNDS + 1) / 2 ))p"
 }
 
 # start_big BUILD STORE COUNT: seeds count players into a fresh store and starts a second
@@ -353,6 +376,13 @@ bench_store() {
     if [ -z "${READS_ONLY:-}" ]; then
       printf '%s: submissions / health (middle round): team %.2f, personal %.2f; caps on / off: %s\n' \
         "$name$tag" "$(figure_ratio team health "$build")" "$(figure_ratio personal health "$build")" "$cap_ratio"
+      # Were the service alone the limit, its rates would stand as its CPU per request does.
+      local health_us team_us personal_us
+      health_us="$(middle_us health "$build")" team_us="$(middle_us team "$build")" personal_us="$(middle_us personal "$build")"
+      printf '%s: service CPU per request (middle round): health %s µs, team %s µs, personal %s µs; submissions / health its CPU alone allows: team %.2f, personal %.2f\n' \
+        "$name$tag" "$health_us" "$team_us" "$personal_us" \
+        "$(awk -v h="$health_us" -v t="$team_us" 'BEGIN {print (t > 0 ? h / t : 0)}')" \
+        "$(awk -v h="$health_us" -v p="$personal_us" 'BEGIN {print (p > 0 ? h / p : 0)}')"
     fi
     if [ -n "${off_pid[build]}" ]; then
       kill "${off_pid[build]}"
