@@ -29,7 +29,8 @@
 # REDIS_UNIX=1: each redis-server listens on a Unix socket too and the service is given the
 # sockets instead of the ports (a build whose --store takes no socket keeps the ports);
 # REDIS_UNIX=A: only BUILD_DIR's stores, so COMPARE=BUILD_DIR (the same build) measures the
-# socket (A) against loopback TCP (B) in alternate rounds.
+# socket (A) against loopback TCP (B) in alternate rounds; REDIS_UNIX=B: the compared build's
+# only (the same comparison with the socket measured second in each round).
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1/server/cricket-leaderboard" ]; then
@@ -85,6 +86,7 @@ for b in "${!SERVICES[@]}"; do
   case "${REDIS_UNIX:-}" in
     "" | 0) ;;
     A) if [ "$b" -eq 0 ]; then UNIX_OF[b]=1; fi ;;
+    B) if [ "$b" -eq 1 ]; then UNIX_OF[b]=1; fi ;;
     *) UNIX_OF[b]=1 ;;
   esac
   if [ -n "${UNIX_OF[b]}" ] && ! "${SERVICES[b]}" --help 2>/dev/null | grep -q -- 'unix:/PATH'; then UNIX_OF[b]=old; fi
