@@ -76,7 +76,7 @@ SHARDS="${REDIS_SHARDS:-1}"
 SHARDS_OF=()
 for b in "${!SERVICES[@]}"; do
   SHARDS_OF[b]=1
-  if "${SERVICES[b]}" --help 2>/dev/null | grep -q -- 'HOST:PORT\[,'; then SHARDS_OF[b]="$SHARDS"; fi
+  if "${SERVICES[b]}" --help 2>/dev/null | grep -qE -- 'HOST:PORT\[,|ADDRESS\[,'; then SHARDS_OF[b]="$SHARDS"; fi
 done
 # Builds whose service reaches its Redis by Unix socket.
 UNIX_OF=()
