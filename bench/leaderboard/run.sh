@@ -336,7 +336,7 @@ bench_store() {
   local name="$1" build
   shift
   local -a stores=("$@") main_base off_base main_pid off_pid big_base big_pid
-  ROUNDS_OF=()
+  ROUNDS_OF=() SERVICE_US_OF=() CPU_OF=()
   for build in "${!SERVICES[@]}"; do
     start_service "$build" "${stores[2 * build]}"
     main_base[build]="$BASE" main_pid[build]="$SERVICE_PID"
